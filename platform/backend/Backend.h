@@ -1,0 +1,136 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/gfx/Bitmap.h"
+#include "platform/gfx/Geometry.h"
+
+// What the window system needs of a display: top-level windows with a back buffer each, input,
+// the clipboard, a clock and a wait. Two implementations: X11 and an in-memory headless one.
+// Controls inside windows are not the back end's business.
+namespace backend {
+
+using WindowId = std::uint32_t;  // 0 is no window
+constexpr WindowId kNoWindow = 0;
+
+enum class WindowKind {
+  Normal,        // the main window: decorated, on the taskbar
+  Dialog,        // decorated, transient for its owner, off the taskbar
+  Utility,       // floating tool window: transient, off the taskbar, draws its own caption
+  DropdownMenu,  // override-redirect menus and popup menus
+  Tooltip,       // override-redirect hint window
+};
+
+enum class ShowState { Normal, Maximized, Minimized };
+
+struct WindowParams {
+  WindowKind kind = WindowKind::Normal;
+  gfx::Rect bounds;  // client area in screen coordinates
+  std::string title;
+  WindowId owner = kNoWindow;  // transient-for; minimizes and restores with it
+  bool resizable = true;
+  bool decorated = true;  // false: the window draws its own caption, or has none
+  bool topmost = false;
+  gfx::Size minSize;  // client size the window manager should not go below
+};
+
+// Modifier and button state, as the platform's shift state counts them.
+enum ShiftBits : std::uint32_t {
+  kShift = 1,
+  kAlt = 2,
+  kCtrl = 4,
+  kLeftButton = 8,
+  kRightButton = 16,
+  kMiddleButton = 32,
+};
+
+enum class MouseButton { None, Left, Right, Middle, WheelUp, WheelDown };
+
+enum class EventType {
+  Expose,        // rect: damaged part of the client area
+  Configure,     // rect: new client bounds in screen coordinates (moved or resized)
+  StateChanged,  // state: minimized, maximized or normal, by the user or the manager
+  CloseRequest,  // the close box, Alt+F4 through the manager, or the taskbar's Close
+  Activated,     // the window became the active (focused) top-level window
+  Deactivated,
+  KeyDown,  // key: virtual-key code; text: what the input method made of it (may be empty)
+  KeyUp,
+  MouseMove,  // pos: client coordinates; screenPos: screen coordinates
+  MouseDown,
+  MouseUp,
+  MouseLeave,        // the pointer left the window
+  ClipboardChanged,  // the owner of the clipboard changed (text may have come or gone)
+  SettingsChanged,   // desktop colours or settings changed
+  Quit,              // the display connection is gone, or the session ends
+};
+
+struct Event {
+  EventType type = EventType::Expose;
+  WindowId window = kNoWindow;
+  gfx::Rect rect;
+  gfx::Point pos;
+  gfx::Point screenPos;
+  MouseButton button = MouseButton::None;
+  std::uint32_t shift = 0;  // ShiftBits
+  std::uint16_t key = 0;    // virtual-key code (VK_*), 0 when the key has none
+  bool repeat = false;
+  std::string text;  // UTF-8
+  ShowState state = ShowState::Normal;
+  std::uint64_t timeMs = 0;
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  // The primary screen.
+  virtual gfx::Size ScreenSize() const = 0;
+  virtual int Dpi() const = 0;  // 96 unless the desktop says otherwise
+  // Whether the desktop underlines access keys always (true) or only while Alt is held.
+  virtual bool UnderlineAccessKeys() const { return false; }
+
+  virtual WindowId CreateWindow(const WindowParams& params) = 0;
+  virtual void DestroyWindow(WindowId w) = 0;
+  virtual void SetTitle(WindowId w, const std::string& title) = 0;
+  virtual void SetBounds(WindowId w, gfx::Rect clientBounds) = 0;
+  virtual gfx::Rect Bounds(WindowId w) const = 0;  // client area, screen coordinates
+  virtual void Show(WindowId w, ShowState state, bool activate) = 0;
+  virtual void Hide(WindowId w) = 0;
+  virtual bool IsVisible(WindowId w) const = 0;
+  virtual void Activate(WindowId w) = 0;  // raise and give it the keyboard focus
+  virtual void SetTopmost(WindowId w, bool topmost) = 0;
+  virtual void SetIcon(WindowId w, const gfx::Bitmap& icon) = 0;
+  virtual void SetMinSize(WindowId w, gfx::Size minClientSize) = 0;
+
+  // The back buffer of a window: its client size, drawn into directly; Present shows parts of it.
+  virtual gfx::PixelView Surface(WindowId w) = 0;
+  virtual void Present(WindowId w, const std::vector<gfx::Rect>& damaged) = 0;
+
+  // All pointer events go to w until released (menus, drags across windows).
+  virtual void GrabPointer(WindowId w) = 0;
+  virtual void UngrabPointer() = 0;
+  virtual gfx::Point PointerPosition() const = 0;  // screen coordinates
+
+  // Events: NextEvent never blocks. Wait blocks until an event may be ready, the time-out (ms;
+  // negative waits for ever) passes, or Wake is called. Wake is async-signal-safe.
+  virtual bool NextEvent(Event& e) = 0;
+  virtual void Wait(int timeoutMs) = 0;
+  virtual void Wake() = 0;
+  virtual std::uint64_t NowMs() const = 0;  // monotonic clock for timers and double clicks
+
+  // Plain-text clipboard. HasText is answered from state kept by ownership notices, never by
+  // asking the owner. ClipboardText waits a bounded time for another owner's answer.
+  virtual void SetClipboardText(const std::string& utf8) = 0;
+  virtual std::optional<std::string> ClipboardText() = 0;
+  virtual bool ClipboardHasText() const = 0;
+
+  // The desktop's sound for an event ("MenuPopup", "MenuCommand"), asynchronously; silence when
+  // the desktop has none.
+  virtual void PlaySound(const std::string& eventName) {}
+};
+
+}  // namespace backend

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Shared set-up of ./run and ./test: install what is missing, configure, build.
+# Usage: scripts/setup.sh PRESET [PACKAGE-SET...]   (package sets: build, test)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+preset=${1:-default}
+shift || true
+sets=("build" "$@")
+
+build_packages=(cmake ninja-build g++ pkg-config libx11-dev libxext-dev libxfixes-dev
+  libfontconfig-dev libfreetype-dev fonts-dejavu-core libpng-dev libgtest-dev)
+test_packages=(xvfb xdotool xclip libbenchmark-dev clang)
+
+wanted=()
+for s in "${sets[@]}"; do
+  case "$s" in
+    build) wanted+=("${build_packages[@]}") ;;
+    test) wanted+=("${test_packages[@]}") ;;
+  esac
+done
+
+missing=()
+for p in "${wanted[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  if [ "$(id -u)" -eq 0 ]; then
+    echo "Installing: ${missing[*]}"
+    apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+  else
+    echo "Missing packages. Install them with:" >&2
+    echo "  sudo apt-get install -y ${missing[*]}" >&2
+    exit 1
+  fi
+fi
+
+cmake --preset "$preset" >/dev/null
+cmake --build --preset "$preset"
