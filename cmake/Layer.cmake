@@ -26,3 +26,16 @@ function(comandos_tests)
                          DISCOVERY_TIMEOUT 60)
   endforeach()
 endfunction()
+
+# comandos_benchmarks(DEPS...): one benchmark executable per *_bench.cpp in the calling folder.
+function(comandos_benchmarks)
+  file(GLOB benches CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_bench.cpp)
+  foreach(src ${benches})
+    get_filename_component(stem ${src} NAME_WE)
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/bench ${CMAKE_CURRENT_SOURCE_DIR})
+    string(REPLACE "/" "_" prefix "${rel}")
+    add_executable(${prefix}_${stem} ${src})
+    target_link_libraries(${prefix}_${stem} PRIVATE ${ARGN} benchmark::benchmark
+                          benchmark::benchmark_main)
+  endforeach()
+endfunction()

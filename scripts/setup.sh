@@ -37,4 +37,5 @@ if ((${#missing[@]})); then
 fi
 
 cmake --preset "$preset" >/dev/null
-cmake --build --preset "$preset"
+# COMANDOS_TARGET limits the build to one target (the fuzz run needs only its fuzzer).
+cmake --build --preset "$preset" ${COMANDOS_TARGET:+--target "$COMANDOS_TARGET"}
