@@ -1,0 +1,279 @@
+#include "platform/controls/EditBuffer.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdlib>
+
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+// Decodes UTF-8, each invalid or truncated sequence becoming one U+FFFD. Stops after maxCount
+// code points, and with stopAtLineBreak before the first line break or NUL, so that only what
+// is kept is ever decoded.
+std::u32string Decode(std::string_view s, std::size_t maxCount, bool stopAtLineBreak) {
+  std::u32string out;
+  std::size_t i = 0;
+  while (i < s.size() && out.size() < maxCount) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) {
+      if (stopAtLineBreak && (b == '\r' || b == '\n' || b == 0)) break;
+      out.push_back(b);
+      ++i;
+      continue;
+    }
+    int extra = 0;
+    char32_t cp = 0;
+    unsigned char lo = 0x80, hi = 0xBF;  // the valid range of the second byte
+    if (b >= 0xC2 && b <= 0xDF) {
+      extra = 1;
+      cp = b & 0x1F;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      extra = 2;
+      cp = b & 0x0F;
+      if (b == 0xE0) lo = 0xA0;  // overlong
+      if (b == 0xED) hi = 0x9F;  // surrogates
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      extra = 3;
+      cp = b & 0x07;
+      if (b == 0xF0) lo = 0x90;  // overlong
+      if (b == 0xF4) hi = 0x8F;  // beyond U+10FFFF
+    } else {
+      out.push_back(kReplacement);
+      ++i;
+      continue;
+    }
+    std::size_t j = i + 1;
+    int got = 0;
+    while (got < extra && j < s.size()) {
+      const auto c = static_cast<unsigned char>(s[j]);
+      if (got == 0 ? (c < lo || c > hi) : (c < 0x80 || c > 0xBF)) break;
+      cp = (cp << 6) | (c & 0x3F);
+      ++j;
+      ++got;
+    }
+    out.push_back(got == extra ? cp : kReplacement);
+    i = j;
+  }
+  return out;
+}
+
+void Encode(char32_t cp, std::string& out) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+// Word motion stops at the start of each run of word characters and of each run of
+// punctuation, passing over blanks, as desktop text fields do ("foo.bar" is three stops).
+enum class CharClass { Blank, Punctuation, Word };
+
+CharClass ClassOf(char32_t c) {
+  if (c <= 0x20 || c == 0x7F || c == 0xA0 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 ||
+      c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000)
+    return CharClass::Blank;
+  if (c < 0x80) {
+    const bool word =
+        (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+    return word ? CharClass::Word : CharClass::Punctuation;
+  }
+  // Latin-1 signs (but not the ordinal and micro letters), the multiplication and division
+  // signs, general punctuation (dashes, quotes, ellipsis) and the ideographic comma and stops.
+  if ((c >= 0xA1 && c <= 0xBF && c != 0xAA && c != 0xB5 && c != 0xBA) || c == 0xD7 || c == 0xF7 ||
+      (c >= 0x2010 && c <= 0x205E) || (c >= 0x3001 && c <= 0x3003))
+    return CharClass::Punctuation;
+  return CharClass::Word;
+}
+
+}  // namespace
+
+std::string EditBuffer::Text() const {
+  return TextRange(0, Length());
+}
+
+std::string EditBuffer::TextRange(int from, int to) const {
+  from = Clamp(from);
+  to = Clamp(to);
+  std::string out;
+  for (int i = from; i < to; ++i) Encode(text_[i], out);
+  return out;
+}
+
+void EditBuffer::SetText(std::string_view utf8) {
+  text_ = Decode(utf8, utf8.size(), false);
+  anchor_ = caret_ = 0;
+  undo_.reset();
+  group_ = Group::None;
+  modified_ = false;
+}
+
+int EditBuffer::SelStart() const {
+  return std::min(anchor_, caret_);
+}
+
+int EditBuffer::SelLength() const {
+  return std::abs(caret_ - anchor_);
+}
+
+std::string EditBuffer::SelText() const {
+  return TextRange(SelStart(), SelEnd());
+}
+
+void EditBuffer::Select(int anchor, int caret) {
+  SetSelection(anchor, caret);
+}
+
+void EditBuffer::SetSelLength(int length) {
+  const int start = SelStart();
+  SetSelection(start, start + std::max(length, 0));
+}
+
+void EditBuffer::SelectWordAt(int index) {
+  if (text_.empty()) return;
+  index = std::clamp(index, 0, Length() - 1);
+  const CharClass c = ClassOf(text_[index]);
+  int from = index, to = index + 1;
+  while (from > 0 && ClassOf(text_[from - 1]) == c) --from;
+  while (to < Length() && ClassOf(text_[to]) == c) ++to;
+  SetSelection(from, to);
+}
+
+void EditBuffer::Move(Motion motion, bool extend) {
+  int target = caret_;
+  switch (motion) {
+    case Motion::CharLeft:
+      // Without Shift a selection collapses to the end the arrow points at.
+      target = !extend && HasSelection() ? SelStart() : caret_ - 1;
+      break;
+    case Motion::CharRight:
+      target = !extend && HasSelection() ? SelEnd() : caret_ + 1;
+      break;
+    case Motion::WordLeft:
+      target = WordLeftOf(caret_);
+      break;
+    case Motion::WordRight:
+      target = WordRightOf(caret_);
+      break;
+    case Motion::Home:
+      target = 0;
+      break;
+    case Motion::End:
+      target = Length();
+      break;
+  }
+  MoveTo(target, extend);
+}
+
+void EditBuffer::MoveTo(int pos, bool extend) {
+  SetSelection(extend ? anchor_ : pos, pos);
+}
+
+int EditBuffer::WordLeftOf(int pos) const {
+  pos = Clamp(pos);
+  while (pos > 0 && ClassOf(text_[pos - 1]) == CharClass::Blank) --pos;
+  if (pos == 0) return 0;
+  const CharClass c = ClassOf(text_[pos - 1]);
+  while (pos > 0 && ClassOf(text_[pos - 1]) == c) --pos;
+  return pos;
+}
+
+int EditBuffer::WordRightOf(int pos) const {
+  pos = Clamp(pos);
+  if (pos == Length()) return pos;
+  const CharClass c = ClassOf(text_[pos]);
+  if (c != CharClass::Blank)
+    while (pos < Length() && ClassOf(text_[pos]) == c) ++pos;
+  while (pos < Length() && ClassOf(text_[pos]) == CharClass::Blank) ++pos;
+  return pos;
+}
+
+bool EditBuffer::Type(std::string_view utf8) {
+  return Insert(utf8, Group::Typing);
+}
+
+bool EditBuffer::Paste(std::string_view utf8) {
+  return Insert(utf8, Group::None);
+}
+
+bool EditBuffer::DeleteBackward(bool byWord) {
+  if (HasSelection()) return ClearSelection();
+  if (caret_ == 0) return false;
+  return DeleteRange(byWord ? WordLeftOf(caret_) : caret_ - 1, caret_, Group::Backward);
+}
+
+bool EditBuffer::DeleteForward(bool byWord) {
+  if (HasSelection()) return ClearSelection();
+  if (caret_ == Length()) return false;
+  return DeleteRange(caret_, byWord ? WordRightOf(caret_) : caret_ + 1, Group::Forward);
+}
+
+bool EditBuffer::ClearSelection() {
+  return HasSelection() && DeleteRange(SelStart(), SelEnd(), Group::None);
+}
+
+bool EditBuffer::Undo() {
+  if (!CanUndo()) return false;
+  Snapshot current{text_, anchor_, caret_};
+  text_ = std::move(undo_->text);
+  anchor_ = undo_->anchor;
+  caret_ = undo_->caret;
+  undo_ = std::move(current);
+  group_ = Group::None;
+  modified_ = true;
+  return true;
+}
+
+void EditBuffer::ClearUndo() {
+  undo_.reset();
+  group_ = Group::None;
+}
+
+// A single-line field keeps what comes before the first line break of inserted text, as the
+// desktop's single-line edit does with a pasted paragraph; the rest would be invisible on its
+// one line. Text is cut to the room MaxLength leaves. When nothing remains to insert, the
+// selection stays: an empty clipboard line must not silently delete selected text.
+bool EditBuffer::Insert(std::string_view utf8, Group group) {
+  if (readOnly_) return false;
+  const int limit = maxLength_ > 0 ? maxLength_ : kDefaultTextLimit;
+  const int room = limit - (Length() - SelLength());
+  if (room <= 0) return false;
+  const std::u32string with = Decode(utf8, static_cast<std::size_t>(room), true);
+  if (with.empty()) return false;
+  return Replace(SelStart(), SelEnd(), with, group);
+}
+
+bool EditBuffer::DeleteRange(int from, int to, Group group) {
+  if (readOnly_ || from >= to) return false;
+  return Replace(from, to, {}, group);
+}
+
+bool EditBuffer::Replace(int from, int to, std::u32string_view with, Group group) {
+  if (group == Group::None || group != group_ || !undo_) undo_ = Snapshot{text_, anchor_, caret_};
+  text_.replace(from, to - from, with);
+  anchor_ = caret_ = from + static_cast<int>(with.size());
+  group_ = group;
+  modified_ = true;
+  return true;
+}
+
+void EditBuffer::SetSelection(int anchor, int caret) {
+  anchor_ = Clamp(anchor);
+  caret_ = Clamp(caret);
+  group_ = Group::None;
+}
+
+int EditBuffer::Clamp(int pos) const {
+  return std::clamp(pos, 0, Length());
+}
