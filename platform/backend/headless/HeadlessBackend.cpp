@@ -1,0 +1,645 @@
+#include "platform/backend/headless/HeadlessBackend.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/backend/VirtualKeys.h"
+
+namespace backend {
+
+namespace {
+
+// Positions far off any screen are as good as these and cannot overflow.
+constexpr long long kMaxCoordinate = 1 << 24;
+
+gfx::Rect Clamped(gfx::Rect r) {
+  auto clamp = [](long long v, long long lo, long long hi) {
+    return static_cast<int>(std::clamp(v, lo, hi));
+  };
+  const int left = clamp(r.left, -kMaxCoordinate, kMaxCoordinate);
+  const int top = clamp(r.top, -kMaxCoordinate, kMaxCoordinate);
+  const int width =
+      clamp(static_cast<long long>(r.right) - r.left, 0, HeadlessBackend::kMaxWindowExtent);
+  const int height =
+      clamp(static_cast<long long>(r.bottom) - r.top, 0, HeadlessBackend::kMaxWindowExtent);
+  return gfx::Rect::FromXYWH(left, top, width, height);
+}
+
+std::uint32_t ButtonBit(MouseButton b) {
+  switch (b) {
+    case MouseButton::Left:
+      return kLeftButton;
+    case MouseButton::Right:
+      return kRightButton;
+    case MouseButton::Middle:
+      return kMiddleButton;
+    default:
+      return 0;
+  }
+}
+
+std::uint32_t ModifierBit(std::uint16_t key) {
+  switch (key) {
+    case vk::kShift:
+      return kShift;
+    case vk::kControl:
+      return kCtrl;
+    case vk::kMenu:
+      return kAlt;
+    default:
+      return 0;
+  }
+}
+
+// What the input method makes of a plain key press; anything richer goes through TypeText.
+std::string KeyText(std::uint16_t key, std::uint32_t shift) {
+  if (shift & (kCtrl | kAlt)) return {};
+  if (key >= 'A' && key <= 'Z') return std::string(1, char(shift & kShift ? key : key - 'A' + 'a'));
+  if (key >= '0' && key <= '9' && !(shift & kShift)) return std::string(1, char(key));
+  if (key == vk::kSpace) return " ";
+  return {};
+}
+
+// Length of the UTF-8 sequence at s[i], or 0 when it is not one.
+std::size_t SequenceLength(std::string_view s, std::size_t i) {
+  const auto c = static_cast<unsigned char>(s[i]);
+  const std::size_t n = c < 0x80                 ? 1
+                        : c >= 0xC2 && c <= 0xDF ? 2
+                        : c >= 0xE0 && c <= 0xEF ? 3
+                        : c >= 0xF0 && c <= 0xF4 ? 4
+                                                 : 0;
+  if (n == 0 || i + n > s.size()) return 0;
+  for (std::size_t k = 1; k < n; ++k)
+    if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 0;
+  return n;
+}
+
+void MakeOpaque(gfx::Bitmap& b) {
+  const gfx::PixelView v = b.View();
+  for (int y = 0; y < v.height; ++y)
+    for (gfx::Pixel* p = v.Row(y); p != v.Row(y) + v.width; ++p) *p |= 0xFF000000u;
+}
+
+}  // namespace
+
+HeadlessBackend::Window* HeadlessBackend::Find(WindowId w) {
+  auto it = windows_.find(w);
+  return it == windows_.end() ? nullptr : &it->second;
+}
+
+const HeadlessBackend::Window* HeadlessBackend::Find(WindowId w) const {
+  auto it = windows_.find(w);
+  return it == windows_.end() ? nullptr : &it->second;
+}
+
+bool HeadlessBackend::IsManaged(const Window& win) {
+  return win.params.kind != WindowKind::DropdownMenu && win.params.kind != WindowKind::Tooltip;
+}
+
+int HeadlessBackend::Layer(const Window& win) {
+  if (!IsManaged(win)) return 2;
+  return win.params.topmost ? 1 : 0;
+}
+
+bool HeadlessBackend::OwnerMinimized(const Window& win) const {
+  for (const Window* o = Find(win.params.owner); o; o = Find(o->params.owner))
+    if (o->visible && o->state == ShowState::Minimized) return true;
+  return false;
+}
+
+bool HeadlessBackend::IsOnScreen(WindowId w) const {
+  const Window* win = Find(w);
+  return win && win->visible && win->state != ShowState::Minimized && !OwnerMinimized(*win);
+}
+
+std::set<WindowId> HeadlessBackend::OnScreenSet() const {
+  std::set<WindowId> on;
+  for (const auto& [id, win] : windows_)
+    if (IsOnScreen(id)) on.insert(id);
+  return on;
+}
+
+Event HeadlessBackend::MakeEvent(EventType type, WindowId w) const {
+  Event e;
+  e.type = type;
+  e.window = w;
+  e.timeMs = nowMs_;
+  e.shift = ShiftState();
+  e.screenPos = pointer_;
+  if (const Window* win = Find(w)) e.pos = pointer_ - win->bounds.TopLeft();
+  return e;
+}
+
+WindowId HeadlessBackend::CreateWindow(const WindowParams& params) {
+  const WindowId id = nextId_++;
+  Window win;
+  win.params = params;
+  if (!Find(params.owner)) win.params.owner = kNoWindow;
+  win.params.bounds = Clamped(params.bounds);
+  win.bounds = win.params.bounds;
+  win.back = gfx::Bitmap(win.bounds.Width(), win.bounds.Height());
+  win.front = gfx::Bitmap(win.bounds.Width(), win.bounds.Height());
+  windows_.emplace(id, std::move(win));
+  stack_.push_back(id);
+  Raise(id);
+  return id;
+}
+
+void HeadlessBackend::DestroyWindow(WindowId w) {
+  if (!Find(w)) return;
+  const auto before = OnScreenSet();
+  const bool wasActive = active_ == w;
+  windows_.erase(w);
+  std::erase(stack_, w);
+  std::erase(activeHistory_, w);
+  for (auto& [id, win] : windows_)
+    if (win.params.owner == w) win.params.owner = kNoWindow;
+  // No events go to a window that is gone.
+  if (wasActive) active_ = kNoWindow;
+  if (grab_ == w) grab_ = kNoWindow;
+  if (pointerWindow_ == w) pointerWindow_ = kNoWindow;
+  Settle(before);
+  if (wasActive) ActivateFallback();
+}
+
+void HeadlessBackend::SetTitle(WindowId w, const std::string& title) {
+  if (Window* win = Find(w)) win->params.title = title;
+}
+
+void HeadlessBackend::SetBounds(WindowId w, gfx::Rect clientBounds) {
+  Window* win = Find(w);
+  if (!win) return;
+  const auto before = OnScreenSet();
+  // A maximized window keeps the screen; the new bounds are what restoring gives back.
+  win->params.bounds = Clamped(clientBounds);
+  UpdateGeometry(w, *win);
+  Settle(before);
+}
+
+gfx::Rect HeadlessBackend::Bounds(WindowId w) const {
+  const Window* win = Find(w);
+  return win ? win->bounds : gfx::Rect{};
+}
+
+void HeadlessBackend::Show(WindowId w, ShowState state, bool activate) {
+  Window* win = Find(w);
+  if (!win) return;
+  ChangeState(w, *win, state);
+  if (activate) Activate(w);
+}
+
+void HeadlessBackend::Hide(WindowId w) {
+  Window* win = Find(w);
+  if (!win) return;
+  const auto before = OnScreenSet();
+  win->visible = false;
+  Settle(before);
+}
+
+bool HeadlessBackend::IsVisible(WindowId w) const {
+  const Window* win = Find(w);
+  return win && win->visible;
+}
+
+void HeadlessBackend::Activate(WindowId w) {
+  const Window* win = Find(w);
+  if (!win || !IsManaged(*win) || !IsOnScreen(w)) return;
+  const auto before = OnScreenSet();
+  Raise(w);
+  SetActive(w);
+  Settle(before);
+}
+
+void HeadlessBackend::SetTopmost(WindowId w, bool topmost) {
+  Window* win = Find(w);
+  if (!win) return;
+  const auto before = OnScreenSet();
+  win->params.topmost = topmost;
+  Raise(w);
+  Settle(before);
+}
+
+void HeadlessBackend::SetIcon(WindowId w, const gfx::Bitmap& icon) {
+  if (Window* win = Find(w)) win->icon = icon;
+}
+
+void HeadlessBackend::SetMinSize(WindowId w, gfx::Size minClientSize) {
+  if (Window* win = Find(w)) win->params.minSize = minClientSize;
+}
+
+gfx::PixelView HeadlessBackend::Surface(WindowId w) {
+  Window* win = Find(w);
+  return win ? win->back.View() : gfx::PixelView{};
+}
+
+void HeadlessBackend::Present(WindowId w, const std::vector<gfx::Rect>& damaged) {
+  Window* win = Find(w);
+  if (!win) return;
+  ++presentCount_;
+  const gfx::PixelView from = win->back.View();
+  const gfx::PixelView to = win->front.View();
+  const gfx::Rect client{0, 0, from.width, from.height};
+  for (const gfx::Rect& r : damaged) {
+    const gfx::Rect part = r.Intersect(client);
+    if (part.IsEmpty()) continue;
+    presentedArea_ += std::int64_t{part.Width()} * part.Height();
+    for (int y = part.top; y < part.bottom; ++y)
+      std::copy_n(from.Row(y) + part.left, part.Width(), to.Row(y) + part.left);
+  }
+}
+
+void HeadlessBackend::GrabPointer(WindowId w) {
+  if (!IsOnScreen(w)) return;  // as X refuses a grab on a window that is not viewable
+  grab_ = w;
+  grabExplicit_ = true;
+  UpdatePointerWindow();
+}
+
+void HeadlessBackend::UngrabPointer() {
+  grab_ = kNoWindow;
+  grabExplicit_ = false;
+  UpdatePointerWindow();
+}
+
+bool HeadlessBackend::NextEvent(Event& e) {
+  if (events_.empty()) return false;
+  e = std::move(events_.front());
+  events_.pop_front();
+  return true;
+}
+
+void HeadlessBackend::Wait(int timeoutMs) {
+  if (woken_.exchange(false, std::memory_order_relaxed) || !events_.empty()) return;
+  if (timeoutMs < 0)
+    ++idleWaits_;
+  else
+    nowMs_ += static_cast<std::uint64_t>(timeoutMs);
+}
+
+void HeadlessBackend::SetClipboardText(const std::string& utf8) {
+  clipboard_ = utf8;
+  clipboardOwned_ = true;
+  Post(MakeEvent(EventType::ClipboardChanged, kNoWindow));
+}
+
+std::optional<std::string> HeadlessBackend::ClipboardText() {
+  if (clipboard_ && !clipboardOwned_ && clipboard_->size() > kMaxClipboardBytes) return {};
+  return clipboard_;
+}
+
+void HeadlessBackend::SetScreenSize(gfx::Size size) {
+  const auto before = OnScreenSet();
+  screen_ = {std::clamp(size.width, 0, kMaxWindowExtent),
+             std::clamp(size.height, 0, kMaxWindowExtent)};
+  for (auto& [id, win] : windows_) UpdateGeometry(id, win);
+  Settle(before);
+}
+
+void HeadlessBackend::PostSettingsChanged() {
+  Post(MakeEvent(EventType::SettingsChanged, kNoWindow));
+}
+
+void HeadlessBackend::PostQuit() {
+  Post(MakeEvent(EventType::Quit, kNoWindow));
+}
+
+HeadlessBackend::Window* HeadlessBackend::FindUserWindow(WindowId w) {
+  Window* win = Find(w);
+  return win && win->visible && IsManaged(*win) ? win : nullptr;
+}
+
+void HeadlessBackend::UserMinimize(WindowId w) {
+  if (Window* win = FindUserWindow(w)) ChangeState(w, *win, ShowState::Minimized);
+}
+
+void HeadlessBackend::UserMaximize(WindowId w) {
+  Window* win = FindUserWindow(w);
+  if (!win || !win->params.resizable) return;
+  ChangeState(w, *win, ShowState::Maximized);
+  Activate(w);
+}
+
+void HeadlessBackend::UserRestore(WindowId w) {
+  Window* win = FindUserWindow(w);
+  if (!win || win->state == ShowState::Normal) return;
+  ChangeState(w, *win, win->state == ShowState::Minimized ? win->restoreState : ShowState::Normal);
+  Activate(w);
+}
+
+void HeadlessBackend::UserSetBounds(WindowId w, gfx::Rect clientBounds) {
+  const Window* win = FindUserWindow(w);
+  if (!win || win->state != ShowState::Normal) return;
+  gfx::Size size = win->params.bounds.GetSize();
+  if (win->params.resizable)
+    size = {std::max(clientBounds.Width(), win->params.minSize.width),
+            std::max(clientBounds.Height(), win->params.minSize.height)};
+  SetBounds(w, gfx::Rect::FromXYWH(clientBounds.left, clientBounds.top, size.width, size.height));
+}
+
+void HeadlessBackend::ClickCloseBox(WindowId w) {
+  if (FindUserWindow(w)) Post(MakeEvent(EventType::CloseRequest, w));
+}
+
+WindowId HeadlessBackend::TaskbarWindow() const {
+  for (const auto& [id, win] : windows_)
+    if (win.params.kind == WindowKind::Normal && win.visible) return id;
+  return kNoWindow;
+}
+
+void HeadlessBackend::TaskbarRestore() {
+  const WindowId w = TaskbarWindow();
+  if (State(w) == ShowState::Minimized)
+    UserRestore(w);
+  else
+    Activate(w);
+}
+
+void HeadlessBackend::TaskbarClose() {
+  if (const WindowId w = TaskbarWindow()) Post(MakeEvent(EventType::CloseRequest, w));
+}
+
+const WindowParams* HeadlessBackend::Params(WindowId w) const {
+  const Window* win = Find(w);
+  return win ? &win->params : nullptr;
+}
+
+ShowState HeadlessBackend::State(WindowId w) const {
+  const Window* win = Find(w);
+  return win ? win->state : ShowState::Normal;
+}
+
+std::vector<WindowId> HeadlessBackend::StackingOrder() const {
+  std::vector<WindowId> order;
+  std::copy_if(stack_.begin(), stack_.end(), std::back_inserter(order),
+               [this](WindowId w) { return IsOnScreen(w); });
+  return order;
+}
+
+WindowId HeadlessBackend::WindowAt(gfx::Point screenPoint) const {
+  for (auto it = stack_.rbegin(); it != stack_.rend(); ++it)
+    if (IsOnScreen(*it) && windows_.at(*it).bounds.Contains(screenPoint)) return *it;
+  return kNoWindow;
+}
+
+gfx::Bitmap HeadlessBackend::Icon(WindowId w) const {
+  const Window* win = Find(w);
+  return win ? win->icon : gfx::Bitmap{};
+}
+
+void HeadlessBackend::SetState(WindowId w, Window& win, ShowState state) {
+  if (state == win.state) return;
+  if (state == ShowState::Minimized) win.restoreState = win.state;
+  win.state = state;
+  Event e = MakeEvent(EventType::StateChanged, w);
+  e.state = state;
+  Post(std::move(e));
+}
+
+void HeadlessBackend::ChangeState(WindowId w, Window& win, ShowState state) {
+  const auto before = OnScreenSet();
+  win.visible = true;
+  SetState(w, win, state);
+  UpdateGeometry(w, win);
+  if (!before.contains(w) && IsOnScreen(w)) Raise(w);
+  Settle(before);
+}
+
+void HeadlessBackend::UpdateGeometry(WindowId w, Window& win) {
+  const bool maximized =
+      win.state == ShowState::Maximized ||
+      (win.state == ShowState::Minimized && win.restoreState == ShowState::Maximized);
+  const gfx::Rect target =
+      maximized ? gfx::Rect{0, 0, screen_.width, screen_.height} : win.params.bounds;
+  if (target == win.bounds) return;
+  if (target.GetSize() != win.bounds.GetSize()) {
+    win.back = gfx::Bitmap(target.Width(), target.Height());
+    win.front = gfx::Bitmap(target.Width(), target.Height());
+    win.resized = true;
+  }
+  win.bounds = target;
+  Event e = MakeEvent(EventType::Configure, w);
+  e.rect = target;
+  Post(std::move(e));
+}
+
+void HeadlessBackend::Raise(WindowId w) {
+  // Windows a window owns stay above it, as managers keep transient windows over their owner.
+  auto toTop = [this](auto& self, WindowId id) -> void {
+    std::erase(stack_, id);
+    stack_.push_back(id);
+    const std::vector<WindowId> order = stack_;
+    for (WindowId other : order)
+      if (windows_.at(other).params.owner == id) self(self, other);
+  };
+  toTop(toTop, w);
+  std::stable_sort(stack_.begin(), stack_.end(), [this](WindowId a, WindowId b) {
+    return Layer(windows_.at(a)) < Layer(windows_.at(b));
+  });
+}
+
+void HeadlessBackend::SetActive(WindowId w) {
+  if (active_ == w) return;
+  if (active_ != kNoWindow) Post(MakeEvent(EventType::Deactivated, active_));
+  active_ = w;
+  std::erase(activeHistory_, w);
+  activeHistory_.push_back(w);
+  Post(MakeEvent(EventType::Activated, w));
+}
+
+void HeadlessBackend::ActivateFallback() {
+  for (auto it = activeHistory_.rbegin(); it != activeHistory_.rend(); ++it) {
+    if (IsOnScreen(*it)) {
+      SetActive(*it);
+      return;
+    }
+  }
+}
+
+void HeadlessBackend::Settle(const std::set<WindowId>& before) {
+  for (WindowId id : stack_) {
+    Window& win = windows_.at(id);
+    if (IsOnScreen(id) && (win.resized || !before.contains(id))) {
+      Event e = MakeEvent(EventType::Expose, id);
+      e.rect = {0, 0, win.bounds.Width(), win.bounds.Height()};
+      Post(std::move(e));
+    }
+    win.resized = false;
+  }
+  if (grab_ != kNoWindow && !IsOnScreen(grab_)) {
+    grab_ = kNoWindow;
+    grabExplicit_ = false;
+  }
+  if (active_ != kNoWindow && !IsOnScreen(active_)) {
+    Post(MakeEvent(EventType::Deactivated, active_));
+    active_ = kNoWindow;
+    ActivateFallback();
+  }
+  UpdatePointerWindow();
+}
+
+void HeadlessBackend::UpdatePointerWindow() {
+  const WindowId under = WindowAt(pointer_);
+  // Under a grab only the grabbing window hears of the pointer coming and going.
+  const WindowId now = grab_ == kNoWindow || under == grab_ ? under : kNoWindow;
+  if (now == pointerWindow_) return;
+  if (Find(pointerWindow_)) Post(MakeEvent(EventType::MouseLeave, pointerWindow_));
+  pointerWindow_ = now;
+}
+
+void HeadlessBackend::PostPointerEvent(EventType type, MouseButton button) {
+  const WindowId target = grab_ != kNoWindow ? grab_ : pointerWindow_;
+  if (target == kNoWindow) return;
+  Event e = MakeEvent(type, target);
+  e.button = button;
+  Post(std::move(e));
+}
+
+void HeadlessBackend::MoveMouse(gfx::Point screenPoint) {
+  pointer_ = screenPoint;
+  UpdatePointerWindow();
+  PostPointerEvent(EventType::MouseMove, MouseButton::None);
+}
+
+void HeadlessBackend::MouseDown(MouseButton button, std::optional<gfx::Point> screenPoint) {
+  if (screenPoint && *screenPoint != pointer_) MoveMouse(*screenPoint);
+  if (grab_ == kNoWindow && pointerWindow_ != kNoWindow) Activate(pointerWindow_);
+  buttons_ |= ButtonBit(button);
+  if (grab_ == kNoWindow && ButtonBit(button) != 0) {
+    grab_ = pointerWindow_;
+    grabExplicit_ = false;
+  }
+  PostPointerEvent(EventType::MouseDown, button);
+}
+
+void HeadlessBackend::MouseUp(MouseButton button, std::optional<gfx::Point> screenPoint) {
+  if (screenPoint && *screenPoint != pointer_) MoveMouse(*screenPoint);
+  buttons_ &= ~ButtonBit(button);
+  PostPointerEvent(EventType::MouseUp, button);
+  if (grab_ != kNoWindow && !grabExplicit_ && buttons_ == 0) {
+    grab_ = kNoWindow;
+    UpdatePointerWindow();
+  }
+}
+
+void HeadlessBackend::Click(gfx::Point screenPoint, MouseButton button) {
+  MouseDown(button, screenPoint);
+  MouseUp(button, screenPoint);
+}
+
+void HeadlessBackend::DoubleClick(gfx::Point screenPoint, MouseButton button) {
+  Click(screenPoint, button);
+  Click(screenPoint, button);
+}
+
+void HeadlessBackend::KeyDown(std::uint16_t key, std::uint32_t shift, const std::string& text) {
+  modifiers_ |= ModifierBit(key);
+  const bool repeat = !keysDown_.insert(key).second;
+  if (active_ == kNoWindow) return;
+  Event e = MakeEvent(EventType::KeyDown, active_);
+  e.key = key;
+  e.shift |= shift;
+  e.text = text;
+  e.repeat = repeat;
+  Post(std::move(e));
+}
+
+void HeadlessBackend::KeyUp(std::uint16_t key, std::uint32_t shift) {
+  modifiers_ &= ~ModifierBit(key);
+  keysDown_.erase(key);
+  if (active_ == kNoWindow) return;
+  Event e = MakeEvent(EventType::KeyUp, active_);
+  e.key = key;
+  e.shift |= shift;
+  Post(std::move(e));
+}
+
+void HeadlessBackend::PressKey(std::uint16_t key, std::uint32_t shift) {
+  static constexpr std::pair<std::uint32_t, std::uint16_t> kModifierKeys[] = {
+      {kCtrl, vk::kControl}, {kAlt, vk::kMenu}, {kShift, vk::kShift}};
+  std::vector<std::uint16_t> pressed;
+  for (const auto& [bit, modifierKey] : kModifierKeys) {
+    if ((shift & bit) && !(modifiers_ & bit)) {
+      KeyDown(modifierKey);
+      pressed.push_back(modifierKey);
+    }
+  }
+  KeyDown(key, 0, KeyText(key, ShiftState()));
+  KeyUp(key);
+  for (auto it = pressed.rbegin(); it != pressed.rend(); ++it) KeyUp(*it);
+}
+
+void HeadlessBackend::TypeText(std::string_view utf8) {
+  for (std::size_t i = 0; i < utf8.size();) {
+    const std::size_t n = SequenceLength(utf8, i);
+    if (n == 0) {  // not UTF-8: no key makes it
+      ++i;
+      continue;
+    }
+    const std::string_view ch = utf8.substr(i, n);
+    i += n;
+    const char c = ch[0];
+    if (c == '\n') {
+      PressKey(vk::kReturn);
+    } else if (c == '\t') {
+      PressKey(vk::kTab);
+    } else if (n > 1 || (c >= ' ' && c != 0x7F)) {
+      std::uint16_t key = 0;  // a character with no key of its own
+      std::uint32_t shift = 0;
+      if (c >= 'A' && c <= 'Z') {
+        key = std::uint16_t(c);
+        shift = kShift;
+      } else if (c >= 'a' && c <= 'z') {
+        key = std::uint16_t(c - 'a' + 'A');
+      } else if ((c >= '0' && c <= '9') || c == ' ') {
+        key = std::uint16_t(c);
+      }
+      KeyDown(key, shift, std::string(ch));
+      KeyUp(key, shift);
+    }
+  }
+}
+
+void HeadlessBackend::SetExternalClipboard(const std::string& text) {
+  clipboard_ = text;
+  clipboardOwned_ = false;
+  Post(MakeEvent(EventType::ClipboardChanged, kNoWindow));
+}
+
+void HeadlessBackend::ClearClipboard() {
+  clipboard_.reset();
+  clipboardOwned_ = false;
+  Post(MakeEvent(EventType::ClipboardChanged, kNoWindow));
+}
+
+gfx::Bitmap HeadlessBackend::Screenshot() const {
+  gfx::Bitmap shot(screen_.width, screen_.height, kDesktopColor);
+  const gfx::PixelView to = shot.View();
+  const gfx::Rect screen{0, 0, screen_.width, screen_.height};
+  for (WindowId id : StackingOrder()) {
+    const Window& win = windows_.at(id);
+    const gfx::Rect part = win.bounds.Intersect(screen);
+    for (int y = part.top; y < part.bottom; ++y) {
+      const gfx::Pixel* from = win.front.Data() +
+                               static_cast<std::size_t>(y - win.bounds.top) * win.front.Width() +
+                               (part.left - win.bounds.left);
+      gfx::Pixel* row = to.Row(y) + part.left;
+      for (int x = 0; x < part.Width(); ++x) row[x] = from[x] | 0xFF000000u;
+    }
+  }
+  return shot;
+}
+
+gfx::Bitmap HeadlessBackend::WindowImage(WindowId w) const {
+  const Window* win = Find(w);
+  if (!win) return {};
+  gfx::Bitmap image = win->front;
+  MakeOpaque(image);
+  return image;
+}
+
+void HeadlessBackend::ResetPresentCounters() {
+  presentCount_ = 0;
+  presentedArea_ = 0;
+}
+
+}  // namespace backend
