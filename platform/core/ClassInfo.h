@@ -33,7 +33,7 @@
 class TComponent;
 class TCollection;
 class TCollectionItem;
-class PropInfo;
+struct PropInfo;
 
 enum class PropKind {
   Integer,  // stored as the smallest integer kind
@@ -66,16 +66,23 @@ class ClassInfo {
   const ClassInfo* Parent() const;
   bool InheritsFrom(const ClassInfo& other) const;
 
+  // Creatable by name with an owner / with a collection (registered so and constructible).
   bool IsComponentClass() const;
   bool IsItemClass() const;
-  TComponent* CreateComponent(TComponent* owner) const;        // for component classes
-  TCollectionItem* CreateItem(TCollection* collection) const;  // for item classes
+  // The new component belongs to owner; nullptr for a class that is not a component class.
+  TComponent* CreateComponent(TComponent* owner) const;
+  // The new item is in collection; nullptr for a class that is not an item class.
+  TCollectionItem* CreateItem(TCollection* collection) const;
 
   // Base class's first, each class's in registration order.
   std::vector<const PropInfo*> Properties() const;
   const PropInfo* FindProperty(std::string_view name) const;  // case-insensitive
   // Event handler methods of this class (and its bases) that a stream may name.
+  // An empty function when there is no such method.
   std::function<void(TComponent*)> BindMethod(std::string_view name, TPersistent& self) const;
+  // Sets self's member registered for the component name (PropertyTable::Field), if any, to c
+  // (nullptr clears it; a component of another class than the member's sets nullptr).
+  void BindField(std::string_view name, TPersistent& self, TComponent* c) const;
 
   // implementation details are the core's
   struct Impl;
@@ -88,6 +95,13 @@ class ClassInfo {
 
 // The registry of every registered class, by name (case-insensitive).
 const ClassInfo* FindClass(std::string_view name);
+
+// Makes sure the classes a stream names are linked into the program and registered: a class
+// whose file nothing else refers to would otherwise be left out by the linker.
+template <class... Ts>
+void RegisterClasses() {
+  (static_cast<void>(Ts::StaticClass()), ...);
+}
 
 template <class T>
 class PropertyTable;  // defined in PropertyTable.h, with the registration macros

@@ -18,7 +18,16 @@ enum ComponentStateBits : unsigned {
 // A node of the component tree. It owns its components (in creation order), frees them most
 // recently created first, and tells the tree when a component is inserted or removed, so that
 // references to a dying component can be dropped.
+//
+// Destruction: the component and everything below it are marked csDestroying, the components
+// that asked for free notification are told, the owned components are freed (most recent
+// first), and the component leaves its owner, which tells the tree. A component freed by its
+// owner goes through all of this while still whole; one deleted directly does it from this
+// destructor, after its derived parts are gone, so a class whose components reach back into it
+// while they die calls DestroyComponents() first in its own destructor.
 class TComponent : public TPersistent {
+  COMANDOS_CLASS(TComponent, TPersistent)
+
  public:
   explicit TComponent(TComponent* owner);
   ~TComponent() override;
@@ -26,8 +35,10 @@ class TComponent : public TPersistent {
   TComponent& operator=(const TComponent&) = delete;
 
   TComponent* Owner() const { return owner_; }
+  TPersistent* GetOwner() const override { return owner_; }
   const std::string& Name() const { return name_; }
   // Throws EComponentError for a name that is not an identifier or is taken within the owner.
+  // The empty name is allowed: an unnamed component.
   void SetName(const std::string& name);
 
   int ComponentCount() const { return static_cast<int>(components_.size()); }
@@ -36,15 +47,25 @@ class TComponent : public TPersistent {
   // Case-insensitive, as names are compared everywhere in the stream.
   TComponent* FindComponent(const std::string& name) const;
 
+  int Tag() const { return tag_; }
+  void SetTag(int tag) { tag_ = tag; }
+  // Where a non-visual component sits in the designer; stored, no effect on screen.
+  int DesignLeft() const { return designLeft_; }
+  void SetDesignLeft(int left) { designLeft_ = left; }
+  int DesignTop() const { return designTop_; }
+  void SetDesignTop(int top) { designTop_ = top; }
+
   unsigned ComponentState() const { return state_; }
   bool IsLoading() const { return state_ & csLoading; }
   bool IsDestroying() const { return state_ & csDestroying; }
 
-  // Takes ownership of c (removing it from its previous owner) / gives it up.
+  // Takes ownership of c (removing it from its previous owner) / gives it up. Inserting throws
+  // EComponentError when c's name is taken here or c would come to own itself.
   void InsertComponent(TComponent* c);
   void RemoveComponent(TComponent* c);
 
-  // Register interest in c's destruction although c is not owned by this component.
+  // Register interest in c's destruction although c is not owned by this component. The
+  // interest is mutual: whichever of the two dies first tells the other.
   void FreeNotification(TComponent* c);
   void RemoveFreeNotification(TComponent* c);
 
@@ -57,24 +78,35 @@ class TComponent : public TPersistent {
 
   // Loading protocol: the reader sets csLoading, applies the stored properties, resolves
   // references once the whole stream is read, then calls Loaded in the prescribed order.
+  // Overrides call the base version.
   void BeginLoading() { state_ |= csLoading | csReading; }
   virtual void Loaded() { state_ &= ~(csLoading | csReading); }
+  // Leaves the loading state without finishing loading: the read failed.
+  void CancelLoading() { state_ &= ~(csLoading | csReading); }
 
   // Frees every owned component, most recently created first.
   void DestroyComponents();
 
  protected:
-  // Told of every insertion and removal in the tree below this component, and of the
-  // destruction of components this one asked to hear about.
-  virtual void Notification(TComponent* c, Operation op);
-  void SetDestroying() { state_ |= csDestroying; }
+  // Told of every insertion and removal in the tree this component belongs to (the whole tree
+  // of its topmost owner), and of the destruction of components it asked to hear about; the
+  // same removal may be told twice. Overrides need not call the base version.
+  virtual void Notification(TComponent* c, Operation op) {}
+  // Marks this component and everything it owns as being destroyed.
+  void SetDestroying();
 
  private:
   void NotifyTree(TComponent* c, Operation op);
+  static void NotifyBranch(TComponent* branch, TComponent* c, Operation op);
+  // Everything destruction does before memory goes; safe to run twice.
+  void Release();
 
   TComponent* owner_ = nullptr;
   std::string name_;
   std::vector<TComponent*> components_;
   std::vector<TComponent*> freeNotifies_;
   unsigned state_ = 0;
+  int tag_ = 0;
+  int designLeft_ = 0;
+  int designTop_ = 0;
 };

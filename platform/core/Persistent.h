@@ -5,7 +5,8 @@
 class ClassInfo;
 
 // The root of everything the stream reads and writes. Every class that appears in a stream
-// declares itself with COMANDOS_CLASS and registers its persistent properties once (ClassInfo.h).
+// declares itself with COMANDOS_CLASS and registers its persistent properties once
+// (PropertyTable.h).
 class TPersistent {
  public:
   virtual ~TPersistent() = default;
@@ -14,6 +15,9 @@ class TPersistent {
   virtual const ClassInfo& Class() const { return StaticClass(); }
   const std::string& ClassName() const;
   bool InheritsFrom(const ClassInfo& c) const;
+
+  // What holds this object: a component's owner, a collection's holder, an item's collection.
+  virtual TPersistent* GetOwner() const { return nullptr; }
 
   // Copies the persistent state of source; throws EConvertError ("Cannot assign a %s to a %s")
   // when neither side knows how.
