@@ -1,0 +1,138 @@
+// comandos-rc: compiles the window description and the art under resources/ into a C++ source.
+//
+//   comandos-rc --form TFORM1=Form1.txt --images ImageList1=glyphs.txt
+//               --icon MAINICON=icon.txt --output Resources.generated.cpp
+//
+// The form's text is converted to the binary component stream, with the glyph list built from
+// the art inserted as the named component's Bitmap data. Any mistake stops the build with a
+// message that names the file and, where there is one, the line.
+
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <utility>
+
+#include "platform/core/Exception.h"
+#include "platform/stream/BinaryFormat.h"
+#include "platform/stream/TextFormat.h"
+#include "tools/rc/Art.h"
+#include "tools/rc/ResourceCompiler.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: comandos-rc --form NAME=FILE [--images COMPONENT=FILE]... [--icon NAME=FILE]...\n"
+    "                   --output FILE\n";
+
+struct Binding {
+  std::string name;
+  std::string file;
+};
+
+struct Options {
+  std::optional<Binding> form;
+  std::vector<Binding> images;
+  std::vector<Binding> icons;
+  std::string output;
+};
+
+bool IsResourceName(const std::string& name) {
+  if (name.empty()) return false;
+  for (char c : name) {
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+  }
+  return true;
+}
+
+std::optional<Options> ParseArguments(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string option = argv[i];
+    const std::string value = argv[i + 1];
+    if (option == "--output") {
+      options.output = value;
+      continue;
+    }
+    const std::size_t equals = value.find('=');
+    if (equals == std::string::npos) return std::nullopt;
+    Binding binding{value.substr(0, equals), value.substr(equals + 1)};
+    if (!IsResourceName(binding.name) || binding.file.empty()) return std::nullopt;
+    if (option == "--form" && !options.form) {
+      options.form = binding;
+    } else if (option == "--images") {
+      options.images.push_back(binding);
+    } else if (option == "--icon") {
+      options.icons.push_back(binding);
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (argc % 2 == 0 || !options.form || options.output.empty()) return std::nullopt;
+  return options;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw Exception(path + ": cannot be opened");
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) throw Exception(path + ": cannot be read");
+  return text.str();
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+  out.close();
+  if (!out) throw Exception(path + ": cannot be written");
+}
+
+std::vector<rc::ArtPicture> ReadArtFile(const std::string& path) {
+  return rc::ReadArt(ReadFile(path), path);
+}
+
+void Compile(const Options& options) {
+  stream::Object form;
+  try {
+    form = stream::ReadText(ReadFile(options.form->file));
+  } catch (const EReadError& e) {
+    // "line L: what" becomes "file:L: what", the form editors and terminals link to.
+    const std::string& message = e.Message();
+    const bool hasLine = message.starts_with("line ");
+    throw Exception(options.form->file + (hasLine ? ":" + message.substr(5) : ": " + message));
+  }
+  for (const Binding& images : options.images) {
+    rc::InsertImageList(form, images.name, ReadArtFile(images.file), images.file);
+  }
+  std::vector<rc::DataResource> data{{options.form->name, stream::WriteBinary(form)}};
+
+  std::vector<rc::IconResource> icons;
+  for (const Binding& icon : options.icons) {
+    rc::IconResource& resource = icons.emplace_back();
+    resource.name = icon.name;
+    for (rc::ArtPicture& picture : ReadArtFile(icon.file)) {
+      resource.images.push_back(std::move(picture.image));
+    }
+  }
+  WriteFile(options.output, rc::GenerateSource(data, icons));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::optional<Options> options = ParseArguments(argc, argv);
+  if (!options) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  try {
+    Compile(*options);
+  } catch (const Exception& e) {
+    std::fprintf(stderr, "comandos-rc: %s\n", e.Message().c_str());
+    return 1;
+  }
+  return 0;
+}
