@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -10,7 +11,13 @@ namespace stream {
 
 // Reads "TPF0" and one object. Throws EReadError "offset N: what is wrong" for any malformed
 // input; never reads past the data, never allocates more than the remaining bytes justify.
-Object ReadBinary(std::span<const std::uint8_t> data);
+// Reading stops after the root object, as the platform's own reader does: bytes after it are
+// ignored; end, when given, receives the offset just past the root.
+Object ReadBinary(std::span<const std::uint8_t> data, std::size_t* end = nullptr);
+
+// Writes each value in the kind it holds, so that a stream read and written again is
+// byte-identical. Throws EWriteError for what the binary form cannot hold (a name longer than
+// 255 bytes, an empty property name, an empty set element).
 std::vector<std::uint8_t> WriteBinary(const Object& root);
 
 }  // namespace stream

@@ -8,8 +8,17 @@
 namespace stream {
 
 // The text form people read and write ("object Form1: TForm1 ... end"). Throws EReadError
-// "line L: what is wrong" for malformed text.
+// "line L: what is wrong" for malformed text. Strings may be written in UTF-8 inside the quotes
+// or as #code points; each takes the kind the binary writer prescribes for its content, and
+// integers the smallest kind, so text converts to exactly the bytes our own writer produces.
 Object ReadText(std::string_view text);
+
+// Two-space indentation, non-ASCII characters as #code points, long strings split over lines.
+// Binary streams written by this program convert to text and back to the same bytes; kinds the
+// text form does not show (an integer stored wider than needed, a single-byte string with
+// characters beyond ASCII, a Double or UTF-8 string, the low bits of an extended float) come
+// back as the kinds our writer chooses. Throws EWriteError for names the text form cannot
+// hold (not an identifier, or a word of the syntax such as "end").
 std::string WriteText(const Object& root);
 
 }  // namespace stream

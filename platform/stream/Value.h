@@ -51,6 +51,11 @@ inline ValueKind SmallestIntegerKind(std::int64_t v) {
   return ValueKind::Int64;
 }
 
+// The deepest nesting of objects, lists and collections that either form reads: far beyond any
+// real window description or layout, and shallow enough that damaged input cannot exhaust the
+// stack.
+inline constexpr int kMaxNesting = 64;
+
 struct Value;
 struct Property;
 

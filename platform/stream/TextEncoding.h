@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+// Conversions between the stream's string encodings and UTF-8, the program's text everywhere.
+namespace stream {
+
+// Windows-1252 to UTF-8. The five bytes the code page leaves undefined (0x81, 0x8D, 0x8F, 0x90,
+// 0x9D) become the C1 controls of the same number, as the system's own conversion does, so that
+// every byte sequence converts back unchanged.
+std::string Cp1252ToUtf8(std::span<const std::uint8_t> bytes);
+// UTF-8 to Windows-1252; nothing when the text is not valid UTF-8 or holds a character the code
+// page lacks.
+std::optional<std::string> Utf8ToCp1252(std::string_view text);
+
+// UTF-16 code units to UTF-8; a lone surrogate becomes U+FFFD.
+std::string Utf16ToUtf8(std::u16string_view units);
+// UTF-8 to UTF-16; each byte that is not part of a valid sequence becomes U+FFFD.
+std::u16string Utf8ToUtf16(std::string_view text);
+
+// The code point at pos, moving pos past it; a byte that does not start a valid sequence
+// (overlong, surrogate, beyond U+10FFFF, cut short) gives U+FFFD and moves one byte.
+char32_t NextCodePoint(std::string_view text, std::size_t& pos);
+bool IsValidUtf8(std::string_view text);
+void AppendUtf8(std::string& out, char32_t cp);
+
+inline constexpr char32_t kReplacementChar = 0xFFFD;
+
+}  // namespace stream
