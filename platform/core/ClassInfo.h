@@ -74,8 +74,9 @@ class ClassInfo {
   // The new item is in collection; nullptr for a class that is not an item class.
   TCollectionItem* CreateItem(TCollection* collection) const;
 
-  // Base class's first, each class's in registration order.
-  std::vector<const PropInfo*> Properties() const;
+  // In writing order: base class's first, each class's in registration order, the Defined
+  // properties last (in the same order).
+  const std::vector<const PropInfo*>& Properties() const;
   const PropInfo* FindProperty(std::string_view name) const;  // case-insensitive
   // Event handler methods of this class (and its bases) that a stream may name.
   // An empty function when there is no such method.

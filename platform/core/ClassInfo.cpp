@@ -1,0 +1,173 @@
+#include "platform/core/ClassInfo.h"
+
+#include <stdexcept>
+#include <unordered_map>
+
+#include "platform/core/Names.h"
+#include "platform/core/PropertyTable.h"
+
+struct ClassInfo::Impl {
+  std::string name;
+  const ClassInfo* parent = nullptr;
+  ClassBuilder::ComponentFactory createComponent;
+  ClassBuilder::ItemFactory createItem;
+  std::vector<std::unique_ptr<PropInfo>> own;
+  std::vector<const PropInfo*> properties;  // inherited and own, in writing order
+  std::unordered_map<std::string, const PropInfo*> byName;
+  std::unordered_map<std::string, ClassBuilder::MethodBinder> methods;
+  std::unordered_map<std::string, ClassBuilder::FieldSetter> fields;
+};
+
+namespace {
+
+struct Registry {
+  std::vector<std::unique_ptr<ClassInfo>> classes;
+  std::unordered_map<std::string, const ClassInfo*> byName;
+};
+
+// Never destroyed: objects freed during static destruction still ask for their class.
+Registry& TheRegistry() {
+  static auto* registry = new Registry;
+  return *registry;
+}
+
+// Puts p in place of the entry of the same name, or at the end.
+void Place(std::vector<const PropInfo*>& list, const PropInfo* p) {
+  for (const PropInfo*& existing : list) {
+    if (SameName(existing->name, p->name)) {
+      existing = p;
+      return;
+    }
+  }
+  list.push_back(p);
+}
+
+}  // namespace
+
+ClassInfo::ClassInfo(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+ClassInfo::~ClassInfo() = default;
+
+const std::string& ClassInfo::Name() const {
+  return impl_->name;
+}
+
+const ClassInfo* ClassInfo::Parent() const {
+  return impl_->parent;
+}
+
+bool ClassInfo::InheritsFrom(const ClassInfo& other) const {
+  for (const ClassInfo* c = this; c; c = c->impl_->parent)
+    if (c == &other) return true;
+  return false;
+}
+
+bool ClassInfo::IsComponentClass() const {
+  return static_cast<bool>(impl_->createComponent);
+}
+
+bool ClassInfo::IsItemClass() const {
+  return static_cast<bool>(impl_->createItem);
+}
+
+TComponent* ClassInfo::CreateComponent(TComponent* owner) const {
+  return impl_->createComponent ? impl_->createComponent(owner) : nullptr;
+}
+
+TCollectionItem* ClassInfo::CreateItem(TCollection* collection) const {
+  return impl_->createItem ? impl_->createItem(collection) : nullptr;
+}
+
+const std::vector<const PropInfo*>& ClassInfo::Properties() const {
+  return impl_->properties;
+}
+
+const PropInfo* ClassInfo::FindProperty(std::string_view name) const {
+  auto it = impl_->byName.find(NameKey(name));
+  return it == impl_->byName.end() ? nullptr : it->second;
+}
+
+std::function<void(TComponent*)> ClassInfo::BindMethod(std::string_view name,
+                                                       TPersistent& self) const {
+  const std::string key = NameKey(name);
+  for (const ClassInfo* c = this; c; c = c->impl_->parent) {
+    auto it = c->impl_->methods.find(key);
+    if (it != c->impl_->methods.end()) return it->second(self);
+  }
+  return {};
+}
+
+void ClassInfo::BindField(std::string_view name, TPersistent& self, TComponent* c) const {
+  const std::string key = NameKey(name);
+  for (const ClassInfo* info = this; info; info = info->impl_->parent) {
+    auto it = info->impl_->fields.find(key);
+    if (it != info->impl_->fields.end()) {
+      it->second(self, c);
+      return;
+    }
+  }
+}
+
+const ClassInfo* FindClass(std::string_view name) {
+  const Registry& registry = TheRegistry();
+  auto it = registry.byName.find(NameKey(name));
+  return it == registry.byName.end() ? nullptr : it->second;
+}
+
+ClassBuilder::ClassBuilder(std::string name, const ClassInfo* parent)
+    : impl_(std::make_unique<ClassInfo::Impl>()) {
+  impl_->name = std::move(name);
+  impl_->parent = parent;
+}
+
+ClassBuilder::~ClassBuilder() = default;
+
+PropInfo& ClassBuilder::AddProperty(std::string name, PropKind kind) {
+  auto info = std::make_unique<PropInfo>();
+  info->name = std::move(name);
+  info->kind = kind;
+  impl_->own.push_back(std::move(info));
+  return *impl_->own.back();
+}
+
+void ClassBuilder::AddMethod(std::string name, MethodBinder binder) {
+  impl_->methods[NameKey(name)] = std::move(binder);
+}
+
+void ClassBuilder::AddField(std::string name, FieldSetter setter) {
+  impl_->fields[NameKey(name)] = std::move(setter);
+}
+
+void ClassBuilder::SetComponentFactory(ComponentFactory factory) {
+  impl_->createComponent = std::move(factory);
+}
+
+void ClassBuilder::SetItemFactory(ItemFactory factory) {
+  impl_->createItem = std::move(factory);
+}
+
+const ClassInfo& ClassBuilder::Register() {
+  Registry& registry = TheRegistry();
+  const std::string key = NameKey(impl_->name);
+  // Two classes of one name would make streams ambiguous; this is a mistake in the program.
+  if (registry.byName.contains(key))
+    throw std::logic_error("class " + impl_->name + " is registered twice");
+
+  std::vector<const PropInfo*> published;
+  std::vector<const PropInfo*> defined;
+  if (impl_->parent) {
+    for (const PropInfo* p : impl_->parent->Properties())
+      (p->kind == PropKind::Defined ? defined : published).push_back(p);
+  }
+  for (const auto& p : impl_->own)
+    Place(p->kind == PropKind::Defined ? defined : published, p.get());
+  impl_->properties = std::move(published);
+  impl_->properties.insert(impl_->properties.end(), defined.begin(), defined.end());
+  // A published property wins over a Defined one of the same name (a control's Left over the
+  // designer position every component has).
+  for (const PropInfo* p : impl_->properties) impl_->byName.emplace(NameKey(p->name), p);
+
+  registry.classes.push_back(std::make_unique<ClassInfo>(std::move(impl_)));
+  const ClassInfo& info = *registry.classes.back();
+  registry.byName.emplace(key, &info);
+  return info;
+}

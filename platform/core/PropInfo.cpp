@@ -1,0 +1,43 @@
+#include "platform/core/PropInfo.h"
+
+#include "platform/core/Collection.h"
+#include "platform/core/Exception.h"
+
+void AssignProperties(const TPersistent& source, TPersistent& dest) {
+  if (!dest.InheritsFrom(source.Class()))
+    throw EConvertError("Cannot assign a " + source.ClassName() + " to a " + dest.ClassName());
+  for (const PropInfo* p : source.Class().Properties()) {
+    switch (p->kind) {
+      case PropKind::Integer:
+      case PropKind::Boolean:
+      case PropKind::Enum:
+      case PropKind::Set:
+      case PropKind::String:
+      case PropKind::Color:
+      case PropKind::Double:
+        p->read(dest, p->get(source));
+        break;
+      case PropKind::Defined:
+        if (auto v = p->writeDefined(source)) p->read(dest, *v);
+        break;
+      case PropKind::Reference:
+        p->setReference(dest, p->getReference(source));
+        break;
+      case PropKind::Event:
+        p->setEvent(dest, p->getEvent(source));
+        break;
+      case PropKind::Object: {
+        const TPersistent* from = p->getObject(source);
+        TPersistent* to = p->getObject(dest);
+        if (from && to && from != to) AssignProperties(*from, *to);
+        break;
+      }
+      case PropKind::Collection: {
+        const TCollection* from = p->getCollection(source);
+        TCollection* to = p->getCollection(dest);
+        if (from && to && from != to) to->Assign(*from);
+        break;
+      }
+    }
+  }
+}
