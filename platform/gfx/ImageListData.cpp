@@ -1,6 +1,5 @@
 #include "platform/gfx/ImageListData.h"
 
-#include <algorithm>
 #include <limits>
 #include <optional>
 
@@ -149,11 +148,12 @@ StoredPicture ReadBitmapFile(Reader& r, int bitsPerPixel, int width, int height)
 }  // namespace
 
 std::vector<std::uint8_t> EncodeImageList(const ImageListData& list) {
-  const int count = static_cast<int>(std::min<std::size_t>(list.images.size(), kMaxField + 1));
+  // Every count and size must fit the header's 16-bit fields.
   if (list.width < 1 || list.height < 1 || list.width > kMaxField || list.height > kMaxField ||
-      list.allocBy < 1 || list.allocBy > kMaxField || count > kMaxField) {
+      list.allocBy < 1 || list.allocBy > kMaxField || list.images.size() > kMaxField) {
     throw EInvalidOperation("Invalid image size");
   }
+  const int count = static_cast<int>(list.images.size());
   for (const Bitmap& image : list.images) {
     if (image.Width() != list.width || image.Height() != list.height) {
       throw EInvalidOperation("Invalid image size");
