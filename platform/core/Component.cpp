@@ -37,6 +37,7 @@ TComponent::TComponent(TComponent* owner) {
 
 TComponent::~TComponent() {
   Release();
+  if (owner_) owner_->RemoveComponent(this);
 }
 
 void TComponent::Release() {
@@ -49,7 +50,10 @@ void TComponent::Release() {
     c->Notification(this, Operation::Remove);
   }
   DestroyComponents();
-  if (owner_) owner_->RemoveComponent(this);
+  if (owner_ && !removalTold_) {
+    removalTold_ = true;
+    owner_->NotifyTree(this, Operation::Remove);
+  }
 }
 
 void TComponent::SetDestroying() {
@@ -61,8 +65,8 @@ void TComponent::SetDestroying() {
 void TComponent::DestroyComponents() {
   while (!components_.empty()) {
     TComponent* c = components_.back();
-    c->Release();  // leaves this owner while still whole
-    delete c;
+    c->Release();  // while it is still whole
+    delete c;      // leaves components_
   }
 }
 
@@ -102,7 +106,7 @@ void TComponent::InsertComponent(TComponent* c) {
 
 void TComponent::RemoveComponent(TComponent* c) {
   if (!c || c->owner_ != this) return;
-  NotifyTree(c, Operation::Remove);
+  if (!c->removalTold_) NotifyTree(c, Operation::Remove);
   if (!c->name_.empty()) Class().BindField(c->name_, *this, nullptr);
   c->owner_ = nullptr;
   auto it = std::find(components_.rbegin(), components_.rend(), c);

@@ -21,10 +21,11 @@ enum ComponentStateBits : unsigned {
 //
 // Destruction: the component and everything below it are marked csDestroying, the components
 // that asked for free notification are told, the owned components are freed (most recent
-// first), and the component leaves its owner, which tells the tree. A component freed by its
-// owner goes through all of this while still whole; one deleted directly does it from this
-// destructor, after its derived parts are gone, so a class whose components reach back into it
-// while they die calls DestroyComponents() first in its own destructor.
+// first), the tree is told of the removal, and last the component leaves its owner (so its
+// destructors still see Owner()). A component freed by its owner goes through all of this
+// while still whole; one deleted directly does it from this destructor, after its derived parts
+// are gone, so a class whose components reach back into it while they die calls
+// DestroyComponents() first in its own destructor.
 class TComponent : public TPersistent {
   COMANDOS_CLASS(TComponent, TPersistent)
 
@@ -98,7 +99,7 @@ class TComponent : public TPersistent {
  private:
   void NotifyTree(TComponent* c, Operation op);
   static void NotifyBranch(TComponent* branch, TComponent* c, Operation op);
-  // Everything destruction does before memory goes; safe to run twice.
+  // Everything destruction does before leaving the owner; safe to run twice.
   void Release();
 
   TComponent* owner_ = nullptr;
@@ -106,6 +107,7 @@ class TComponent : public TPersistent {
   std::vector<TComponent*> components_;
   std::vector<TComponent*> freeNotifies_;
   unsigned state_ = 0;
+  bool removalTold_ = false;  // the tree already heard that this component is going
   int tag_ = 0;
   int designLeft_ = 0;
   int designTop_ = 0;

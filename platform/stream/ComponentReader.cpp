@@ -1,0 +1,345 @@
+#include "platform/stream/ComponentReader.h"
+
+#include <algorithm>
+#include <functional>
+#include <string_view>
+#include <unordered_set>
+
+#include "platform/core/ClassInfo.h"
+#include "platform/core/Collection.h"
+#include "platform/core/Component.h"
+#include "platform/core/Exception.h"
+#include "platform/core/GlobalComponents.h"
+#include "platform/core/Names.h"
+#include "platform/core/PropInfo.h"
+
+namespace stream {
+
+namespace {
+
+constexpr const char* kInvalidValue = "Invalid property value";
+
+// An error already prefixed with the object and property it concerns.
+class PropertyError : public EReadError {
+ public:
+  using EReadError::EReadError;
+};
+
+// Hears of the destruction of the components a read holds on to, should a setter or a
+// finish-loading step free one of them while the read is under way.
+class Watcher final : public TComponent {
+ public:
+  explicit Watcher(std::function<void(TComponent*)> onFree)
+      : TComponent(nullptr), onFree_(std::move(onFree)) {}
+
+ protected:
+  void Notification(TComponent* c, Operation op) override {
+    if (op == Operation::Remove) onFree_(c);
+  }
+
+ private:
+  std::function<void(TComponent*)> onFree_;
+};
+
+class CollectionUpdate {
+ public:
+  explicit CollectionUpdate(TCollection& c) : c_(c) { c_.BeginUpdate(); }
+  ~CollectionUpdate() { c_.EndUpdate(); }
+  CollectionUpdate(const CollectionUpdate&) = delete;
+  CollectionUpdate& operator=(const CollectionUpdate&) = delete;
+
+ private:
+  TCollection& c_;
+};
+
+std::string DisplayName(const TComponent& c) {
+  return c.Name().empty() ? c.ClassName() : c.Name();
+}
+
+class Reader {
+ public:
+  explicit Reader(TComponent& root) : root_(root), watcher_([this](TComponent* c) { Freed(c); }) {}
+
+  ~Reader() {
+    for (TComponent* c : watched_) watcher_.RemoveFreeNotification(c);
+  }
+
+  Reader(const Reader&) = delete;
+  Reader& operator=(const Reader&) = delete;
+
+  void Read(const Object& object) {
+    if (!object.name.empty() && object.name != root_.Name()) root_.SetName(object.name);
+    Schedule(root_);
+    try {
+      ApplyProperties(root_, object.properties);
+      ReadChildren(object, root_);
+      ResolveReferences();
+    } catch (...) {
+      Abandon();
+      throw;
+    }
+    Finish();
+  }
+
+ private:
+  // A reference to resolve once the whole stream is read.
+  struct Fixup {
+    TPersistent* instance;
+    const PropInfo* prop;
+    std::string target;
+    std::string where;                           // "Obj.Path.Prop" for messages
+    TComponent* component;                       // the component instance belongs to
+    std::vector<const TCollection*> containers;  // collections instance is an item of
+  };
+
+  // Where a property is being applied: its component and the path of collections above it.
+  struct Context {
+    TComponent* component;
+    std::string path;  // "ActionBars.Items." inside an item of an item
+  };
+
+  void ReadChildren(const Object& object, TComponent& parent) {
+    for (const Object& entry : object.children) ReadChild(entry, parent);
+  }
+
+  void ReadChild(const Object& entry, TComponent& parent) {
+    const ClassInfo* cls = FindClass(entry.className);
+    if (!cls) throw EClassNotFound("Class " + entry.className + " not found");
+    TComponent* c = root_.FindComponent(entry.name);
+    if (c && !c->InheritsFrom(*cls)) c = nullptr;  // naming it again fails below
+    const bool create = !c;
+    if (create) {
+      if (entry.flags & kInherited) throw EReadError("Ancestor for '" + entry.name + "' not found");
+      c = cls->CreateComponent(&root_);
+      if (!c) throw EClassNotFound("Class " + entry.className + " not found");
+      created_.push_back(c);
+    }
+    Watch(*c);
+    c->BeginLoading();
+    if (create) c->SetName(entry.name);
+    c->SetParentComponent(&parent);
+    ApplyProperties(*c, entry.properties);
+    ReadChildren(entry, *c);
+    Schedule(*c);
+  }
+
+  void ApplyProperties(TComponent& component, const std::vector<Property>& properties) {
+    const Context context{&component, ""};
+    for (const Property& p : properties) ApplyStored(component, p, context);
+  }
+
+  void ApplyStored(TPersistent& target, const Property& p, const Context& context) {
+    try {
+      Apply(target, p.name, p.name, p.value, context);
+    } catch (const PropertyError&) {
+      throw;
+    } catch (const Exception& e) {
+      throw PropertyError("Error reading " + DisplayName(*context.component) + "." + context.path +
+                          p.name + ": " + e.Message());
+    }
+  }
+
+  // name is what is left of storedName once the nested objects before it are reached.
+  void Apply(TPersistent& target, std::string_view name, const std::string& storedName,
+             const Value& value, const Context& context) {
+    const std::size_t dot = name.find('.');
+    const PropInfo* info = target.Class().FindProperty(name.substr(0, dot));
+    if (!info) throw EReadError("Property " + storedName + " does not exist");
+    if (dot != std::string_view::npos) {
+      TPersistent* nested = info->kind == PropKind::Object       ? info->getObject(target)
+                            : info->kind == PropKind::Collection ? info->getCollection(target)
+                                                                 : nullptr;
+      if (!nested) throw EReadError("Property " + storedName + " does not exist");
+      Context inner = context;
+      // A sub-component (a labelled field's label) finishes loading like any component.
+      if (auto* sub = dynamic_cast<TComponent*>(nested)) {
+        ScheduleSubComponent(*sub);
+        inner.component = sub;
+      }
+      Apply(*nested, name.substr(dot + 1), storedName, value, inner);
+      return;
+    }
+    switch (info->kind) {
+      case PropKind::Integer:
+      case PropKind::Boolean:
+      case PropKind::Enum:
+      case PropKind::Set:
+      case PropKind::String:
+      case PropKind::Color:
+      case PropKind::Double:
+      case PropKind::Defined:
+        info->read(target, value);
+        return;
+      case PropKind::Reference:
+        if (value.kind == ValueKind::Nil) {
+          info->setReference(target, nullptr);
+        } else if (value.kind == ValueKind::Ident) {
+          fixups_.push_back({&target, info, value.text,
+                             DisplayName(*context.component) + "." + context.path + storedName,
+                             context.component, containers_});
+        } else {
+          throw EReadError(kInvalidValue);
+        }
+        return;
+      case PropKind::Event:
+        ApplyEvent(target, *info, value);
+        return;
+      case PropKind::Collection:
+        if (TCollection* collection = info->getCollection(target);
+            collection && value.kind == ValueKind::Collection) {
+          ReadCollection(*collection, value, context, storedName);
+          return;
+        }
+        throw EReadError(kInvalidValue);
+      case PropKind::Object:
+        throw EReadError(kInvalidValue);
+    }
+  }
+
+  // Handlers are methods of the root's class, named in the stream.
+  void ApplyEvent(TPersistent& target, const PropInfo& info, const Value& value) {
+    if (value.kind == ValueKind::Nil) {
+      info.setEvent(target, {});
+      return;
+    }
+    if (value.kind != ValueKind::Ident) throw EReadError(kInvalidValue);
+    auto handler = root_.Class().BindMethod(value.text, root_);
+    if (!handler) throw EReadError(kInvalidValue);
+    info.setEvent(target, TNotifyEvent{value.text, std::move(handler)});
+  }
+
+  void ReadCollection(TCollection& collection, const Value& value, const Context& context,
+                      const std::string& storedName) {
+    // Items this stream read into the collection before (a repeated property) go away now;
+    // so do their references.
+    if (collection.Count() > 0) DropFixupsWithin(collection);
+    CollectionUpdate update(collection);
+    collection.Clear();
+    containers_.push_back(&collection);
+    struct Pop {
+      std::vector<const TCollection*>& stack;
+      ~Pop() { stack.pop_back(); }
+    } pop{containers_};
+    const Context inner{context.component, context.path + storedName + "."};
+    for (const CollectionItem& source : value.items) {
+      TCollectionItem* item = collection.Add();
+      for (const Property& p : source.properties) ApplyStored(*item, p, inner);
+    }
+  }
+
+  void ResolveReferences() {
+    for (std::size_t i = 0; i < fixups_.size(); ++i) {
+      const Fixup f = fixups_[i];
+      // A name that finds nothing (a command that no longer exists, a window that is not
+      // there) leaves the reference as it was, nil for what this read created.
+      TComponent* target = Resolve(f.target);
+      if (!target) continue;
+      try {
+        f.prop->setReference(*f.instance, target);
+      } catch (const Exception& e) {
+        throw PropertyError("Error reading " + f.where + ": " + e.Message());
+      }
+    }
+  }
+
+  TComponent* Resolve(std::string_view path) const {
+    std::size_t dot = path.find('.');
+    std::string_view head = path.substr(0, dot);
+    TComponent* c = nullptr;
+    if (!root_.Name().empty() && SameName(head, root_.Name()))
+      c = &root_;
+    else if (!(c = root_.FindComponent(std::string(head))))
+      c = FindGlobalComponent(head);
+    while (c && dot != std::string_view::npos) {
+      path = path.substr(dot + 1);
+      dot = path.find('.');
+      c = c->FindComponent(std::string(path.substr(0, dot)));
+    }
+    return c;
+  }
+
+  void Finish() {
+    for (std::size_t i = 0; i < loaded_.size(); ++i) {
+      TComponent* c = loaded_[i];
+      if (!c) continue;
+      try {
+        c->Loaded();
+      } catch (...) {
+        for (std::size_t j = i; j < loaded_.size(); ++j)
+          if (loaded_[j]) loaded_[j]->CancelLoading();
+        throw;
+      }
+      c->CancelLoading();  // in case an override did not call the base
+    }
+  }
+
+  void Abandon() {
+    for (TComponent* c : loaded_)
+      if (c) c->CancelLoading();
+    for (TComponent* c : pending_) c->CancelLoading();
+    root_.CancelLoading();
+    for (std::size_t i = created_.size(); i-- > 0;) {
+      if (TComponent* c = created_[i]) delete c;  // Freed() clears the entries it affects
+    }
+  }
+
+  // c finishes loading at this point of the order.
+  void Schedule(TComponent& c) {
+    std::erase(pending_, &c);
+    if (!scheduled_.insert(&c).second) return;
+    c.BeginLoading();
+    loaded_.push_back(&c);
+  }
+
+  void ScheduleSubComponent(TComponent& c) {
+    if (scheduled_.contains(&c)) return;
+    Watch(c);
+    Schedule(c);
+  }
+
+  void Watch(TComponent& c) {
+    if (&c == &root_ || watchedSet_.contains(&c)) return;
+    watchedSet_.insert(&c);
+    watched_.push_back(&c);
+    watcher_.FreeNotification(&c);
+    if (!scheduled_.contains(&c)) pending_.push_back(&c);
+  }
+
+  void Freed(TComponent* c) {
+    std::replace(loaded_.begin(), loaded_.end(), c, static_cast<TComponent*>(nullptr));
+    std::replace(created_.begin(), created_.end(), c, static_cast<TComponent*>(nullptr));
+    std::erase(pending_, c);
+    std::erase(watched_, c);
+    watchedSet_.erase(c);
+    scheduled_.erase(c);
+    std::erase_if(fixups_, [c](const Fixup& f) {
+      return f.component == c || f.instance == static_cast<TPersistent*>(c);
+    });
+  }
+
+  void DropFixupsWithin(const TCollection& collection) {
+    std::erase_if(fixups_, [&collection](const Fixup& f) {
+      return std::find(f.containers.begin(), f.containers.end(), &collection) != f.containers.end();
+    });
+  }
+
+  TComponent& root_;
+  Watcher watcher_;
+  std::vector<TComponent*> watched_;
+  std::unordered_set<TComponent*> watchedSet_;
+  std::vector<TComponent*> loaded_;   // in finishing order; nullptr once freed
+  std::vector<TComponent*> pending_;  // loading, not yet in loaded_
+  std::unordered_set<TComponent*> scheduled_;
+  std::vector<TComponent*> created_;  // by this read; nullptr once freed
+  std::vector<Fixup> fixups_;
+  std::vector<const TCollection*> containers_;  // collections being read, outermost first
+};
+
+}  // namespace
+
+void ReadComponent(const Object& object, TComponent& root) {
+  Reader reader(root);
+  reader.Read(object);
+}
+
+}  // namespace stream
