@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/gfx/Color.h"
+#include "platform/gfx/Geometry.h"
 
 namespace gfx {
 
@@ -39,10 +40,13 @@ class Bitmap {
   int Width() const { return width_; }
   int Height() const { return height_; }
   bool IsEmpty() const { return width_ == 0 || height_ == 0; }
+  Rect Bounds() const { return {0, 0, width_, height_}; }
+  // At and Set take coordinates inside the bitmap; drawing that may stray goes through Canvas.
   Pixel At(int x, int y) const { return pixels_[static_cast<std::size_t>(y) * width_ + x]; }
   void Set(int x, int y, Pixel p) { pixels_[static_cast<std::size_t>(y) * width_ + x] = p; }
   const Pixel* Data() const { return pixels_.data(); }
   PixelView View() { return {pixels_.data(), width_, height_, width_}; }
+  // Keeps the pixels that stay inside; new ones are fill. Negative sizes count as 0.
   void Resize(int width, int height, Pixel fill = 0);
   // The part of this bitmap inside (x, y, w, h), clipped to it.
   Bitmap Crop(int x, int y, int w, int h) const;
