@@ -2,13 +2,16 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/gfx/Color.h"
 
 namespace gfx {
 
 // A font as window descriptions give it. A negative height is the character (em) height in
-// pixels, a positive one the cell height, as the classic desktop counts them.
+// pixels, a positive one the cell height, as the classic desktop counts them; 0 is the default
+// (-11). The face is found through a substitution table ("MS Sans Serif", "Tahoma" and their
+// kin become a sans face such as DejaVu Sans), then by fontconfig's best match.
 struct Font {
   std::string name = "MS Sans Serif";
   int height = -11;
@@ -28,12 +31,27 @@ struct FontMetrics {
 };
 
 FontMetrics MetricsOf(const Font& font);
+// Text is UTF-8 on one line; invalid bytes count as U+FFFD, control characters as nothing.
 int TextWidth(const Font& font, std::string_view utf8);
 
-// Captions mark their accelerator with "&" ("&&" is a literal ampersand).
+// Captions mark their accelerator with "&" ("&&" is a literal ampersand). The first single "&"
+// marks the accelerator; any later one is only removed, as is a "&" at the very end.
+struct ParsedCaption {
+  std::string text;                             // as shown
+  std::size_t accelerator = std::string::npos;  // byte offset in text of the accelerator
+};
+ParsedCaption ParseCaption(std::string_view caption);
 std::string StripAccelerator(std::string_view caption);
-// The accelerator character of a caption, upper-cased for ASCII letters; 0 when none.
+// The accelerator character of a caption, upper-cased when it is a letter of the Western code
+// page ("Sele&ção" gives 'Ç'); 0 when none.
 char32_t AcceleratorOf(std::string_view caption);
 int CaptionWidth(const Font& font, std::string_view caption);
+
+// The text if it fits in maxWidth pixels, else its longest head that fits followed by "...";
+// never wider than maxWidth (only as many dots as fit when not even "..." does).
+std::string EllipsizeText(const Font& font, std::string_view utf8, int maxWidth);
+// Lines of at most maxWidth pixels: breaks at "\r\n", "\r" and "\n", wraps at blanks, and
+// breaks a word that alone is too wide between characters (at least one character a line).
+std::vector<std::string> WrapText(const Font& font, std::string_view utf8, int maxWidth);
 
 }  // namespace gfx

@@ -1,0 +1,135 @@
+#include "platform/gfx/Font.h"
+
+#include "platform/gfx/FontLibrary.h"
+#include "platform/gfx/Utf8.h"
+
+namespace gfx {
+
+namespace {
+
+// Upper case of the letters of the Western code page; anything else unchanged.
+char32_t ToUpper(char32_t cp) {
+  if (cp >= U'a' && cp <= U'z') return cp - 0x20;
+  if (cp >= 0xE0 && cp <= 0xFE && cp != 0xF7) return cp - 0x20;
+  switch (cp) {
+    case 0xFF:
+      return 0x178;
+    case 0x153:
+      return 0x152;
+    case 0x161:
+      return 0x160;
+    case 0x17E:
+      return 0x17D;
+    default:
+      return cp;
+  }
+}
+
+// Byte length of the longest head of text (whole code points) at most maxWidth wide.
+std::size_t FittingHead(const SizedFont& font, std::string_view text, int maxWidth) {
+  FontLibrary& library = FontLibrary::Instance();
+  std::size_t pos = 0;
+  int width = 0;
+  while (pos < text.size()) {
+    std::size_t next = pos;
+    const int advance = library.Glyph(font, DecodeUtf8(text, next)).advance;
+    if (width + advance > maxWidth) break;
+    width += advance;
+    pos = next;
+  }
+  return pos;
+}
+
+void WrapParagraph(const SizedFont& font, std::string_view text, int maxWidth,
+                   std::vector<std::string>& lines) {
+  while (true) {
+    const std::size_t head = FittingHead(font, text, maxWidth);
+    if (head == text.size()) {
+      lines.emplace_back(text);
+      return;
+    }
+    // Break at the last blank that still fits (or just after the fitting head), else inside
+    // the word, but always after at least one character.
+    const std::size_t blank = text.substr(0, head + 1).find_last_of(' ');
+    std::size_t end = blank != std::string_view::npos && blank > 0 ? blank : head;
+    if (end == 0) DecodeUtf8(text, end);
+    std::string_view line = text.substr(0, end);
+    while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+    lines.emplace_back(line);
+    text.remove_prefix(end);
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    if (text.empty()) return;
+  }
+}
+
+}  // namespace
+
+FontMetrics MetricsOf(const Font& font) {
+  return FontLibrary::Instance().Resolve(font).metrics;
+}
+
+int TextWidth(const Font& font, std::string_view utf8) {
+  FontLibrary& library = FontLibrary::Instance();
+  const SizedFont& sized = library.Resolve(font);
+  int width = 0;
+  for (std::size_t pos = 0; pos < utf8.size();)
+    width += library.Glyph(sized, DecodeUtf8(utf8, pos)).advance;
+  return width;
+}
+
+ParsedCaption ParseCaption(std::string_view caption) {
+  ParsedCaption parsed;
+  parsed.text.reserve(caption.size());
+  for (std::size_t i = 0; i < caption.size(); ++i) {
+    if (caption[i] != '&') {
+      parsed.text += caption[i];
+    } else if (i + 1 < caption.size() && caption[i + 1] == '&') {
+      parsed.text += '&';
+      ++i;
+    } else if (i + 1 < caption.size() && parsed.accelerator == std::string::npos) {
+      parsed.accelerator = parsed.text.size();
+    }
+  }
+  return parsed;
+}
+
+std::string StripAccelerator(std::string_view caption) {
+  return ParseCaption(caption).text;
+}
+
+char32_t AcceleratorOf(std::string_view caption) {
+  const ParsedCaption parsed = ParseCaption(caption);
+  if (parsed.accelerator == std::string::npos) return 0;
+  std::size_t pos = parsed.accelerator;
+  return ToUpper(DecodeUtf8(parsed.text, pos));
+}
+
+int CaptionWidth(const Font& font, std::string_view caption) {
+  return TextWidth(font, StripAccelerator(caption));
+}
+
+std::string EllipsizeText(const Font& font, std::string_view utf8, int maxWidth) {
+  if (TextWidth(font, utf8) <= maxWidth) return std::string(utf8);
+  const SizedFont& sized = FontLibrary::Instance().Resolve(font);
+  constexpr std::string_view kEllipsis = "...";
+  const int ellipsisWidth = TextWidth(font, kEllipsis);
+  if (ellipsisWidth > maxWidth)
+    return std::string(kEllipsis.substr(0, FittingHead(sized, kEllipsis, maxWidth)));
+  std::string out(utf8.substr(0, FittingHead(sized, utf8, maxWidth - ellipsisWidth)));
+  out += kEllipsis;
+  return out;
+}
+
+std::vector<std::string> WrapText(const Font& font, std::string_view utf8, int maxWidth) {
+  const SizedFont& sized = FontLibrary::Instance().Resolve(font);
+  std::vector<std::string> lines;
+  while (true) {
+    const std::size_t breakAt = utf8.find_first_of("\r\n");
+    WrapParagraph(sized, utf8.substr(0, breakAt), maxWidth, lines);
+    if (breakAt == std::string_view::npos) return lines;
+    const std::size_t next = utf8.compare(breakAt, 2, "\r\n") == 0 ? breakAt + 2 : breakAt + 1;
+    utf8.remove_prefix(next);
+  }
+}
+
+}  // namespace gfx
