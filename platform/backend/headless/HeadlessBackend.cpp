@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "platform/backend/VirtualKeys.h"
+#include "platform/gfx/Png.h"
+#include "platform/gfx/Utf8.h"
 
 namespace backend {
 
@@ -58,20 +60,6 @@ std::string KeyText(std::uint16_t key, std::uint32_t shift) {
   if (key >= '0' && key <= '9' && !(shift & kShift)) return std::string(1, char(key));
   if (key == vk::kSpace) return " ";
   return {};
-}
-
-// Length of the UTF-8 sequence at s[i], or 0 when it is not one.
-std::size_t SequenceLength(std::string_view s, std::size_t i) {
-  const auto c = static_cast<unsigned char>(s[i]);
-  const std::size_t n = c < 0x80                 ? 1
-                        : c >= 0xC2 && c <= 0xDF ? 2
-                        : c >= 0xE0 && c <= 0xEF ? 3
-                        : c >= 0xF0 && c <= 0xF4 ? 4
-                                                 : 0;
-  if (n == 0 || i + n > s.size()) return 0;
-  for (std::size_t k = 1; k < n; ++k)
-    if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 0;
-  return n;
 }
 
 void MakeOpaque(gfx::Bitmap& b) {
@@ -495,7 +483,9 @@ void HeadlessBackend::PostPointerEvent(EventType type, MouseButton button) {
 }
 
 void HeadlessBackend::MoveMouse(gfx::Point screenPoint) {
-  pointer_ = screenPoint;
+  // The pointer cannot leave the screen.
+  pointer_ = {std::clamp(screenPoint.x, 0, std::max(screen_.width - 1, 0)),
+              std::clamp(screenPoint.y, 0, std::max(screen_.height - 1, 0))};
   UpdatePointerWindow();
   PostPointerEvent(EventType::MouseMove, MouseButton::None);
 }
@@ -569,31 +559,26 @@ void HeadlessBackend::PressKey(std::uint16_t key, std::uint32_t shift) {
 }
 
 void HeadlessBackend::TypeText(std::string_view utf8) {
-  for (std::size_t i = 0; i < utf8.size();) {
-    const std::size_t n = SequenceLength(utf8, i);
-    if (n == 0) {  // not UTF-8: no key makes it
-      ++i;
-      continue;
-    }
-    const std::string_view ch = utf8.substr(i, n);
-    i += n;
-    const char c = ch[0];
-    if (c == '\n') {
+  for (std::size_t pos = 0; pos < utf8.size();) {
+    const char32_t cp = gfx::DecodeUtf8(utf8, pos);
+    if (cp == '\n') {
       PressKey(vk::kReturn);
-    } else if (c == '\t') {
+    } else if (cp == '\t') {
       PressKey(vk::kTab);
-    } else if (n > 1 || (c >= ' ' && c != 0x7F)) {
+    } else if (cp >= ' ' && cp != 0x7F) {
       std::uint16_t key = 0;  // a character with no key of its own
       std::uint32_t shift = 0;
-      if (c >= 'A' && c <= 'Z') {
-        key = std::uint16_t(c);
+      if (cp >= 'A' && cp <= 'Z') {
+        key = std::uint16_t(cp);
         shift = kShift;
-      } else if (c >= 'a' && c <= 'z') {
-        key = std::uint16_t(c - 'a' + 'A');
-      } else if ((c >= '0' && c <= '9') || c == ' ') {
-        key = std::uint16_t(c);
+      } else if (cp >= 'a' && cp <= 'z') {
+        key = std::uint16_t(cp - 'a' + 'A');
+      } else if ((cp >= '0' && cp <= '9') || cp == ' ') {
+        key = std::uint16_t(cp);
       }
-      KeyDown(key, shift, std::string(ch));
+      std::string text;
+      gfx::AppendUtf8(text, cp);
+      KeyDown(key, shift, text);
       KeyUp(key, shift);
     }
   }
@@ -635,6 +620,10 @@ gfx::Bitmap HeadlessBackend::WindowImage(WindowId w) const {
   gfx::Bitmap image = win->front;
   MakeOpaque(image);
   return image;
+}
+
+void HeadlessBackend::SaveScreenshot(const std::string& path) const {
+  gfx::WritePng(Screenshot(), path);
 }
 
 void HeadlessBackend::ResetPresentCounters() {

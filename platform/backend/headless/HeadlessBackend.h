@@ -118,7 +118,8 @@ class HeadlessBackend : public Backend {
   // Presses and releases the modifiers in shift around the key, as a user would; letters, digits
   // and space carry their text when neither Ctrl nor Alt is held.
   void PressKey(std::uint16_t key, std::uint32_t shift = 0);
-  // One key press per character, with the character as its text; Return and Tab as keys.
+  // One key press per character, with the character as its text; Return and Tab as keys. Bytes
+  // that are not UTF-8 type U+FFFD.
   void TypeText(std::string_view utf8);
   std::uint32_t ShiftState() const { return modifiers_ | buttons_; }
 
@@ -130,6 +131,7 @@ class HeadlessBackend : public Backend {
   // What is on screen: presented pixels only, opaque.
   gfx::Bitmap Screenshot() const;
   gfx::Bitmap WindowImage(WindowId w) const;
+  void SaveScreenshot(const std::string& path) const;  // PNG; throws when it cannot be written
   int PresentCount() const { return presentCount_; }
   std::int64_t PresentedArea() const { return presentedArea_; }  // pixels, clipped to windows
   void ResetPresentCounters();

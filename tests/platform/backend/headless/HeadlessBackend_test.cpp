@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <tuple>
@@ -319,13 +321,13 @@ TEST_F(HeadlessBackendTest, KeysAndTextCarryWhatTheInputMethodWouldMake) {
     EXPECT_EQ(text, c.text) << c.key << " " << c.shift;
   }
 
-  // Bytes that are not UTF-8 type nothing.
   b_.TypeText("Ç\xFFã\tz");
   std::vector<std::tuple<std::uint16_t, std::uint32_t, std::string>> typed;
   for (const Event& e : DrainEvents(b_))
     if (e.type == E::KeyDown) typed.emplace_back(e.key, e.shift, e.text);
-  EXPECT_EQ(typed, (std::vector<std::tuple<std::uint16_t, std::uint32_t, std::string>>{
-                       {0, 0, "Ç"}, {0, 0, "ã"}, {vk::kTab, 0, ""}, {'Z', 0, "z"}}));
+  EXPECT_EQ(typed,
+            (std::vector<std::tuple<std::uint16_t, std::uint32_t, std::string>>{
+                {0, 0, "Ç"}, {0, 0, "\uFFFD"}, {0, 0, "ã"}, {vk::kTab, 0, ""}, {'Z', 0, "z"}}));
   b_.TypeText("A");
   const std::vector<Event> upper = DrainEvents(b_);
   ASSERT_EQ(upper.size(), 2u);
@@ -412,6 +414,14 @@ TEST_F(HeadlessBackendTest, ScreenshotShowsPresentedPixelsInStackingOrder) {
 
   b_.UserMinimize(a);  // takes b along
   EXPECT_EQ(b_.Screenshot().At(150, 100), HeadlessBackend::kDesktopColor);
+
+  const std::string path = ::testing::TempDir() + "headless_screenshot.png";
+  b_.SaveScreenshot(path);
+  std::ifstream file(path, std::ios::binary);
+  std::string signature(8, '\0');
+  file.read(signature.data(), 8);
+  EXPECT_EQ(signature, "\x89PNG\r\n\x1A\n");
+  std::remove(path.c_str());
 }
 
 TEST_F(HeadlessBackendTest, UnknownWindowsAndBadSizesAreHarmless) {
@@ -431,6 +441,8 @@ TEST_F(HeadlessBackendTest, UnknownWindowsAndBadSizesAreHarmless) {
   b_.SetBounds(w, {INT_MIN, 0, INT_MAX, 3});
   EXPECT_EQ(b_.Surface(w).width, HeadlessBackend::kMaxWindowExtent);
   EXPECT_EQ(b_.Surface(w).height, 3);
+  b_.MoveMouse({INT_MAX, INT_MIN});
+  EXPECT_EQ(b_.PointerPosition(), (gfx::Point{1279, 0}));
 }
 
 }  // namespace
