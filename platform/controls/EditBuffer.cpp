@@ -4,76 +4,20 @@
 #include <cstddef>
 #include <cstdlib>
 
+#include "platform/gfx/Utf8.h"
+
 namespace {
 
-constexpr char32_t kReplacement = 0xFFFD;
-
-// Decodes UTF-8, each invalid or truncated sequence becoming one U+FFFD. Stops after maxCount
-// code points, and with stopAtLineBreak before the first line break or NUL, so that only what
-// is kept is ever decoded.
+// Decodes UTF-8 (each bad byte becoming U+FFFD), stopping after maxCount code points, and with
+// stopAtLineBreak before the first line break or NUL, so that only what is kept is decoded.
 std::u32string Decode(std::string_view s, std::size_t maxCount, bool stopAtLineBreak) {
   std::u32string out;
-  std::size_t i = 0;
-  while (i < s.size() && out.size() < maxCount) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    if (b < 0x80) {
-      if (stopAtLineBreak && (b == '\r' || b == '\n' || b == 0)) break;
-      out.push_back(b);
-      ++i;
-      continue;
-    }
-    int extra = 0;
-    char32_t cp = 0;
-    unsigned char lo = 0x80, hi = 0xBF;  // the valid range of the second byte
-    if (b >= 0xC2 && b <= 0xDF) {
-      extra = 1;
-      cp = b & 0x1F;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      extra = 2;
-      cp = b & 0x0F;
-      if (b == 0xE0) lo = 0xA0;  // overlong
-      if (b == 0xED) hi = 0x9F;  // surrogates
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      extra = 3;
-      cp = b & 0x07;
-      if (b == 0xF0) lo = 0x90;  // overlong
-      if (b == 0xF4) hi = 0x8F;  // beyond U+10FFFF
-    } else {
-      out.push_back(kReplacement);
-      ++i;
-      continue;
-    }
-    std::size_t j = i + 1;
-    int got = 0;
-    while (got < extra && j < s.size()) {
-      const auto c = static_cast<unsigned char>(s[j]);
-      if (got == 0 ? (c < lo || c > hi) : (c < 0x80 || c > 0xBF)) break;
-      cp = (cp << 6) | (c & 0x3F);
-      ++j;
-      ++got;
-    }
-    out.push_back(got == extra ? cp : kReplacement);
-    i = j;
+  for (std::size_t pos = 0; pos < s.size() && out.size() < maxCount;) {
+    const char32_t cp = gfx::DecodeUtf8(s, pos);
+    if (stopAtLineBreak && (cp == '\r' || cp == '\n' || cp == 0)) break;
+    out.push_back(cp);
   }
   return out;
-}
-
-void Encode(char32_t cp, std::string& out) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
 }
 
 // Word motion stops at the start of each run of word characters and of each run of
@@ -107,7 +51,7 @@ std::string EditBuffer::TextRange(int from, int to) const {
   from = Clamp(from);
   to = Clamp(to);
   std::string out;
-  for (int i = from; i < to; ++i) Encode(text_[i], out);
+  for (int i = from; i < to; ++i) gfx::AppendUtf8(out, text_[i]);
   return out;
 }
 
@@ -140,13 +84,18 @@ void EditBuffer::SetSelLength(int length) {
   SetSelection(start, start + std::max(length, 0));
 }
 
-void EditBuffer::SelectWordAt(int index) {
-  if (text_.empty()) return;
+std::pair<int, int> EditBuffer::WordAt(int index) const {
+  if (text_.empty()) return {0, 0};
   index = std::clamp(index, 0, Length() - 1);
   const CharClass c = ClassOf(text_[index]);
   int from = index, to = index + 1;
   while (from > 0 && ClassOf(text_[from - 1]) == c) --from;
   while (to < Length() && ClassOf(text_[to]) == c) ++to;
+  return {from, to};
+}
+
+void EditBuffer::SelectWordAt(int index) {
+  const auto [from, to] = WordAt(index);
   SetSelection(from, to);
 }
 

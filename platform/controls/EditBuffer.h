@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 // The editing model of a single-line text field: the text as code points, the caret and the
 // selection anchor, and one step of undo. It knows nothing of keys, pixels or the clipboard; the
@@ -37,7 +38,9 @@ class EditBuffer {
   void SetSelStart(int pos) { Select(pos, pos); }
   void SetSelLength(int length);  // from SelStart
   void SelectAll() { Select(0, Length()); }
-  // The run of word characters, punctuation or blanks that holds the character at index.
+  // The run of word characters, punctuation or blanks that holds the character at index, as
+  // [first, second); empty at 0 in an empty text.
+  std::pair<int, int> WordAt(int index) const;
   void SelectWordAt(int index);
   // Moves the caret; extend keeps the anchor (Shift), otherwise the selection collapses.
   void Move(Motion motion, bool extend);

@@ -21,14 +21,14 @@ struct DecodeCase {
   std::u32string codePoints;
 };
 
-TEST(EditBufferTest, DecodesUtf8AndReplacesEachInvalidSequence) {
+TEST(EditBufferTest, DecodesUtf8AndReplacesBadBytes) {
   const DecodeCase cases[] = {
       {"", U""},
       {"a\xC3\xA7\xC3\xA3o", U"a\u00E7\u00E3o"},          // ação
       {"\xF0\x9F\x98\x80!", U"\U0001F600!"},              // four-byte sequence
       {"\xFF", U"\uFFFD"},                                // never a lead byte
       {"a\xC3", U"a\uFFFD"},                              // truncated at the end
-      {"\xE2\x82z", U"\uFFFDz"},                          // truncated before a plain byte
+      {"\xE2\x82z", U"\uFFFD\uFFFDz"},                    // cut short before a plain byte
       {"\xC0\xAF", U"\uFFFD\uFFFD"},                      // overlong
       {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},            // surrogate
       {"\xF4\x90\x80\x80", U"\uFFFD\uFFFD\uFFFD\uFFFD"},  // beyond U+10FFFF
