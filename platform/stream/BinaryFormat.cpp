@@ -165,6 +165,10 @@ class Reader {
     }
   }
 
+  void CountNode(std::size_t at) {
+    if (++nodes_ > kMaxNodes) Fail(at, "more than " + std::to_string(kMaxNodes) + " values");
+  }
+
   // An integer value of any width, as an object's position or an item's order.
   std::int64_t IntegerValue(ValueKind& kind, const char* what) {
     std::size_t at = pos_;
@@ -187,6 +191,7 @@ class Reader {
   Object ReadObject(int depth) {
     std::size_t at = pos_;
     Enter(depth, at);
+    CountNode(at);
     Object o;
     std::uint8_t first = Peek("an object");
     if ((first & 0xF0) == 0xF0) {
@@ -228,6 +233,7 @@ class Reader {
 
   Value ReadValue(int depth) {
     std::size_t at = pos_;
+    CountNode(at);
     Value v;
     v.kind = static_cast<ValueKind>(Byte("a value"));
     switch (v.kind) {
@@ -327,6 +333,7 @@ class Reader {
   }
 
   CollectionItem ReadItem(int depth) {
+    CountNode(pos_);
     CollectionItem item;
     if (IsIntegerKind(static_cast<ValueKind>(data_[pos_]))) {
       item.order = IntegerValue(item.orderKind, "the item order");
@@ -344,12 +351,13 @@ class Reader {
 
   std::span<const std::uint8_t> data_;
   std::size_t pos_ = 0;
+  std::size_t nodes_ = 0;
 };
 
 class Writer {
  public:
   std::vector<std::uint8_t> Write(const Object& root) {
-    out_.insert(out_.end(), std::begin(kSignature), std::end(kSignature));
+    out_.assign(std::begin(kSignature), std::end(kSignature));
     WriteObject(root);
     return std::move(out_);
   }

@@ -11,8 +11,8 @@
 namespace stream {
 namespace {
 
-// Pieces of a split string and lines of binary data stay this wide, as the platform's own
-// converter writes them.
+// A split string's piece is this wide without its closing quote, and a line of binary data
+// holds this many bytes, as the platform's own converter writes them.
 constexpr std::size_t kStringPieceWidth = 64;
 constexpr std::size_t kBinaryBytesPerLine = 32;
 constexpr std::size_t kMaxNameLength = 255;  // the binary form's short strings
@@ -406,8 +406,15 @@ class Parser {
     }
   }
 
+  void CountNode() {
+    if (++nodes_ > kMaxNodes) {
+      Fail(tok_.line, "more than " + std::to_string(kMaxNodes) + " values");
+    }
+  }
+
   Object ParseObject(int depth) {
     Enter(depth);
+    CountNode();
     Object o;
     int line = tok_.line;
     if (IsWord("inherited")) o.flags = kInherited;
@@ -460,6 +467,7 @@ class Parser {
   }
 
   Value ParseValue(int depth) {
+    CountNode();
     Value v;
     switch (tok_.kind) {
       case TokenKind::Integer:
@@ -549,6 +557,7 @@ class Parser {
     while (!IsSymbol('>')) {
       if (!IsWord("item")) Fail(tok_.line, "expected 'item' or '>', found " + Describe());
       int line = tok_.line;
+      CountNode();
       Advance();
       CollectionItem item;
       if (IsSymbol('[')) {
@@ -573,6 +582,7 @@ class Parser {
 
   Lexer lexer_;
   Token tok_;
+  std::size_t nodes_ = 0;
 };
 
 class TextWriter {
@@ -723,37 +733,35 @@ class TextWriter {
     out_ += '.' + fraction + 'c';
   }
 
-  // Printable ASCII goes in quotes, everything else as #code points; pieces longer than the
-  // line width continue on the next line after a '+'.
+  // Printable ASCII goes in quotes, everything else as #code points; a piece that would grow
+  // wider than the width continues on the next line after a '+'.
   void WriteString(std::string_view text, std::size_t continuationIndent) {
     if (text.empty()) {
       out_ += "''";
       return;
     }
     bool quoted = false;
-    std::size_t width = 0;
+    std::size_t width = 0;  // of this line's piece, without its closing quote
     for (std::size_t pos = 0; pos < text.size();) {
       char32_t cp = NextCodePoint(text, pos);
       bool printable = cp >= 0x20 && cp < 0x7F;
       std::string unit = !printable   ? "#" + std::to_string(cp)
                          : cp == '\'' ? "''"
                                       : std::string(1, static_cast<char>(cp));
-      std::size_t cost = unit.size() + (printable != quoted ? 1 : 0);
-      // A quoted piece still needs its closing quote.
-      if (width > 0 && width + cost + (printable ? 1 : 0) > kStringPieceWidth) {
+      if (width > 0 && width + unit.size() + (printable != quoted ? 1 : 0) > kStringPieceWidth) {
         if (quoted) out_ += '\'';
         out_ += " +\n";
         Indent(continuationIndent);
         quoted = false;
         width = 0;
-        cost = unit.size() + (printable ? 1 : 0);
       }
       if (printable != quoted) {
         out_ += '\'';
         quoted = printable;
+        ++width;
       }
       out_ += unit;
-      width += cost;
+      width += unit.size();
     }
     if (quoted) out_ += '\'';
   }

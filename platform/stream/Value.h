@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -55,6 +56,11 @@ inline ValueKind SmallestIntegerKind(std::int64_t v) {
 // real window description or layout, and shallow enough that damaged input cannot exhaust the
 // stack.
 inline constexpr int kMaxNesting = 64;
+// The most nodes (objects, collection items and values) either form reads from one stream. A
+// node of the tree takes some two hundred bytes however few bytes encode it, so this, not the
+// input's size, bounds the memory a damaged stream can claim (some 16 MB); the window
+// description has a few hundred.
+inline constexpr std::size_t kMaxNodes = std::size_t{1} << 16;
 
 struct Value;
 struct Property;

@@ -357,6 +357,16 @@ TEST(BinaryFormat, DamagedInputsSayWhatAndWhere) {
   for (const Case& c : cases) EXPECT_EQ(ReadError(c.bytes), c.message);
 }
 
+// However small each value's encoding, the tree built for it is not: the count of values is
+// bounded, not only the input's size.
+TEST(BinaryFormat, ValueCountIsBounded) {
+  std::string falses(stream::kMaxNodes, '\x08');
+  // The root object and its list are two nodes, so the list's last element is one too many.
+  EXPECT_EQ(ReadError(OneProperty("\x01"s + falses + "\x00"s)),
+            "offset " + std::to_string(11 + stream::kMaxNodes - 2) + ": more than " +
+                std::to_string(stream::kMaxNodes) + " values");
+}
+
 // A stream with every kind, nested objects and collections, built by our writer.
 Object RichObject() {
   Object child;

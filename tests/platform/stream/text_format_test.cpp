@@ -183,8 +183,8 @@ TEST(TextFormat, LongStringsAndBinaryDataSpanLines) {
     for (int i = 0; i < n; ++i) r += unit;
     return r;
   };
-  std::string expected = "object TX\n  S = '" + run(62, "a") + "' +\n    '" + run(8, "a") +
-                         "'#231'" + run(48, "b") + "' +\n    '" + run(12, "b") +
+  std::string expected = "object TX\n  S = '" + run(63, "a") + "' +\n    '" + run(7, "a") +
+                         "'#231'" + run(50, "b") + "' +\n    '" + run(10, "b") +
                          "'\n  D = {\n    " + run(32, "AB") + "\n    " + run(8, "AB") + "}\nend\n";
   std::string text = WriteText(o);
   EXPECT_EQ(text, expected);
@@ -305,6 +305,13 @@ TEST(TextFormat, NestingIsBounded) {
   std::string objects;
   for (int i = 0; i < 100; ++i) objects += "object A: TX\n";
   EXPECT_EQ(ReadError(objects), "line 65: nesting deeper than 64 levels");
+}
+
+TEST(TextFormat, ValueCountIsBounded) {
+  std::string nils;
+  for (std::size_t i = 0; i < stream::kMaxNodes; ++i) nils += "nil ";
+  EXPECT_EQ(ReadError("object A: TX\n  P = (\n" + nils + ")\nend"),
+            "line 3: more than " + std::to_string(stream::kMaxNodes) + " values");
 }
 
 TEST(TextFormat, AcceptsWindowsLineEndsAndAByteOrderMark) {
