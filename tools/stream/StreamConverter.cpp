@@ -1,0 +1,183 @@
+// comandos-stream: converts a component stream between its binary form ("TPF0") and its text
+// form, or checks one.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Exception.h"
+#include "platform/stream/BinaryFormat.h"
+#include "platform/stream/TextFormat.h"
+
+namespace {
+
+// Far above any window description or layout file; the tree read from a stream takes a few
+// hundred bytes a value, so the cap also bounds the memory a damaged file can claim.
+constexpr std::size_t kMaxInput = 16u << 20;
+
+const char kUsage[] =
+    "Usage:\n"
+    "  comandos-stream totext IN [OUT]    write IN in text form, to OUT or standard output\n"
+    "  comandos-stream tobinary IN [OUT]  write IN as a binary stream, to OUT or standard output\n"
+    "  comandos-stream check IN           read IN and report whether it is sound\n"
+    "  comandos-stream --help             show this\n"
+    "\n"
+    "IN may be in either form: a binary stream begins with \"TPF0\", anything else is read as\n"
+    "text. Binary streams written by comandos convert to text and back to the same bytes; one\n"
+    "written by another program may store a value in a kind the text form does not show (an\n"
+    "integer wider than it needs, say), which comes back in the kind comandos writes. check says\n"
+    "which is the case.\n"
+    "\n"
+    "Exit status: 0 on success, 1 when IN cannot be read, is damaged or cannot be converted,\n"
+    "2 on wrong usage.\n";
+
+// A failure already worded for the user.
+struct Failure {
+  std::string message;
+};
+
+std::vector<std::uint8_t> ReadFile(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) throw Failure{"cannot open " + path + ": " + std::strerror(errno)};
+  std::vector<std::uint8_t> data;
+  std::uint8_t chunk[65536];
+  std::size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
+    if (data.size() + n > kMaxInput) {
+      std::fclose(f);
+      throw Failure{path + " is larger than " + std::to_string(kMaxInput >> 20) + " MiB"};
+    }
+    data.insert(data.end(), chunk, chunk + n);
+  }
+  bool failed = std::ferror(f);
+  int error = errno;
+  std::fclose(f);
+  if (failed) throw Failure{"cannot read " + path + ": " + std::strerror(error)};
+  return data;
+}
+
+void WriteOutput(const std::string& path, std::string_view bytes, bool binary) {
+  if (path.empty()) {
+    if (binary && isatty(STDOUT_FILENO)) {
+      throw Failure{"not writing binary data to a terminal; give an output file"};
+    }
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
+        std::fflush(stdout) != 0) {
+      throw Failure{std::string("cannot write to standard output: ") + std::strerror(errno)};
+    }
+    return;
+  }
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) throw Failure{"cannot create " + path + ": " + std::strerror(errno)};
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  int error = errno;
+  ok = std::fclose(f) == 0 && ok;
+  if (!ok) throw Failure{"cannot write " + path + ": " + std::strerror(error)};
+}
+
+bool IsBinary(const std::vector<std::uint8_t>& data) {
+  return data.size() >= 4 && std::memcmp(data.data(), "TPF0", 4) == 0;
+}
+
+struct Input {
+  stream::Object tree;
+  bool binary = false;
+  std::size_t end = 0;  // of the root object, in a binary input
+};
+
+Input Read(const std::string& path, std::vector<std::uint8_t>& data) {
+  data = ReadFile(path);
+  Input in;
+  in.binary = IsBinary(data);
+  try {
+    if (in.binary) {
+      in.tree = stream::ReadBinary(data, &in.end);
+    } else {
+      in.tree = stream::ReadText(
+          std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+    }
+  } catch (const EReadError& e) {
+    throw Failure{path + ": " + e.Message()};
+  }
+  return in;
+}
+
+std::string Describe(const stream::Object& o) {
+  return o.name.empty() ? o.className : o.name + ": " + o.className;
+}
+
+int Check(const std::string& path) {
+  std::vector<std::uint8_t> data;
+  Input in = Read(path, data);
+  std::string report = path + ": OK, ";
+  if (!in.binary) {
+    auto bytes = stream::WriteBinary(in.tree);
+    report += "text form of " + Describe(in.tree) + ", " + std::to_string(bytes.size()) +
+              " bytes in binary form";
+  } else {
+    report += "binary stream of " + Describe(in.tree);
+    if (in.end < data.size()) {
+      report +=
+          "; the " + std::to_string(data.size() - in.end) + " bytes after its end are ignored";
+    }
+    try {
+      auto again = stream::WriteBinary(stream::ReadText(stream::WriteText(in.tree)));
+      bool same = again.size() == in.end && std::equal(again.begin(), again.end(), data.begin());
+      report += same ? "; its text form converts back to the same bytes"
+                     : "; its text form converts back to other bytes (values stored in kinds "
+                       "the text form does not show)";
+    } catch (const EWriteError& e) {
+      report += "; it has no text form: " + e.Message();
+    }
+  }
+  std::printf("%s\n", report.c_str());
+  return 0;
+}
+
+int Convert(bool toText, const std::string& inPath, const std::string& outPath) {
+  std::vector<std::uint8_t> data;
+  Input in = Read(inPath, data);
+  try {
+    if (toText) {
+      WriteOutput(outPath, stream::WriteText(in.tree), false);
+    } else {
+      auto bytes = stream::WriteBinary(in.tree);
+      WriteOutput(outPath,
+                  std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                  true);
+    }
+  } catch (const EWriteError& e) {
+    throw Failure{inPath + ": " + e.Message()};
+  }
+  return 0;
+}
+
+int Usage() {
+  std::fputs(kUsage, stderr);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  try {
+    if (args.size() == 2 && args[0] == "check") return Check(args[1]);
+    if ((args.size() == 2 || args.size() == 3) && (args[0] == "totext" || args[0] == "tobinary")) {
+      return Convert(args[0] == "totext", args[1], args.size() == 3 ? args[2] : "");
+    }
+  } catch (const Failure& f) {
+    std::fprintf(stderr, "comandos-stream: %s\n", f.message.c_str());
+    return 1;
+  }
+  return Usage();
+}
