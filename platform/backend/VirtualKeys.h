@@ -13,5 +13,6 @@ constexpr std::uint16_t kBack = 8, kTab = 9, kReturn = 13, kShift = 16, kControl
                         kDivide = 111, kF1 = 112, kF2 = 113, kF3 = 114, kF4 = 115, kF5 = 116,
                         kF6 = 117, kF7 = 118, kF8 = 119, kF9 = 120, kF10 = 121, kF11 = 122,
                         kF12 = 123, kOem1 = 186, kOemPlus = 187, kOemComma = 188, kOemMinus = 189,
-                        kOemPeriod = 190, kOem2 = 191, kOem3 = 192;
+                        kOemPeriod = 190, kOem2 = 191, kOem3 = 192, kOem4 = 219 /* [ */,
+                        kOem5 = 220 /* \ */, kOem6 = 221 /* ] */, kOem7 = 222 /* ' */;
 }  // namespace vk

@@ -1,0 +1,1330 @@
+#include "platform/backend/x11/X11Backend.h"
+
+// X.h makes Expose a macro; name the event before it is included.
+namespace {
+constexpr backend::EventType kExposeEvent = backend::EventType::Expose;
+}  // namespace
+
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <sys/socket.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bitset>
+#include <clocale>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <unordered_map>
+
+#include "platform/backend/VirtualKeys.h"
+#include "platform/backend/x11/KeysymToVirtualKey.h"
+#include "platform/backend/x11/SoundPlayer.h"
+#include "platform/backend/x11/TextEncoding.h"
+#include "platform/backend/x11/X11Clipboard.h"
+#include "platform/backend/x11/XftDpi.h"
+#include "platform/core/Exception.h"
+
+namespace backend {
+
+namespace {
+
+// The code of the latest protocol error. Errors are expected (a window that vanished, a
+// segment the server cannot attach) and must not end the program; the few requests whose
+// failure matters look here after a round trip.
+int lastErrorCode = 0;
+
+int RecordProtocolError(Display*, XErrorEvent* error) {
+  lastErrorCode = error->error_code;
+  return 0;
+}
+
+// Returning lets the per-connection exit handler run instead of Xlib's exit().
+int ReturnFromIOError(Display*) {
+  return 0;
+}
+
+constexpr long kWindowEvents = ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask |
+                               ButtonReleaseMask | PointerMotionMask | EnterWindowMask |
+                               LeaveWindowMask | StructureNotifyMask | FocusChangeMask |
+                               PropertyChangeMask;
+constexpr long kGrabEvents =
+    ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask | LeaveWindowMask;
+
+// Motif's hints, the one way to ask managers for an undecorated window.
+struct MotifHints {
+  unsigned long flags, functions, decorations;
+  long inputMode;
+  unsigned long status;
+};
+constexpr unsigned long kMotifDecorationsFlag = 2;
+
+bool IsOverrideRedirect(WindowKind kind) {
+  return kind == WindowKind::DropdownMenu || kind == WindowKind::Tooltip;
+}
+
+bool ConnectionIsLocal(Display* display) {
+  sockaddr_storage address{};
+  socklen_t length = sizeof address;
+  return getsockname(ConnectionNumber(display), reinterpret_cast<sockaddr*>(&address), &length) ==
+             0 &&
+         address.ss_family == AF_UNIX;
+}
+
+// Our text is UTF-8 throughout, so the input method should produce it even when the
+// environment names no locale.
+void ChooseLocale() {
+  std::setlocale(LC_CTYPE, "");
+  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+// What can be typed: control characters stay out of text.
+std::string TypedText(std::string text) {
+  std::erase_if(text, [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+  return text;
+}
+
+}  // namespace
+
+struct X11Backend::Impl {
+  struct BackBuffer {
+    XImage* image = nullptr;
+    // When shared; the image keeps a pointer to it, so it must not move.
+    std::unique_ptr<XShmSegmentInfo> segment;
+    std::vector<gfx::Pixel> memory;  // when not shared
+  };
+
+  struct Win {
+    WindowId id = kNoWindow;
+    ::Window xid = None;
+    WindowParams params;
+    gfx::Rect bounds;        // client area, screen coordinates
+    gfx::Rect normalBounds;  // to restore to, while we make it fill the screen
+    bool filled = false;     // maximized by us, with no manager to ask
+    ShowState state = ShowState::Normal;
+    bool visible = false;          // shown by the program
+    bool mapped = false;           // asked to be mapped since the last withdrawal
+    bool hiddenWithOwner = false;  // withdrawn while its owner is minimized
+    bool reparented = false;       // inside a manager's frame
+    XIC xic = nullptr;
+    BackBuffer buffer;
+  };
+
+  Impl(const std::string& displayName);
+  ~Impl();
+
+  // Windows.
+  Win* Find(WindowId w) const;
+  Win* FindX(::Window xid) const;
+  void FreeWindow(Win& win);
+  void SetNormalHints(const Win& win);
+  void WriteNetState(const Win& win);
+  void SendNetState(const Win& win, bool add, Atom first, Atom second);
+  // notify: the program did not ask for these bounds itself, so it is told.
+  void MoveResize(Win& win, gfx::Rect bounds, bool notify);
+  void Map(Win& win);
+  void Withdraw(Win& win);
+  void ApplyState(Win& win, ShowState state);
+  void ActivateWindow(Win& win);
+  void RefreshManager();
+  ShowState ReadState(const Win& win);
+
+  // Back buffers.
+  void ResizeBuffer(Win& win, int width, int height);
+  bool CreateSharedImage(BackBuffer& buffer, int width, int height);
+  void FreeBuffer(BackBuffer& buffer);
+
+  // Events.
+  void Translate(XEvent& xe);
+  void TranslateKey(Win& win, XKeyEvent& key);
+  void TranslateConfigure(Win& win, const XConfigureEvent& configure);
+  void Push(Event e) {
+    e.timeMs = NowMs();
+    pending.push_back(std::move(e));
+  }
+  void PushNotice(EventType type) {
+    Event e;
+    e.type = type;
+    Push(std::move(e));
+  }
+  std::uint32_t ShiftOf(unsigned state) const;
+  void ReadAltMask();
+  void ReadDpi();
+  void OpenInputMethod();
+  static void InputMethodDestroyed(XIM, XPointer self, XPointer);
+  static void ConnectionLost(Display*, void* self);
+
+  static std::uint64_t NowMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<std::uint64_t>(ts.tv_sec) * 1000 +
+           static_cast<std::uint64_t>(ts.tv_nsec) / 1000000;
+  }
+
+  Display* display = nullptr;
+  int screen = 0;
+  ::Window root = None;
+  Visual* visual = nullptr;
+  Colormap colormap = None;
+  bool ownColormap = false;
+  GC gc = nullptr;
+  bool shared = false;  // MIT-SHM back buffers
+  bool connectionLost = false;
+  bool detectableAutoRepeat = false;
+  bool managed = false;  // a window manager runs
+  bool ewmh = false;     // and it follows the extended hints
+  unsigned altMask = Mod1Mask;
+  gfx::Size screenSize;
+  int dpi = 96;
+  Time lastTime = CurrentTime;
+  XIM im = nullptr;
+  int wakeRead = -1;
+  int wakeWrite = -1;
+  ::Window clipboardWindow = None;
+  std::unique_ptr<X11Clipboard> clipboard;
+  SoundPlayer sound;
+
+  std::map<WindowId, std::unique_ptr<Win>> windows;
+  std::unordered_map<::Window, Win*> byXid;
+  WindowId nextId = 1;
+  WindowId active = kNoWindow;
+  WindowId grab = kNoWindow;
+  std::bitset<256> keysDown;
+  std::deque<Event> pending;
+
+  Atom wmProtocols, wmDeleteWindow, wmState, netWmPing, netWmName, netWmIconName, utf8String,
+      netWmState, netMaxVert, netMaxHorz, netAbove, netSkipTaskbar, netSkipPager, netWmWindowType,
+      netTypeNormal, netTypeDialog, netTypeUtility, netTypeDropdownMenu, netTypeTooltip,
+      motifWmHints, netWmIcon, netActiveWindow, netSupportingWmCheck, resourceManager;
+};
+
+X11Backend::Impl::Impl(const std::string& displayName) {
+  ChooseLocale();
+  XSetErrorHandler(RecordProtocolError);
+  XSetIOErrorHandler(ReturnFromIOError);
+  display = XOpenDisplay(displayName.empty() ? nullptr : displayName.c_str());
+  if (!display) {
+    const char* name = displayName.empty() ? std::getenv("DISPLAY") : displayName.c_str();
+    throw Exception(std::string("cannot open display \"") + (name ? name : "") + "\"");
+  }
+  XSetIOErrorExitHandler(display, &Impl::ConnectionLost, this);
+  screen = DefaultScreen(display);
+  root = RootWindow(display, screen);
+  screenSize = {DisplayWidth(display, screen), DisplayHeight(display, screen)};
+
+  // Back buffers hold 0x00RRGGBB pixels in 32 bits: that is what the server must take.
+  const auto fits = [](const Visual* v) {
+    return v->c_class == TrueColor && v->red_mask == 0xFF0000 && v->green_mask == 0xFF00 &&
+           v->blue_mask == 0xFF;
+  };
+  XVisualInfo info{};
+  if (DefaultDepth(display, screen) == 24 && fits(DefaultVisual(display, screen))) {
+    visual = DefaultVisual(display, screen);
+    colormap = DefaultColormap(display, screen);
+  } else if (XMatchVisualInfo(display, screen, 24, TrueColor, &info) && fits(info.visual)) {
+    visual = info.visual;
+    colormap = XCreateColormap(display, root, visual, AllocNone);
+    ownColormap = true;
+  }
+  int formatCount = 0;
+  XPixmapFormatValues* formats = XListPixmapFormats(display, &formatCount);
+  const bool fourBytes = std::any_of(formats, formats + formatCount, [](const auto& f) {
+    return f.depth == 24 && f.bits_per_pixel == 32;
+  });
+  if (formats) XFree(formats);
+  if (!visual || !fourBytes) {
+    XCloseDisplay(display);
+    throw Exception("the X display has no 24-bit true-colour visual with 32-bit pixels");
+  }
+
+  const char* names[] = {"WM_PROTOCOLS",
+                         "WM_DELETE_WINDOW",
+                         "WM_STATE",
+                         "_NET_WM_PING",
+                         "_NET_WM_NAME",
+                         "_NET_WM_ICON_NAME",
+                         "UTF8_STRING",
+                         "_NET_WM_STATE",
+                         "_NET_WM_STATE_MAXIMIZED_VERT",
+                         "_NET_WM_STATE_MAXIMIZED_HORZ",
+                         "_NET_WM_STATE_ABOVE",
+                         "_NET_WM_STATE_SKIP_TASKBAR",
+                         "_NET_WM_STATE_SKIP_PAGER",
+                         "_NET_WM_WINDOW_TYPE",
+                         "_NET_WM_WINDOW_TYPE_NORMAL",
+                         "_NET_WM_WINDOW_TYPE_DIALOG",
+                         "_NET_WM_WINDOW_TYPE_UTILITY",
+                         "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU",
+                         "_NET_WM_WINDOW_TYPE_TOOLTIP",
+                         "_MOTIF_WM_HINTS",
+                         "_NET_WM_ICON",
+                         "_NET_ACTIVE_WINDOW",
+                         "_NET_SUPPORTING_WM_CHECK",
+                         "RESOURCE_MANAGER"};
+  Atom* targets[] = {&wmProtocols,
+                     &wmDeleteWindow,
+                     &wmState,
+                     &netWmPing,
+                     &netWmName,
+                     &netWmIconName,
+                     &utf8String,
+                     &netWmState,
+                     &netMaxVert,
+                     &netMaxHorz,
+                     &netAbove,
+                     &netSkipTaskbar,
+                     &netSkipPager,
+                     &netWmWindowType,
+                     &netTypeNormal,
+                     &netTypeDialog,
+                     &netTypeUtility,
+                     &netTypeDropdownMenu,
+                     &netTypeTooltip,
+                     &motifWmHints,
+                     &netWmIcon,
+                     &netActiveWindow,
+                     &netSupportingWmCheck,
+                     &resourceManager};
+  static_assert(std::size(names) == std::size(targets));
+  Atom atoms[std::size(names)];
+  XInternAtoms(display, const_cast<char**>(names), std::size(names), False, atoms);
+  for (std::size_t i = 0; i < std::size(names); ++i) *targets[i] = atoms[i];
+
+  int pipeFds[2];
+  if (pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0) {
+    XCloseDisplay(display);
+    throw Exception(std::string("cannot create the wake-up pipe: ") + std::strerror(errno));
+  }
+  wakeRead = pipeFds[0];
+  wakeWrite = pipeFds[1];
+
+  int major = 0;
+  int minor = 0;
+  Bool pixmaps = False;
+  shared = ConnectionIsLocal(display) && XShmQueryVersion(display, &major, &minor, &pixmaps);
+  Bool supported = False;
+  detectableAutoRepeat = XkbSetDetectableAutoRepeat(display, True, &supported) && supported;
+  ReadAltMask();
+  ReadDpi();
+  XSelectInput(display, root, StructureNotifyMask | PropertyChangeMask);
+  RefreshManager();
+
+  clipboardWindow = XCreateSimpleWindow(display, root, -1, -1, 1, 1, 0, 0, 0);
+  XSelectInput(display, clipboardWindow, PropertyChangeMask);
+  clipboard = std::make_unique<X11Clipboard>(display, clipboardWindow, connectionLost);
+  OpenInputMethod();
+  XFlush(display);
+}
+
+X11Backend::Impl::~Impl() {
+  if (!connectionLost) clipboard->HandOver();
+  for (auto& [id, win] : windows) FreeWindow(*win);
+  windows.clear();
+  clipboard.reset();
+  if (im) XCloseIM(im);
+  if (!connectionLost) {
+    XDestroyWindow(display, clipboardWindow);
+    if (gc) XFreeGC(display, gc);
+    if (ownColormap) XFreeColormap(display, colormap);
+  }
+  XCloseDisplay(display);
+  close(wakeRead);
+  close(wakeWrite);
+}
+
+void X11Backend::Impl::ConnectionLost(Display*, void* self) {
+  // Only note it: Xlib is in the middle of a call, and the program shuts down on the Quit event.
+  static_cast<Impl*>(self)->connectionLost = true;
+}
+
+void X11Backend::Impl::OpenInputMethod() {
+  if (!XSupportsLocale()) return;
+  // The input method the desktop names first; when it does not run, Xlib's own, which still
+  // composes dead keys.
+  XSetLocaleModifiers("");
+  im = XOpenIM(display, nullptr, nullptr, nullptr);
+  if (!im) {
+    XSetLocaleModifiers("@im=none");
+    im = XOpenIM(display, nullptr, nullptr, nullptr);
+  }
+  if (!im) return;
+  XIMStyles* styles = nullptr;
+  bool plain = false;
+  if (!XGetIMValues(im, XNQueryInputStyle, &styles, nullptr) && styles) {
+    for (int i = 0; i < styles->count_styles; ++i) {
+      plain = plain || styles->supported_styles[i] == (XIMPreeditNothing | XIMStatusNothing);
+    }
+    XFree(styles);
+  }
+  if (!plain) {
+    XCloseIM(im);
+    im = nullptr;
+    return;
+  }
+  XIMCallback destroyed{reinterpret_cast<XPointer>(this), &Impl::InputMethodDestroyed};
+  XSetIMValues(im, XNDestroyCallback, &destroyed, nullptr);
+}
+
+void X11Backend::Impl::InputMethodDestroyed(XIM, XPointer self, XPointer) {
+  // Its server went away; keys still come, with the text Xlib makes of them.
+  auto* impl = reinterpret_cast<Impl*>(self);
+  impl->im = nullptr;
+  for (auto& [id, win] : impl->windows) win->xic = nullptr;
+}
+
+void X11Backend::Impl::ReadAltMask() {
+  altMask = Mod1Mask;
+  XModifierKeymap* map = XGetModifierMapping(display);
+  if (!map) return;
+  for (int mod = Mod1MapIndex; mod <= Mod5MapIndex; ++mod) {
+    for (int k = 0; k < map->max_keypermod; ++k) {
+      const KeyCode code = map->modifiermap[mod * map->max_keypermod + k];
+      if (code == 0) continue;
+      const KeySym sym = XkbKeycodeToKeysym(display, code, 0, 0);
+      if (sym == XK_Alt_L || sym == XK_Alt_R || sym == XK_Meta_L || sym == XK_Meta_R) {
+        altMask = 1u << mod;
+        XFreeModifiermap(map);
+        return;
+      }
+    }
+  }
+  XFreeModifiermap(map);
+}
+
+void X11Backend::Impl::ReadDpi() {
+  // The root property itself, not the copy Xlib took at connection time, so changes show.
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  dpi = 96;
+  if (XGetWindowProperty(display, root, resourceManager, 0, 1 << 16, False, XA_STRING, &type,
+                         &format, &items, &after, &data) == Success &&
+      data) {
+    if (format == 8) dpi = XftDpi({reinterpret_cast<const char*>(data), items});
+    XFree(data);
+  }
+}
+
+void X11Backend::Impl::RefreshManager() {
+  // Whoever redirects the root's children is the window manager.
+  XWindowAttributes attributes{};
+  managed = XGetWindowAttributes(display, root, &attributes) &&
+            (attributes.all_event_masks & SubstructureRedirectMask) != 0;
+  ewmh = false;
+  if (!managed) return;
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, root, netSupportingWmCheck, 0, 1, False, XA_WINDOW, &type,
+                         &format, &items, &after, &data) == Success &&
+      data) {
+    ewmh = type == XA_WINDOW && items == 1;
+    XFree(data);
+  }
+}
+
+X11Backend::Impl::Win* X11Backend::Impl::Find(WindowId w) const {
+  const auto it = windows.find(w);
+  return it == windows.end() ? nullptr : it->second.get();
+}
+
+X11Backend::Impl::Win* X11Backend::Impl::FindX(::Window xid) const {
+  const auto it = byXid.find(xid);
+  return it == byXid.end() ? nullptr : it->second;
+}
+
+void X11Backend::Impl::FreeWindow(Win& win) {
+  if (win.xic) XDestroyIC(win.xic);
+  win.xic = nullptr;
+  FreeBuffer(win.buffer);
+  if (!connectionLost) XDestroyWindow(display, win.xid);
+  byXid.erase(win.xid);
+}
+
+void X11Backend::Impl::SetNormalHints(const Win& win) {
+  XSizeHints* hints = XAllocSizeHints();
+  hints->flags = PPosition | PSize | USPosition | USSize | PWinGravity;
+  hints->x = win.bounds.left;
+  hints->y = win.bounds.top;
+  hints->width = win.bounds.Width();
+  hints->height = win.bounds.Height();
+  // The position is the client area's, whatever frame the manager adds.
+  hints->win_gravity = StaticGravity;
+  if (!win.params.resizable) {
+    hints->flags |= PMinSize | PMaxSize;
+    hints->min_width = hints->max_width = std::max(1, win.bounds.Width());
+    hints->min_height = hints->max_height = std::max(1, win.bounds.Height());
+  } else if (win.params.minSize.width > 0 || win.params.minSize.height > 0) {
+    hints->flags |= PMinSize;
+    hints->min_width = std::max(1, win.params.minSize.width);
+    hints->min_height = std::max(1, win.params.minSize.height);
+  }
+  XSetWMNormalHints(display, win.xid, hints);
+  XFree(hints);
+}
+
+void X11Backend::Impl::WriteNetState(const Win& win) {
+  std::vector<Atom> states;
+  if (win.state == ShowState::Maximized) states.insert(states.end(), {netMaxVert, netMaxHorz});
+  if (win.params.topmost) states.push_back(netAbove);
+  if (win.params.owner != kNoWindow) states.insert(states.end(), {netSkipTaskbar, netSkipPager});
+  XChangeProperty(display, win.xid, netWmState, XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(states.data()),
+                  static_cast<int>(states.size()));
+}
+
+void X11Backend::Impl::SendNetState(const Win& win, bool add, Atom first, Atom second) {
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = win.xid;
+  e.xclient.message_type = netWmState;
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = add ? 1 : 0;
+  e.xclient.data.l[1] = static_cast<long>(first);
+  e.xclient.data.l[2] = static_cast<long>(second);
+  e.xclient.data.l[3] = 1;  // from an application
+  XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+}
+
+void X11Backend::Impl::MoveResize(Win& win, gfx::Rect bounds, bool notify) {
+  win.bounds = bounds;
+  ResizeBuffer(win, bounds.Width(), bounds.Height());
+  if (notify) {
+    Event e;
+    e.type = EventType::Configure;
+    e.window = win.id;
+    e.rect = bounds;
+    Push(e);
+  }
+  XMoveResizeWindow(display, win.xid, bounds.left, bounds.top,
+                    static_cast<unsigned>(std::max(1, bounds.Width())),
+                    static_cast<unsigned>(std::max(1, bounds.Height())));
+}
+
+void X11Backend::Impl::Map(Win& win) {
+  if (win.mapped) return;
+  win.mapped = true;
+  XMapRaised(display, win.xid);
+}
+
+void X11Backend::Impl::Withdraw(Win& win) {
+  if (!win.mapped) return;
+  win.mapped = false;
+  XWithdrawWindow(display, win.xid, screen);
+}
+
+// The state the manager has given the window.
+ShowState X11Backend::Impl::ReadState(const Win& win) {
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  bool iconic = false;
+  if (XGetWindowProperty(display, win.xid, wmState, 0, 2, False, wmState, &type, &format, &items,
+                         &after, &data) == Success &&
+      data) {
+    iconic = format == 32 && items >= 1 &&
+             reinterpret_cast<const unsigned long*>(data)[0] == IconicState;
+    XFree(data);
+  }
+  if (iconic) return ShowState::Minimized;
+  bool vertical = false;
+  bool horizontal = false;
+  data = nullptr;
+  if (XGetWindowProperty(display, win.xid, netWmState, 0, 64, False, XA_ATOM, &type, &format,
+                         &items, &after, &data) == Success &&
+      data) {
+    const auto* atoms = reinterpret_cast<const Atom*>(data);
+    for (unsigned long i = 0; format == 32 && i < items; ++i) {
+      vertical = vertical || atoms[i] == netMaxVert;
+      horizontal = horizontal || atoms[i] == netMaxHorz;
+    }
+    XFree(data);
+  }
+  return vertical && horizontal ? ShowState::Maximized : ShowState::Normal;
+}
+
+// Records the window's state; its owned windows hide while it is minimized and come back with
+// it.
+void X11Backend::Impl::ApplyState(Win& win, ShowState state) {
+  const ShowState before = win.state;
+  win.state = state;
+  if (before == state) return;
+  for (auto& [id, owned] : windows) {
+    if (owned->params.owner != win.id) continue;
+    if (state == ShowState::Minimized && owned->visible && !owned->hiddenWithOwner) {
+      owned->hiddenWithOwner = true;
+      Withdraw(*owned);
+    } else if (state != ShowState::Minimized && owned->hiddenWithOwner) {
+      owned->hiddenWithOwner = false;
+      Map(*owned);
+    }
+  }
+}
+
+void X11Backend::Impl::ActivateWindow(Win& win) {
+  if (!win.visible || win.hiddenWithOwner || !win.mapped) return;
+  if (ewmh) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = win.xid;
+    e.xclient.message_type = netActiveWindow;
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = 1;  // from an application
+    e.xclient.data.l[1] = static_cast<long>(lastTime);
+    const Win* current = Find(active);
+    e.xclient.data.l[2] = current ? static_cast<long>(current->xid) : 0;
+    XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    return;
+  }
+  XRaiseWindow(display, win.xid);
+  if (!managed) XSetInputFocus(display, win.xid, RevertToParent, CurrentTime);
+}
+
+void X11Backend::Impl::ResizeBuffer(Win& win, int width, int height) {
+  width = std::max(1, width);
+  height = std::max(1, height);
+  BackBuffer& old = win.buffer;
+  if (old.image && old.image->width == width && old.image->height == height) return;
+  BackBuffer fresh;
+  if (!shared || !CreateSharedImage(fresh, width, height)) {
+    fresh.memory.assign(static_cast<std::size_t>(width) * height, 0);
+    fresh.image =
+        XCreateImage(display, visual, 24, ZPixmap, 0, reinterpret_cast<char*>(fresh.memory.data()),
+                     width, height, 32, width * 4);
+    if (!fresh.image) throw EOutOfResources("cannot create a window image");
+    // Pixels are this machine's 32-bit integers; Xlib reorders them for the server if needed.
+    const std::uint32_t probe = 1;
+    fresh.image->byte_order =
+        *reinterpret_cast<const unsigned char*>(&probe) == 1 ? LSBFirst : MSBFirst;
+  }
+  if (old.image) {
+    // Keep what was drawn where the sizes overlap, so a resize shows no garbage before the
+    // next paint.
+    const int rows = std::min(height, old.image->height);
+    const std::size_t bytes = static_cast<std::size_t>(std::min(width, old.image->width)) * 4;
+    for (int y = 0; y < rows; ++y) {
+      std::memcpy(fresh.image->data + static_cast<std::size_t>(y) * fresh.image->bytes_per_line,
+                  old.image->data + static_cast<std::size_t>(y) * old.image->bytes_per_line, bytes);
+    }
+    FreeBuffer(old);
+  }
+  win.buffer = std::move(fresh);  // a moved vector keeps its storage, so image->data holds
+}
+
+bool X11Backend::Impl::CreateSharedImage(BackBuffer& buffer, int width, int height) {
+  auto segment = std::make_unique<XShmSegmentInfo>();
+  XImage* image = XShmCreateImage(display, visual, 24, ZPixmap, nullptr, segment.get(),
+                                  static_cast<unsigned>(width), static_cast<unsigned>(height));
+  if (!image) return false;
+  const std::size_t size = static_cast<std::size_t>(image->bytes_per_line) * height;
+  segment->shmid = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
+  if (segment->shmid < 0) {
+    XDestroyImage(image);
+    return false;
+  }
+  segment->shmaddr = static_cast<char*>(shmat(segment->shmid, nullptr, 0));
+  if (segment->shmaddr == reinterpret_cast<char*>(-1)) {
+    shmctl(segment->shmid, IPC_RMID, nullptr);
+    XDestroyImage(image);
+    return false;
+  }
+  image->data = segment->shmaddr;
+  segment->readOnly = False;
+  lastErrorCode = 0;
+  XShmAttach(display, segment.get());
+  XSync(display, False);
+  // Marked for removal now, so the segment goes with the last of us and the server.
+  shmctl(segment->shmid, IPC_RMID, nullptr);
+  if (lastErrorCode != 0 || connectionLost) {
+    // A server that cannot reach our memory (another machine's view of it, a sandbox): copy
+    // from now on.
+    shared = false;
+    shmdt(segment->shmaddr);
+    image->data = nullptr;
+    XDestroyImage(image);
+    return false;
+  }
+  buffer.image = image;
+  buffer.segment = std::move(segment);
+  return true;
+}
+
+void X11Backend::Impl::FreeBuffer(BackBuffer& buffer) {
+  if (!buffer.image) return;
+  if (buffer.segment) {
+    if (!connectionLost) XShmDetach(display, buffer.segment.get());
+    shmdt(buffer.segment->shmaddr);
+  }
+  buffer.image->data = nullptr;  // the memory is the segment's or the vector's
+  XDestroyImage(buffer.image);
+  buffer = {};
+}
+
+std::uint32_t X11Backend::Impl::ShiftOf(unsigned state) const {
+  std::uint32_t shift = 0;
+  if (state & ShiftMask) shift |= kShift;
+  if (state & ControlMask) shift |= kCtrl;
+  if (state & altMask) shift |= kAlt;
+  if (state & Button1Mask) shift |= kLeftButton;
+  if (state & Button2Mask) shift |= kMiddleButton;
+  if (state & Button3Mask) shift |= kRightButton;
+  return shift;
+}
+
+void X11Backend::Impl::Translate(XEvent& xe) {
+  if (clipboard->HandleEvent(xe)) {
+    if (clipboard->TakeChanged()) PushNotice(EventType::ClipboardChanged);
+    return;
+  }
+  if (xe.type == MappingNotify) {
+    XRefreshKeyboardMapping(&xe.xmapping);
+    if (xe.xmapping.request == MappingModifier || xe.xmapping.request == MappingKeyboard) {
+      ReadAltMask();
+    }
+    return;
+  }
+  if (xe.xany.window == root) {
+    if (xe.type == ConfigureNotify) {
+      screenSize = {xe.xconfigure.width, xe.xconfigure.height};
+    } else if (xe.type == PropertyNotify && xe.xproperty.atom == resourceManager) {
+      ReadDpi();
+      PushNotice(EventType::SettingsChanged);
+    }
+    return;
+  }
+  Win* win = FindX(xe.xany.window);
+  if (!win) return;
+  Event e;
+  e.window = win->id;
+  switch (xe.type) {
+    case Expose:
+      e.type = kExposeEvent;
+      e.rect = gfx::Rect::FromXYWH(xe.xexpose.x, xe.xexpose.y, xe.xexpose.width, xe.xexpose.height);
+      Push(e);
+      break;
+    case ConfigureNotify:
+      TranslateConfigure(*win, xe.xconfigure);
+      break;
+    case ReparentNotify:
+      win->reparented = xe.xreparent.parent != root;
+      break;
+    case PropertyNotify: {
+      lastTime = xe.xproperty.time;
+      if (!managed || (xe.xproperty.atom != wmState && xe.xproperty.atom != netWmState)) break;
+      const ShowState state = ReadState(*win);
+      if (state == win->state || !win->visible) break;
+      ApplyState(*win, state);
+      e.type = EventType::StateChanged;
+      e.state = state;
+      Push(e);
+      break;
+    }
+    case ClientMessage:
+      if (xe.xclient.message_type != wmProtocols) break;
+      if (static_cast<Atom>(xe.xclient.data.l[0]) == wmDeleteWindow) {
+        e.type = EventType::CloseRequest;
+        Push(e);
+      } else if (static_cast<Atom>(xe.xclient.data.l[0]) == netWmPing) {
+        XEvent pong = xe;
+        pong.xclient.window = root;
+        XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &pong);
+      }
+      break;
+    case FocusIn:
+    case FocusOut: {
+      const XFocusChangeEvent& focus = xe.xfocus;
+      // Grabs (a manager's Alt+Tab, a menu) and the pointer's own focus are not activation.
+      if (focus.mode == NotifyGrab || focus.mode == NotifyUngrab || focus.detail == NotifyPointer ||
+          focus.detail == NotifyInferior) {
+        break;
+      }
+      const bool in = xe.type == FocusIn;
+      if (in == (active == win->id)) break;
+      active = in ? win->id : kNoWindow;
+      if (win->xic) (in ? XSetICFocus : XUnsetICFocus)(win->xic);
+      if (!in) keysDown.reset();  // their releases go elsewhere now
+      e.type = in ? EventType::Activated : EventType::Deactivated;
+      Push(e);
+      if (in && !clipboard->TracksOwner()) {
+        // Someone may have copied while we were in the background.
+        clipboard->RefreshOwner();
+        if (clipboard->TakeChanged()) PushNotice(EventType::ClipboardChanged);
+      }
+      break;
+    }
+    case KeyPress:
+    case KeyRelease:
+      lastTime = xe.xkey.time;
+      TranslateKey(*win, xe.xkey);
+      break;
+    case ButtonPress:
+    case ButtonRelease: {
+      lastTime = xe.xbutton.time;
+      const XButtonEvent& b = xe.xbutton;
+      static constexpr MouseButton kButtons[] = {MouseButton::Left, MouseButton::Middle,
+                                                 MouseButton::Right, MouseButton::WheelUp,
+                                                 MouseButton::WheelDown};
+      if (b.button < 1 || b.button > 5) break;
+      const bool press = xe.type == ButtonPress;
+      if (!press && b.button >= 4) break;  // a wheel notch is one press
+      e.type = press ? EventType::MouseDown : EventType::MouseUp;
+      e.button = kButtons[b.button - 1];
+      e.pos = {b.x, b.y};
+      e.screenPos = {b.x_root, b.y_root};
+      // The state is from before the event; the button's own bit follows the press.
+      static constexpr unsigned kMasks[] = {0, Button1Mask, Button2Mask, Button3Mask, 0, 0};
+      e.shift = ShiftOf(press ? b.state | kMasks[b.button] : b.state & ~kMasks[b.button]);
+      Push(e);
+      break;
+    }
+    case MotionNotify: {
+      // Only the latest position of a run of moves matters.
+      XEvent next;
+      while (XEventsQueued(display, QueuedAlready) > 0) {
+        XPeekEvent(display, &next);
+        if (next.type != MotionNotify || next.xmotion.window != xe.xmotion.window ||
+            next.xmotion.state != xe.xmotion.state) {
+          break;
+        }
+        XNextEvent(display, &xe);
+      }
+      lastTime = xe.xmotion.time;
+      e.type = EventType::MouseMove;
+      e.pos = {xe.xmotion.x, xe.xmotion.y};
+      e.screenPos = {xe.xmotion.x_root, xe.xmotion.y_root};
+      e.shift = ShiftOf(xe.xmotion.state);
+      Push(e);
+      break;
+    }
+    case EnterNotify:
+    case LeaveNotify: {
+      const XCrossingEvent& c = xe.xcrossing;
+      lastTime = c.time;
+      if (c.mode != NotifyNormal) break;  // a grab starting or ending moves no pointer
+      e.type = xe.type == EnterNotify ? EventType::MouseMove : EventType::MouseLeave;
+      e.pos = {c.x, c.y};
+      e.screenPos = {c.x_root, c.y_root};
+      e.shift = ShiftOf(c.state);
+      Push(e);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void X11Backend::Impl::TranslateConfigure(Win& win, const XConfigureEvent& configure) {
+  gfx::Point origin{configure.x, configure.y};
+  // A real notice from inside a manager's frame is relative to the frame; the manager's own
+  // synthetic notices are in screen coordinates.
+  if (win.reparented && !configure.send_event) {
+    ::Window child = None;
+    XTranslateCoordinates(display, win.xid, root, 0, 0, &origin.x, &origin.y, &child);
+  }
+  const gfx::Rect bounds =
+      gfx::Rect::FromXYWH(origin.x, origin.y, configure.width, configure.height);
+  if (bounds == win.bounds) return;
+  win.bounds = bounds;
+  ResizeBuffer(win, bounds.Width(), bounds.Height());
+  Event e;
+  e.type = EventType::Configure;
+  e.window = win.id;
+  e.rect = bounds;
+  Push(e);
+}
+
+void X11Backend::Impl::TranslateKey(Win& win, XKeyEvent& key) {
+  const bool press = key.type == KeyPress;
+  const unsigned code = key.keycode;
+  if (!press && !detectableAutoRepeat && XEventsQueued(display, QueuedAfterReading) > 0) {
+    // Without detectable auto-repeat a held key sends release and press pairs; the release
+    // of such a pair is no release.
+    XEvent next;
+    XPeekEvent(display, &next);
+    if (next.type == KeyPress && next.xkey.keycode == code && next.xkey.time == key.time) return;
+  }
+  Event e;
+  e.window = win.id;
+  e.type = press ? EventType::KeyDown : EventType::KeyUp;
+
+  // The unshifted symbol names the key; the keypad's depends on Num Lock.
+  KeySym symbol = XLookupKeysym(&key, 0);
+  if (IsKeypadKey(symbol)) {
+    char ignored[8];
+    XLookupString(&key, ignored, sizeof ignored, &symbol, nullptr);
+  }
+  e.key = KeysymToVirtualKey(symbol);
+
+  unsigned state = key.state;
+  const auto follow = [&](std::uint16_t vkCode, unsigned mask) {
+    if (e.key == vkCode) state = press ? state | mask : state & ~mask;
+  };
+  follow(vk::kShift, ShiftMask);
+  follow(vk::kControl, ControlMask);
+  follow(vk::kMenu, altMask);
+  e.shift = ShiftOf(state) & (kShift | kCtrl | kAlt);
+
+  if (code < keysDown.size() && code != 0) {
+    e.repeat = press && keysDown[code];
+    keysDown[code] = press;
+  }
+
+  if (press) {
+    std::string text(64, '\0');
+    if (win.xic) {
+      Status status = 0;
+      KeySym ignored = NoSymbol;
+      int length = Xutf8LookupString(win.xic, &key, text.data(), static_cast<int>(text.size()),
+                                     &ignored, &status);
+      if (status == XBufferOverflow) {
+        text.resize(static_cast<std::size_t>(length));
+        length = Xutf8LookupString(win.xic, &key, text.data(), static_cast<int>(text.size()),
+                                   &ignored, &status);
+      }
+      text.resize(status == XLookupChars || status == XLookupBoth ? std::max(0, length) : 0);
+    } else {
+      const int length =
+          XLookupString(&key, text.data(), static_cast<int>(text.size()), nullptr, nullptr);
+      text = Latin1ToUtf8(std::string_view(text.data(), static_cast<std::size_t>(length)));
+    }
+    // With Ctrl or Alt held a key is a command, not typing.
+    if (!(key.state & (ControlMask | altMask))) e.text = TypedText(std::move(text));
+  }
+  if (e.key == 0 && e.text.empty()) return;
+  Push(e);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+X11Backend::X11Backend(const std::string& displayName)
+    : impl_(std::make_unique<Impl>(displayName)) {}
+
+X11Backend::~X11Backend() = default;
+
+gfx::Size X11Backend::ScreenSize() const {
+  return impl_->screenSize;
+}
+
+int X11Backend::Dpi() const {
+  return impl_->dpi;
+}
+
+WindowId X11Backend::CreateWindow(const WindowParams& params) {
+  Impl& x = *impl_;
+  auto win = std::make_unique<Impl::Win>();
+  win->id = x.nextId++;
+  win->params = params;
+  win->bounds = params.bounds;
+  win->normalBounds = params.bounds;
+  Impl::Win* owner = x.Find(params.owner);
+
+  if (!x.connectionLost) {
+    XSetWindowAttributes attributes{};
+    attributes.background_pixmap = None;  // we paint every pixel; no flash of background
+    attributes.border_pixel = 0;
+    attributes.colormap = x.colormap;
+    attributes.event_mask = kWindowEvents;
+    attributes.override_redirect = IsOverrideRedirect(params.kind);
+    attributes.save_under = IsOverrideRedirect(params.kind);
+    win->xid = XCreateWindow(
+        x.display, x.root, params.bounds.left, params.bounds.top,
+        static_cast<unsigned>(std::max(1, params.bounds.Width())),
+        static_cast<unsigned>(std::max(1, params.bounds.Height())), 0, 24, InputOutput, x.visual,
+        CWBackPixmap | CWBorderPixel | CWColormap | CWEventMask | CWOverrideRedirect | CWSaveUnder,
+        &attributes);
+    if (!x.gc) x.gc = XCreateGC(x.display, win->xid, 0, nullptr);
+
+    XClassHint classHint{const_cast<char*>("comandos"), const_cast<char*>("Comandos")};
+    XSetClassHint(x.display, win->xid, &classHint);
+    Atom protocols[] = {x.wmDeleteWindow, x.netWmPing};
+    XSetWMProtocols(x.display, win->xid, protocols, std::size(protocols));
+    XWMHints hints{};
+    hints.flags = InputHint | StateHint;
+    hints.input = True;
+    hints.initial_state = NormalState;
+    XSetWMHints(x.display, win->xid, &hints);
+    x.SetNormalHints(*win);
+    if (owner) XSetTransientForHint(x.display, win->xid, owner->xid);
+
+    Atom type = x.netTypeNormal;
+    switch (params.kind) {
+      case WindowKind::Normal:
+        type = x.netTypeNormal;
+        break;
+      case WindowKind::Dialog:
+        type = x.netTypeDialog;
+        break;
+      case WindowKind::Utility:
+        type = x.netTypeUtility;
+        break;
+      case WindowKind::DropdownMenu:
+        type = x.netTypeDropdownMenu;
+        break;
+      case WindowKind::Tooltip:
+        type = x.netTypeTooltip;
+        break;
+    }
+    XChangeProperty(x.display, win->xid, x.netWmWindowType, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&type), 1);
+    if (!params.decorated && !IsOverrideRedirect(params.kind)) {
+      const MotifHints motif{kMotifDecorationsFlag, 0, 0, 0, 0};
+      XChangeProperty(x.display, win->xid, x.motifWmHints, x.motifWmHints, 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(&motif), 5);
+    }
+    x.WriteNetState(*win);
+
+    if (x.im) {
+      win->xic = XCreateIC(x.im, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow,
+                           win->xid, XNFocusWindow, win->xid, nullptr);
+      long filterEvents = 0;
+      if (win->xic && !XGetICValues(win->xic, XNFilterEvents, &filterEvents, nullptr)) {
+        XSelectInput(x.display, win->xid, kWindowEvents | filterEvents);
+      }
+    }
+    x.byXid[win->xid] = win.get();
+  }
+  x.ResizeBuffer(*win, params.bounds.Width(), params.bounds.Height());
+  const WindowId id = win->id;
+  x.windows[id] = std::move(win);
+  SetTitle(id, params.title);
+  return id;
+}
+
+void X11Backend::DestroyWindow(WindowId w) {
+  Impl& x = *impl_;
+  Impl::Win* win = x.Find(w);
+  if (!win) return;
+  if (x.grab == w) UngrabPointer();
+  if (x.active == w) x.active = kNoWindow;
+  x.FreeWindow(*win);
+  x.windows.erase(w);
+}
+
+void X11Backend::SetTitle(WindowId w, const std::string& title) {
+  Impl& x = *impl_;
+  Impl::Win* win = x.Find(w);
+  if (!win) return;
+  win->params.title = title;
+  if (x.connectionLost) return;
+  for (Atom property : {x.netWmName, x.netWmIconName}) {
+    XChangeProperty(x.display, win->xid, property, x.utf8String, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(title.data()),
+                    static_cast<int>(title.size()));
+  }
+  // For managers that predate UTF-8 titles.
+  const std::string latin1 = Utf8ToLatin1(title);
+  for (Atom property : {static_cast<Atom>(XA_WM_NAME), static_cast<Atom>(XA_WM_ICON_NAME)}) {
+    XChangeProperty(x.display, win->xid, property, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(latin1.data()),
+                    static_cast<int>(latin1.size()));
+  }
+}
+
+void X11Backend::SetBounds(WindowId w, gfx::Rect clientBounds) {
+  Impl& x = *impl_;
+  Impl::Win* win = x.Find(w);
+  if (!win) return;
+  if (x.connectionLost) {
+    win->bounds = clientBounds;
+    x.ResizeBuffer(*win, clientBounds.Width(), clientBounds.Height());
+    return;
+  }
+  x.MoveResize(*win, clientBounds, false);
+  if (!win->params.resizable || !win->mapped) x.SetNormalHints(*win);
+}
+
+gfx::Rect X11Backend::Bounds(WindowId w) const {
+  const Impl::Win* win = impl_->Find(w);
+  return win ? win->bounds : gfx::Rect{};
+}
+
+void X11Backend::Show(WindowId w, ShowState state, bool activate) {
+  Impl& x = *impl_;
+  Impl::Win* win = x.Find(w);
+  if (!win) return;
+  win->visible = true;
+  win->hiddenWithOwner = false;
+  if (x.connectionLost) {
+    win->state = state;
+    return;
+  }
+  if (IsOverrideRedirect(win->params.kind)) {
+    x.Map(*win);
+    if (activate) x.ActivateWindow(*win);
+    return;
+  }
+  x.RefreshManager();
+
+  if (state == ShowState::Minimized) {
+    if (!x.managed) {
+      // Nothing would show an icon: minimized is out of sight until shown again.
+      x.Withdraw(*win);
+    } else if (!win->mapped) {
+      XWMHints hints{};
+      hints.flags = InputHint | StateHint;
+      hints.input = True;
+      hints.initial_state = IconicState;
+      XSetWMHints(x.display, win->xid, &hints);
+      x.Map(*win);
+    } else {
+      XIconifyWindow(x.display, win->xid, x.screen);
+    }
+    x.ApplyState(*win, state);
+    return;
+  }
+
+  const bool maximize = state == ShowState::Maximized;
+  if (x.ewmh) {
+    if (!win->mapped) {
+      const ShowState before = win->state;
+      win->state = state;
+      x.WriteNetState(*win);
+      win->state = before;
+      XWMHints hints{};
+      hints.flags = InputHint | StateHint;
+      hints.input = True;
+      hints.initial_state = NormalState;
+      XSetWMHints(x.display, win->xid, &hints);
+    } else if (maximize != (win->state == ShowState::Maximized)) {
+      x.SendNetState(*win, maximize, x.netMaxVert, x.netMaxHorz);
+    }
+  } else {
+    // With no manager to ask, maximized is the whole screen and we restore ourselves.
+    if (maximize && !win->filled) {
+      win->normalBounds = win->bounds;
+      x.MoveResize(*win, gfx::Rect{0, 0, x.screenSize.width, x.screenSize.height}, true);
+    } else if (!maximize && win->filled) {
+      x.MoveResize(*win, win->normalBounds, true);
+    }
+    win->filled = maximize;
+    const ShowState before = win->state;
+    win->state = state;
+    x.WriteNetState(*win);
+    win->state = before;
+  }
+  const bool wasMinimized = win->state == ShowState::Minimized;
+  x.Map(*win);
+  if (wasMinimized && x.managed) XMapRaised(x.display, win->xid);  // de-iconifies
+  x.ApplyState(*win, state);
+  if (activate) x.ActivateWindow(*win);
+}
+
+void X11Backend::Hide(WindowId w) {
+  Impl& x = *impl_;
+  Impl::Win* win = x.Find(w);
+  if (!win) return;
+  win->visible = false;
+  win->hiddenWithOwner = false;
+  if (!x.connectionLost) x.Withdraw(*win);
+}
+
+bool X11Backend::IsVisible(WindowId w) const {
+  const Impl::Win* win = impl_->Find(w);
+  return win && win->visible && !win->hiddenWithOwner;
+}
+
+void X11Backend::Activate(WindowId w) {
+  Impl& x = *impl_;
+  Impl::Win* win = x.Find(w);
+  if (win && !x.connectionLost) x.ActivateWindow(*win);
+}
+
+void X11Backend::SetTopmost(WindowId w, bool topmost) {
+  Impl& x = *impl_;
+  Impl::Win* win = x.Find(w);
+  if (!win || win->params.topmost == topmost) return;
+  win->params.topmost = topmost;
+  if (x.connectionLost) return;
+  if (x.ewmh && win->mapped) {
+    x.SendNetState(*win, topmost, x.netAbove, None);
+  } else {
+    x.WriteNetState(*win);
+    if (topmost && win->mapped) XRaiseWindow(x.display, win->xid);
+  }
+}
+
+void X11Backend::SetIcon(WindowId w, const gfx::Bitmap& icon) {
+  Impl& x = *impl_;
+  Impl::Win* win = x.Find(w);
+  if (!win || x.connectionLost || icon.IsEmpty()) return;
+  // Width, height, then ARGB pixels, each in a long as format-32 properties are passed.
+  std::vector<unsigned long> data;
+  data.reserve(2 + static_cast<std::size_t>(icon.Width()) * icon.Height());
+  data.push_back(static_cast<unsigned long>(icon.Width()));
+  data.push_back(static_cast<unsigned long>(icon.Height()));
+  for (int y = 0; y < icon.Height(); ++y) {
+    for (int px = 0; px < icon.Width(); ++px) data.push_back(icon.At(px, y));
+  }
+  XChangeProperty(x.display, win->xid, x.netWmIcon, XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(data.data()),
+                  static_cast<int>(data.size()));
+}
+
+void X11Backend::SetMinSize(WindowId w, gfx::Size minClientSize) {
+  Impl& x = *impl_;
+  Impl::Win* win = x.Find(w);
+  if (!win) return;
+  win->params.minSize = minClientSize;
+  if (!x.connectionLost) x.SetNormalHints(*win);
+}
+
+gfx::PixelView X11Backend::Surface(WindowId w) {
+  Impl::Win* win = impl_->Find(w);
+  if (!win || !win->buffer.image) return {};
+  XImage* image = win->buffer.image;
+  return {reinterpret_cast<gfx::Pixel*>(image->data), win->bounds.Width(), win->bounds.Height(),
+          image->bytes_per_line / 4};
+}
+
+void X11Backend::Present(WindowId w, const std::vector<gfx::Rect>& damaged) {
+  Impl& x = *impl_;
+  Impl::Win* win = x.Find(w);
+  if (!win || !win->buffer.image || x.connectionLost) return;
+  XImage* image = win->buffer.image;
+  const gfx::Rect whole{0, 0, win->bounds.Width(), win->bounds.Height()};
+  const bool shared = win->buffer.segment != nullptr;
+  for (const gfx::Rect& rect : damaged) {
+    const gfx::Rect r = rect.Intersect(whole);
+    if (r.IsEmpty()) continue;
+    if (shared) {
+      XShmPutImage(x.display, win->xid, x.gc, image, r.left, r.top, r.left, r.top,
+                   static_cast<unsigned>(r.Width()), static_cast<unsigned>(r.Height()), False);
+    } else {
+      XPutImage(x.display, win->xid, x.gc, image, r.left, r.top, r.left, r.top,
+                static_cast<unsigned>(r.Width()), static_cast<unsigned>(r.Height()));
+    }
+  }
+  // The server reads shared memory later; the next paint must not race it.
+  if (shared) {
+    XSync(x.display, False);
+  } else {
+    XFlush(x.display);
+  }
+}
+
+void X11Backend::GrabPointer(WindowId w) {
+  Impl& x = *impl_;
+  Impl::Win* win = x.Find(w);
+  if (!win || x.connectionLost) return;
+  if (XGrabPointer(x.display, win->xid, False, kGrabEvents, GrabModeAsync, GrabModeAsync, None,
+                   None, CurrentTime) == GrabSuccess) {
+    x.grab = w;
+  }
+}
+
+void X11Backend::UngrabPointer() {
+  Impl& x = *impl_;
+  if (x.grab == kNoWindow) return;
+  x.grab = kNoWindow;
+  if (!x.connectionLost) XUngrabPointer(x.display, CurrentTime);
+}
+
+gfx::Point X11Backend::PointerPosition() const {
+  Impl& x = *impl_;
+  if (x.connectionLost) return {};
+  ::Window rootReturn = None;
+  ::Window child = None;
+  int rootX = 0;
+  int rootY = 0;
+  int winX = 0;
+  int winY = 0;
+  unsigned mask = 0;
+  XQueryPointer(x.display, x.root, &rootReturn, &child, &rootX, &rootY, &winX, &winY, &mask);
+  return {rootX, rootY};
+}
+
+bool X11Backend::NextEvent(Event& e) {
+  Impl& x = *impl_;
+  while (x.pending.empty() && !x.connectionLost && XPending(x.display) > 0) {
+    XEvent xe;
+    XNextEvent(x.display, &xe);
+    if (XFilterEvent(&xe, None)) continue;  // the input method's
+    x.Translate(xe);
+  }
+  if (!x.pending.empty()) {
+    e = std::move(x.pending.front());
+    x.pending.pop_front();
+    return true;
+  }
+  if (x.connectionLost) {
+    e = Event{};
+    e.type = EventType::Quit;
+    e.timeMs = x.NowMs();
+    return true;
+  }
+  return false;
+}
+
+void X11Backend::Wait(int timeoutMs) {
+  Impl& x = *impl_;
+  x.sound.Reap();
+  if (!x.pending.empty()) return;
+  if (!x.connectionLost && XPending(x.display) > 0) return;
+  if (x.connectionLost) return;  // Quit is always ready
+  pollfd fds[2] = {{x.wakeRead, POLLIN, 0}, {ConnectionNumber(x.display), POLLIN, 0}};
+  poll(fds, 2, timeoutMs < 0 ? -1 : timeoutMs);
+  char drain[64];
+  while (read(x.wakeRead, drain, sizeof drain) > 0) {
+  }
+}
+
+void X11Backend::Wake() {
+  // Called from signal handlers: only write(), and errno as it was.
+  const int savedErrno = errno;
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t written = write(impl_->wakeWrite, &byte, 1);
+  errno = savedErrno;
+}
+
+std::uint64_t X11Backend::NowMs() const {
+  return Impl::NowMs();
+}
+
+void X11Backend::SetClipboardText(const std::string& utf8) {
+  Impl& x = *impl_;
+  x.clipboard->SetText(utf8, x.lastTime);
+  if (x.clipboard->TakeChanged()) x.PushNotice(EventType::ClipboardChanged);
+}
+
+std::optional<std::string> X11Backend::ClipboardText() {
+  Impl& x = *impl_;
+  std::optional<std::string> text = x.clipboard->Text();
+  if (x.clipboard->TakeChanged()) x.PushNotice(EventType::ClipboardChanged);
+  return text;
+}
+
+bool X11Backend::ClipboardHasText() const {
+  return impl_->clipboard->HasText();
+}
+
+void X11Backend::PlaySound(const std::string& eventName) {
+  impl_->sound.Play(eventName);
+}
+
+unsigned long X11Backend::NativeWindow(WindowId w) const {
+  const Impl::Win* win = impl_->Find(w);
+  return win ? win->xid : 0;
+}
+
+bool X11Backend::UsesSharedMemory() const {
+  return impl_->shared;
+}
+
+}  // namespace backend

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/backend/Backend.h"
+
+namespace backend {
+
+// The back end on a real X server (Xlib). Each top-level window has a back buffer in shared
+// memory when the server is on this machine, else in ordinary memory copied over the connection.
+// A lost connection does not end the process: from then on NextEvent answers Quit (so nested
+// loops end too), Wait does not wait, and every other call is a harmless no-op, so that the
+// program can run its ordinary shutdown.
+//
+// Key events carry as text only what can be typed: control characters (Ctrl+C, Return, Tab)
+// come as their key alone.
+class X11Backend : public Backend {
+ public:
+  // Opens displayName, or $DISPLAY when it is empty; throws Exception when it cannot, or when the
+  // server offers no 24-bit true-colour visual.
+  explicit X11Backend(const std::string& displayName = "");
+  ~X11Backend() override;
+  X11Backend(const X11Backend&) = delete;
+  X11Backend& operator=(const X11Backend&) = delete;
+
+  gfx::Size ScreenSize() const override;
+  int Dpi() const override;
+
+  WindowId CreateWindow(const WindowParams& params) override;
+  void DestroyWindow(WindowId w) override;
+  void SetTitle(WindowId w, const std::string& title) override;
+  void SetBounds(WindowId w, gfx::Rect clientBounds) override;
+  gfx::Rect Bounds(WindowId w) const override;
+  void Show(WindowId w, ShowState state, bool activate) override;
+  void Hide(WindowId w) override;
+  bool IsVisible(WindowId w) const override;
+  void Activate(WindowId w) override;
+  void SetTopmost(WindowId w, bool topmost) override;
+  void SetIcon(WindowId w, const gfx::Bitmap& icon) override;
+  void SetMinSize(WindowId w, gfx::Size minClientSize) override;
+
+  gfx::PixelView Surface(WindowId w) override;
+  void Present(WindowId w, const std::vector<gfx::Rect>& damaged) override;
+
+  void GrabPointer(WindowId w) override;
+  void UngrabPointer() override;
+  gfx::Point PointerPosition() const override;
+
+  bool NextEvent(Event& e) override;
+  void Wait(int timeoutMs) override;
+  void Wake() override;
+  std::uint64_t NowMs() const override;
+
+  void SetClipboardText(const std::string& utf8) override;
+  std::optional<std::string> ClipboardText() override;
+  bool ClipboardHasText() const override;
+
+  void PlaySound(const std::string& eventName) override;
+
+  // The X window behind w (0 when there is none), for tools and tests that look at it from
+  // outside.
+  unsigned long NativeWindow(WindowId w) const;
+  // Whether back buffers live in shared memory with the server.
+  bool UsesSharedMemory() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace backend

@@ -1,0 +1,423 @@
+#include "platform/backend/x11/X11Backend.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <thread>
+
+#include "platform/backend/VirtualKeys.h"
+#include "platform/core/Exception.h"
+#include "tests/platform/backend/x11/XvfbServer.h"
+
+namespace backend {
+namespace {
+
+constexpr gfx::Pixel kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF;
+
+class X11BackendTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!server_.Running()) GTEST_SKIP() << "Xvfb is not installed";
+    backend_ = std::make_unique<X11Backend>();
+  }
+
+  // A shown, exposed window.
+  WindowId Shown(gfx::Rect bounds, WindowKind kind = WindowKind::Normal,
+                 WindowId owner = kNoWindow) {
+    WindowParams params;
+    params.kind = kind;
+    params.bounds = bounds;
+    params.owner = owner;
+    const WindowId w = backend_->CreateWindow(params);
+    backend_->Show(w, ShowState::Normal, true);
+    EXPECT_TRUE(PumpUntil(
+        *backend_, [&](const Event& e) { return e.type == EventType::Expose && e.window == w; }));
+    return w;
+  }
+
+  // A round trip: the server has done everything asked before it.
+  void Sync() { backend_->PointerPosition(); }
+
+  void Fill(WindowId w, gfx::Rect r, gfx::Pixel p) {
+    const gfx::PixelView view = backend_->Surface(w);
+    for (int y = r.top; y < r.bottom; ++y)
+      std::fill(view.Row(y) + r.left, view.Row(y) + r.right, p);
+  }
+
+  // The events that come of running a tool that sends input.
+  std::vector<Event> EventsOf(const std::vector<std::string>& argv) {
+    std::vector<Event> events;
+    RunPumping(*backend_, argv, {}, &events);
+    Sync();  // the tool's input has reached us
+    Event e;
+    while (backend_->NextEvent(e)) events.push_back(e);
+    return events;
+  }
+
+  // Types keys on the focused window; the key events that come of them.
+  std::vector<Event> Type(const std::vector<std::string>& keys) {
+    std::vector<std::string> argv = {"xdotool", "key", "--delay", "0"};
+    argv.insert(argv.end(), keys.begin(), keys.end());
+    std::vector<Event> events = EventsOf(argv);
+    std::erase_if(events, [](const Event& e) {
+      return e.type != EventType::KeyDown && e.type != EventType::KeyUp;
+    });
+    return events;
+  }
+
+  XvfbServer server_;
+  std::unique_ptr<X11Backend> backend_;
+};
+
+TEST(X11BackendOpen, MissingDisplayIsAClearError) {
+  try {
+    X11Backend backend(":64999");
+    FAIL() << "opened a display that does not exist";
+  } catch (const Exception& e) {
+    EXPECT_NE(e.Message().find("cannot open display"), std::string::npos) << e.Message();
+    EXPECT_NE(e.Message().find(":64999"), std::string::npos) << e.Message();
+  }
+}
+
+// Present copies the damaged rectangles and nothing else, over shared memory on this machine
+// and through the connection from elsewhere.
+class X11PresentTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(X11PresentTest, ShowsOnlyTheDamagedRectangles) {
+  const bool remote = GetParam();
+  XvfbServer server({.listenTcp = remote});
+  if (!server.Running()) GTEST_SKIP() << "Xvfb is not installed";
+  X11Backend backend(remote ? server.TcpDisplay() : "");
+  EXPECT_EQ(backend.UsesSharedMemory(), !remote);
+  WindowParams params;
+  params.bounds = gfx::Rect::FromXYWH(50, 40, 200, 100);
+  const WindowId w = backend.CreateWindow(params);
+  backend.Show(w, ShowState::Normal, false);
+  ASSERT_TRUE(PumpUntil(backend, [&](const Event& e) { return e.type == EventType::Expose; }));
+
+  gfx::PixelView view = backend.Surface(w);
+  ASSERT_EQ(view.width, 200);
+  ASSERT_EQ(view.height, 100);
+  for (int y = 0; y < 100; ++y) std::fill(view.Row(y), view.Row(y) + 200, kRed);
+  backend.Present(w, {gfx::Rect{0, 0, 200, 100}});
+  for (int y = 0; y < 100; ++y) std::fill(view.Row(y), view.Row(y) + 200, kGreen);
+  for (int y = 10; y < 20; ++y) std::fill(view.Row(y) + 30, view.Row(y) + 60, kBlue);
+  backend.Present(w, {gfx::Rect{30, 10, 60, 20}, gfx::Rect{190, 90, 400, 400}});
+
+  const unsigned long xid = backend.NativeWindow(w);
+  EXPECT_EQ(server.PixelAt(xid, 30, 10), kBlue);
+  EXPECT_EQ(server.PixelAt(xid, 59, 19), kBlue);
+  EXPECT_EQ(server.PixelAt(xid, 60, 19), kRed);
+  EXPECT_EQ(server.PixelAt(xid, 0, 0), kRed);
+  EXPECT_EQ(server.PixelAt(xid, 199, 99), kGreen);  // the second rectangle, clipped
+}
+
+INSTANTIATE_TEST_SUITE_P(LocalAndRemote, X11PresentTest, ::testing::Bool());
+
+TEST_F(X11BackendTest, MaximizedWithoutManagerFillsTheScreenAndRestores) {
+  const gfx::Rect normal = gfx::Rect::FromXYWH(100, 80, 400, 300);
+  WindowParams params;
+  params.bounds = normal;
+  const WindowId w = backend_->CreateWindow(params);
+  backend_->Show(w, ShowState::Maximized, true);
+  const gfx::Rect screen{0, 0, 1280, 1024};
+  Event configure;
+  ASSERT_TRUE(backend_->NextEvent(configure));  // the program learns the new size at once
+  EXPECT_EQ(configure.type, EventType::Configure);
+  EXPECT_EQ(configure.rect, screen);
+  EXPECT_EQ(backend_->ScreenSize(), screen.GetSize());
+  EXPECT_EQ(backend_->Bounds(w), screen);
+  EXPECT_EQ(backend_->Surface(w).width, 1280);
+  ASSERT_TRUE(PumpUntil(*backend_, [](const Event& e) { return e.type == EventType::Expose; }));
+  EXPECT_EQ(server_.Geometry(backend_->NativeWindow(w)), screen);
+
+  backend_->Show(w, ShowState::Normal, true);
+  EXPECT_EQ(backend_->Bounds(w), normal);
+  std::vector<Event> events;
+  ASSERT_TRUE(PumpUntil(
+      *backend_, [](const Event& e) { return e.type == EventType::Expose; }, &events));
+  EXPECT_TRUE(std::any_of(events.begin(), events.end(), [&](const Event& e) {
+    return e.type == EventType::Configure && e.rect == normal;
+  }));
+  EXPECT_EQ(server_.Geometry(backend_->NativeWindow(w)), normal);
+  EXPECT_EQ(backend_->Surface(w).width, 400);
+}
+
+TEST_F(X11BackendTest, WindowKindsTellTheManagerWhatTheyAre) {
+  const WindowId main = Shown(gfx::Rect::FromXYWH(0, 0, 300, 200));
+  struct Case {
+    WindowKind kind;
+    bool decorated;
+    const char* type;
+    bool overrideRedirect;
+    bool motifUndecorated;
+  };
+  const Case cases[] = {
+      {WindowKind::Dialog, true, "_NET_WM_WINDOW_TYPE_DIALOG", false, false},
+      {WindowKind::Utility, false, "_NET_WM_WINDOW_TYPE_UTILITY", false, true},
+      {WindowKind::DropdownMenu, false, "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU", true, false},
+      {WindowKind::Tooltip, false, "_NET_WM_WINDOW_TYPE_TOOLTIP", true, false},
+  };
+  const unsigned long mainX = backend_->NativeWindow(main);
+  EXPECT_EQ(server_.AtomNames(server_.Property32(mainX, "_NET_WM_WINDOW_TYPE")),
+            std::vector<std::string>{"_NET_WM_WINDOW_TYPE_NORMAL"});
+  EXPECT_TRUE(server_.Property32(mainX, "WM_TRANSIENT_FOR").empty());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    WindowParams params;
+    params.kind = c.kind;
+    params.bounds = gfx::Rect::FromXYWH(10, 10, 100, 50);
+    params.owner = main;
+    params.decorated = c.decorated;
+    params.title = "Configuração";
+    const unsigned long x = backend_->NativeWindow(backend_->CreateWindow(params));
+    Sync();
+    EXPECT_EQ(server_.AtomNames(server_.Property32(x, "_NET_WM_WINDOW_TYPE")),
+              std::vector<std::string>{c.type});
+    EXPECT_EQ(server_.IsOverrideRedirect(x), c.overrideRedirect);
+    EXPECT_EQ(server_.Property32(x, "WM_TRANSIENT_FOR"), std::vector<unsigned long>{mainX});
+    const std::vector<unsigned long> motif = server_.Property32(x, "_MOTIF_WM_HINTS");
+    EXPECT_EQ(motif.size() == 5 && motif[0] == 2 && motif[2] == 0, c.motifUndecorated);
+    const std::vector<std::string> states =
+        server_.AtomNames(server_.Property32(x, "_NET_WM_STATE"));
+    EXPECT_NE(std::find(states.begin(), states.end(), "_NET_WM_STATE_SKIP_TASKBAR"), states.end());
+    EXPECT_EQ(server_.PropertyText(x, "WM_CLASS"), std::string("comandos\0Comandos\0", 18));
+    EXPECT_EQ(server_.PropertyText(x, "_NET_WM_NAME"), "Configuração");
+    EXPECT_EQ(server_.PropertyText(x, "WM_NAME"), "Configura\xE7\xE3o");
+  }
+}
+
+TEST_F(X11BackendTest, IconTopmostAndMinimumSizeReachTheManager) {
+  const WindowId w = Shown(gfx::Rect::FromXYWH(0, 0, 300, 200));
+  gfx::Bitmap icon(2, 1, 0xFF112233);
+  icon.Set(1, 0, 0x00000000);
+  backend_->SetIcon(w, icon);
+  backend_->SetTopmost(w, true);
+  backend_->SetMinSize(w, {120, 90});
+  Sync();
+  const unsigned long x = backend_->NativeWindow(w);
+  EXPECT_EQ(server_.Property32(x, "_NET_WM_ICON"),
+            (std::vector<unsigned long>{2, 1, 0xFF112233, 0}));
+  const std::vector<std::string> states = server_.AtomNames(server_.Property32(x, "_NET_WM_STATE"));
+  EXPECT_NE(std::find(states.begin(), states.end(), "_NET_WM_STATE_ABOVE"), states.end());
+  const std::vector<unsigned long> hints = server_.Property32(x, "WM_NORMAL_HINTS");
+  ASSERT_GE(hints.size(), 7u);
+  EXPECT_TRUE(hints[0] & 16);  // PMinSize
+  EXPECT_EQ(hints[5], 120u);
+  EXPECT_EQ(hints[6], 90u);
+}
+
+TEST_F(X11BackendTest, CloseBoxBecomesCloseRequest) {
+  const WindowId w = Shown(gfx::Rect::FromXYWH(0, 0, 300, 200));
+  server_.SendCloseRequest(backend_->NativeWindow(w));
+  EXPECT_TRUE(PumpUntil(*backend_, [&](const Event& e) {
+    return e.type == EventType::CloseRequest && e.window == w;
+  }));
+}
+
+TEST_F(X11BackendTest, OwnedWindowsMinimizeAndRestoreWithTheirOwner) {
+  const WindowId main = Shown(gfx::Rect::FromXYWH(0, 0, 300, 200));
+  const WindowId dialog = Shown(gfx::Rect::FromXYWH(50, 50, 100, 80), WindowKind::Dialog, main);
+  backend_->Show(main, ShowState::Minimized, false);
+  Sync();
+  EXPECT_FALSE(server_.IsMapped(backend_->NativeWindow(main)));
+  EXPECT_FALSE(server_.IsMapped(backend_->NativeWindow(dialog)));
+  EXPECT_FALSE(backend_->IsVisible(dialog));
+  backend_->Show(main, ShowState::Normal, true);
+  Sync();
+  EXPECT_TRUE(server_.IsMapped(backend_->NativeWindow(main)));
+  EXPECT_TRUE(server_.IsMapped(backend_->NativeWindow(dialog)));
+  EXPECT_TRUE(backend_->IsVisible(dialog));
+  backend_->Hide(dialog);
+  Sync();
+  EXPECT_FALSE(server_.IsMapped(backend_->NativeWindow(dialog)));
+}
+
+TEST_F(X11BackendTest, ActivationFollowsTheKeyboardFocus) {
+  const WindowId a = Shown(gfx::Rect::FromXYWH(0, 0, 300, 200));
+  EXPECT_TRUE(PumpUntil(
+      *backend_, [&](const Event& e) { return e.type == EventType::Activated && e.window == a; }));
+  const WindowId b = Shown(gfx::Rect::FromXYWH(400, 0, 300, 200));
+  std::vector<Event> events;
+  EXPECT_TRUE(PumpUntil(
+      *backend_, [&](const Event& e) { return e.type == EventType::Activated && e.window == b; },
+      &events));
+  EXPECT_TRUE(std::any_of(events.begin(), events.end(), [&](const Event& e) {
+    return e.type == EventType::Deactivated && e.window == a;
+  }));
+}
+
+TEST_F(X11BackendTest, KeysBecomeVirtualKeysWithShiftStateAndText) {
+  if (!HaveProgram("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  server_.BindSpareKey("dead_tilde");
+  server_.BindSpareKey("ccedilla");
+  Shown(gfx::Rect::FromXYWH(0, 0, 300, 200));
+  struct Case {
+    std::vector<std::string> keys;
+    std::uint16_t key;
+    std::uint32_t shift;
+    std::string text;
+  };
+  const Case cases[] = {
+      {{"a"}, 'A', 0, "a"},
+      {{"shift+a"}, 'A', kShift, "A"},
+      {{"ctrl+x"}, 'X', kCtrl, ""},
+      {{"alt+f"}, 'F', kAlt, ""},
+      {{"shift+Tab"}, vk::kTab, kShift, ""},
+      {{"Return"}, vk::kReturn, 0, ""},
+      {{"KP_Enter"}, vk::kReturn, 0, ""},
+      {{"F5"}, vk::kF5, 0, ""},
+      {{"Delete"}, vk::kDelete, 0, ""},
+      {{"Menu"}, vk::kApps, 0, ""},
+      {{"comma"}, vk::kOemComma, 0, ","},
+      {{"7"}, '7', 0, "7"},
+      {{"ccedilla"}, 0, 0, "ç"},
+      {{"dead_tilde", "a"}, 0, 0, "ã"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys.back());
+    const std::vector<Event> events = Type(c.keys);
+    // The event of interest: the last key-down that is not a modifier of its own.
+    const auto it = std::find_if(events.rbegin(), events.rend(), [](const Event& e) {
+      return e.type == EventType::KeyDown && e.key != vk::kShift && e.key != vk::kControl &&
+             e.key != vk::kMenu;
+    });
+    ASSERT_NE(it, events.rend());
+    EXPECT_EQ(it->key, c.key);
+    EXPECT_EQ(it->shift, c.shift);
+    EXPECT_EQ(it->text, c.text);
+    EXPECT_FALSE(it->repeat);
+  }
+}
+
+TEST_F(X11BackendTest, ModifierKeysCountThemselvesWhileDown) {
+  if (!HaveProgram("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  Shown(gfx::Rect::FromXYWH(0, 0, 300, 200));
+  const std::vector<Event> events = Type({"shift"});
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].type, EventType::KeyDown);
+  EXPECT_EQ(events[0].key, vk::kShift);
+  EXPECT_EQ(events[0].shift, kShift);
+  EXPECT_EQ(events[1].type, EventType::KeyUp);
+  EXPECT_EQ(events[1].shift, 0u);
+}
+
+TEST_F(X11BackendTest, HeldKeyRepeats) {
+  if (!HaveProgram("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  Shown(gfx::Rect::FromXYWH(0, 0, 300, 200));
+  // Held past the server's auto-repeat delay.
+  std::vector<Event> events = EventsOf({"xdotool", "keydown", "b", "sleep", "1", "keyup", "b"});
+  std::erase_if(events, [](const Event& e) { return e.type != EventType::KeyDown; });
+  ASSERT_GE(events.size(), 2u);
+  EXPECT_FALSE(events[0].repeat);
+  EXPECT_TRUE(events[1].repeat);
+  EXPECT_EQ(events[1].key, 'B');
+  EXPECT_EQ(events[1].text, "b");
+}
+
+TEST_F(X11BackendTest, MouseButtonsWheelAndLeaving) {
+  if (!HaveProgram("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  const WindowId w = Shown(gfx::Rect::FromXYWH(100, 100, 300, 200));
+  const std::vector<Event> events =
+      EventsOf({"xdotool", "mousemove", "110", "120", "click", "1", "click", "3", "click", "4",
+                "click", "5", "mousemove", "900", "900"});
+  std::vector<std::pair<EventType, MouseButton>> seen;
+  for (const Event& e : events) {
+    if (e.type == EventType::MouseDown || e.type == EventType::MouseUp) {
+      seen.emplace_back(e.type, e.button);
+      EXPECT_EQ(e.pos, (gfx::Point{10, 20}));
+      EXPECT_EQ(e.screenPos, (gfx::Point{110, 120}));
+      EXPECT_EQ(e.window, w);
+    }
+    if (e.type == EventType::MouseDown && e.button == MouseButton::Left) {
+      EXPECT_EQ(e.shift, kLeftButton);
+    }
+    if (e.type == EventType::MouseUp) {
+      EXPECT_EQ(e.shift, 0u);
+    }
+  }
+  const std::vector<std::pair<EventType, MouseButton>> expected = {
+      {EventType::MouseDown, MouseButton::Left},    {EventType::MouseUp, MouseButton::Left},
+      {EventType::MouseDown, MouseButton::Right},   {EventType::MouseUp, MouseButton::Right},
+      {EventType::MouseDown, MouseButton::WheelUp}, {EventType::MouseDown, MouseButton::WheelDown},
+  };
+  EXPECT_EQ(seen, expected);
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.back().type, EventType::MouseLeave);
+}
+
+TEST_F(X11BackendTest, GrabbedPointerReportsClicksOutsideToTheGrabbingWindow) {
+  if (!HaveProgram("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  const WindowId menu = Shown(gfx::Rect::FromXYWH(100, 100, 100, 100), WindowKind::DropdownMenu);
+  backend_->GrabPointer(menu);
+  const std::vector<Event> events = EventsOf({"xdotool", "mousemove", "600", "500", "click", "1"});
+  const auto down = std::find_if(events.begin(), events.end(),
+                                 [](const Event& e) { return e.type == EventType::MouseDown; });
+  ASSERT_NE(down, events.end());
+  EXPECT_EQ(down->window, menu);
+  EXPECT_EQ(down->pos, (gfx::Point{500, 400}));
+  backend_->UngrabPointer();
+  EXPECT_EQ(backend_->PointerPosition(), (gfx::Point{600, 500}));
+}
+
+X11Backend* signalled = nullptr;
+
+void WakeFromSignal(int) {
+  signalled->Wake();
+}
+
+TEST_F(X11BackendTest, WakeFromAnotherThreadOrASignalEndsTheWait) {
+  signalled = backend_.get();
+  struct sigaction action {};
+  action.sa_handler = WakeFromSignal;
+  sigaction(SIGUSR1, &action, nullptr);
+  const std::function<void()> wakers[] = {
+      [this] { backend_->Wake(); },
+      [] { kill(getpid(), SIGUSR1); },
+  };
+  for (const auto& waker : wakers) {
+    std::thread other([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      waker();
+    });
+    backend_->Wait(-1);  // returns, or the test never ends
+    other.join();
+  }
+  signal(SIGUSR1, SIG_DFL);
+}
+
+TEST_F(X11BackendTest, LostConnectionBecomesQuitAndLaterCallsDoNothing) {
+  const WindowId w = Shown(gfx::Rect::FromXYWH(0, 0, 300, 200));
+  backend_->SetClipboardText("kept");
+  server_.Kill();
+  ASSERT_TRUE(PumpUntil(*backend_, [](const Event& e) { return e.type == EventType::Quit; }));
+  Fill(w, {0, 0, 300, 200}, kRed);
+  backend_->Present(w, {{0, 0, 300, 200}});
+  backend_->SetTitle(w, "after");
+  backend_->SetBounds(w, gfx::Rect::FromXYWH(0, 0, 320, 240));
+  EXPECT_EQ(backend_->Surface(w).width, 320);
+  backend_->Show(w, ShowState::Maximized, true);
+  backend_->Hide(w);
+  backend_->GrabPointer(w);
+  EXPECT_EQ(backend_->ClipboardText(), "kept");
+  backend_->SetClipboardText("later");
+  backend_->DestroyWindow(w);
+  backend_->CreateWindow({});
+  // Quit stays the answer, so a nested loop (a message box) ends too instead of waiting for ever.
+  backend_->Wait(-1);
+  Event e;
+  ASSERT_TRUE(backend_->NextEvent(e));
+  EXPECT_EQ(e.type, EventType::Quit);
+}
+
+TEST_F(X11BackendTest, DesktopResolutionFollowsXftDpi) {
+  EXPECT_EQ(backend_->Dpi(), 96);
+  server_.SetRootText("RESOURCE_MANAGER", "Xft.antialias:\t1\nXft.dpi:\t120\n");
+  EXPECT_TRUE(
+      PumpUntil(*backend_, [](const Event& e) { return e.type == EventType::SettingsChanged; }));
+  EXPECT_EQ(backend_->Dpi(), 120);
+}
+
+}  // namespace
+}  // namespace backend

@@ -1,0 +1,333 @@
+#include "tests/platform/backend/x11/XvfbServer.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+extern char** environ;
+
+namespace backend {
+
+namespace {
+
+constexpr int kPatienceMs = 10000;
+
+std::uint64_t Now() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::uint64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+std::vector<char*> Argv(std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  return argv;
+}
+
+}  // namespace
+
+bool HaveProgram(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "";
+  std::size_t start = 0;
+  while (start <= dirs.size()) {
+    const std::size_t end = std::min(dirs.find(':', start), dirs.size());
+    const std::string candidate = dirs.substr(start, end - start) + "/" + name;
+    if (end > start && access(candidate.c_str(), X_OK) == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+XvfbServer::XvfbServer(Options options) {
+  if (!HaveProgram("Xvfb")) return;
+  int ready[2];
+  if (pipe(ready) != 0) return;
+  fcntl(ready[0], F_SETFD, FD_CLOEXEC);
+  std::vector<std::string> args = {
+      "Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0", "1280x1024x24", "-noreset"};
+  if (options.listenTcp) {
+    args.insert(args.end(), {"-listen", "tcp", "-ac"});
+  } else {
+    args.insert(args.end(), {"-nolisten", "tcp"});
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  std::vector<char*> argv = Argv(args);
+  pid_t pid = 0;
+  const bool spawned = posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv.data(), environ) == 0;
+  posix_spawn_file_actions_destroy(&actions);
+  close(ready[1]);
+  if (spawned) {
+    // Xvfb writes its display number once it accepts connections.
+    std::string number;
+    pollfd fd{ready[0], POLLIN, 0};
+    char c = 0;
+    while (poll(&fd, 1, kPatienceMs) > 0 && read(ready[0], &c, 1) == 1 && c != '\n') number += c;
+    if (!number.empty()) {
+      pid_ = pid;
+      number_ = number;
+      display_ = ":" + number;
+      setenv("DISPLAY", display_.c_str(), 1);
+    } else {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+  close(ready[0]);
+}
+
+XvfbServer::~XvfbServer() {
+  Kill();
+}
+
+std::string XvfbServer::TcpDisplay() const {
+  return "127.0.0.1:" + number_;
+}
+
+void XvfbServer::Kill() {
+  if (connection_) XCloseDisplay(connection_);
+  connection_ = nullptr;
+  if (pid_ <= 0) return;
+  kill(pid_, SIGTERM);
+  waitpid(pid_, nullptr, 0);
+  pid_ = -1;
+}
+
+::Display* XvfbServer::Connection() {
+  if (!connection_) connection_ = XOpenDisplay(display_.c_str());
+  return connection_;
+}
+
+gfx::Pixel XvfbServer::PixelAt(unsigned long window, int x, int y) {
+  ::Display* d = Connection();
+  XImage* image = XGetImage(d, window, x, y, 1, 1, AllPlanes, ZPixmap);
+  if (!image) return 0;
+  const gfx::Pixel p = static_cast<gfx::Pixel>(XGetPixel(image, 0, 0)) & 0xFFFFFF;
+  XDestroyImage(image);
+  return p;
+}
+
+gfx::Rect XvfbServer::Geometry(unsigned long window) {
+  ::Display* d = Connection();
+  ::Window root = None;
+  ::Window child = None;
+  int x = 0;
+  int y = 0;
+  unsigned width = 0;
+  unsigned height = 0;
+  unsigned border = 0;
+  unsigned depth = 0;
+  XGetGeometry(d, window, &root, &x, &y, &width, &height, &border, &depth);
+  XTranslateCoordinates(d, window, root, 0, 0, &x, &y, &child);
+  return gfx::Rect::FromXYWH(x, y, static_cast<int>(width), static_cast<int>(height));
+}
+
+bool XvfbServer::IsMapped(unsigned long window) {
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(Connection(), window, &attributes);
+  return attributes.map_state == IsViewable;
+}
+
+bool XvfbServer::IsOverrideRedirect(unsigned long window) {
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(Connection(), window, &attributes);
+  return attributes.override_redirect;
+}
+
+std::vector<unsigned long> XvfbServer::Property32(unsigned long window, const char* name) {
+  ::Atom type = None;
+  int format = 0;
+  unsigned long items = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  std::vector<unsigned long> values;
+  if (XGetWindowProperty(Connection(), window, Intern(name), 0, 1 << 20, False, AnyPropertyType,
+                         &type, &format, &items, &after, &data) == Success &&
+      data) {
+    if (format == 32) {
+      const auto* longs = reinterpret_cast<const unsigned long*>(data);
+      // Xlib hands 32-bit items over in longs, sign-extended.
+      for (unsigned long i = 0; i < items; ++i) values.push_back(longs[i] & 0xFFFFFFFFul);
+    }
+    XFree(data);
+  }
+  return values;
+}
+
+std::string XvfbServer::PropertyText(unsigned long window, const char* name) {
+  ::Atom type = None;
+  int format = 0;
+  unsigned long items = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  std::string text;
+  if (XGetWindowProperty(Connection(), window, Intern(name), 0, 1 << 20, False, AnyPropertyType,
+                         &type, &format, &items, &after, &data) == Success &&
+      data) {
+    if (format == 8) text.assign(reinterpret_cast<const char*>(data), items);
+    XFree(data);
+  }
+  return text;
+}
+
+std::vector<std::string> XvfbServer::AtomNames(const std::vector<unsigned long>& atoms) {
+  std::vector<std::string> names;
+  for (unsigned long atom : atoms) {
+    char* name = XGetAtomName(Connection(), atom);
+    names.emplace_back(name ? name : "");
+    if (name) XFree(name);
+  }
+  return names;
+}
+
+unsigned long XvfbServer::Intern(const char* name) {
+  return XInternAtom(Connection(), name, False);
+}
+
+void XvfbServer::SetRootText(const char* name, const std::string& text) {
+  ::Display* d = Connection();
+  XChangeProperty(d, DefaultRootWindow(d), Intern(name), XA_STRING, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(text.data()),
+                  static_cast<int>(text.size()));
+  XSync(d, False);
+}
+
+void XvfbServer::SendCloseRequest(unsigned long window) {
+  ::Display* d = Connection();
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = window;
+  e.xclient.message_type = Intern("WM_PROTOCOLS");
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(Intern("WM_DELETE_WINDOW"));
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(d, window, False, NoEventMask, &e);
+  XFlush(d);
+}
+
+void XvfbServer::BindSpareKey(const char* keysymName) {
+  ::Display* d = Connection();
+  int minCode = 0;
+  int maxCode = 0;
+  XDisplayKeycodes(d, &minCode, &maxCode);
+  KeySym symbol = XStringToKeysym(keysymName);
+  XChangeKeyboardMapping(d, maxCode - spareKeys_++, 1, &symbol, 1);
+  XSync(d, False);
+}
+
+bool PumpUntil(Backend& backend, const std::function<bool(const Event&)>& done,
+               std::vector<Event>* events) {
+  if (events && std::any_of(events->begin(), events->end(), done)) return true;
+  const std::uint64_t deadline = Now() + kPatienceMs;
+  while (Now() < deadline) {
+    Event e;
+    while (backend.NextEvent(e)) {
+      if (events) events->push_back(e);
+      if (done(e)) return true;
+    }
+    backend.Wait(50);
+  }
+  return false;
+}
+
+std::string RunPumping(Backend& backend, const std::vector<std::string>& argv,
+                       const std::string& input, std::vector<Event>* events) {
+  int in[2];
+  int out[2];
+  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return {};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  std::vector<std::string> args = argv;
+  std::vector<char*> cargv = Argv(args);
+  pid_t pid = 0;
+  const int spawned = posix_spawnp(&pid, cargv[0], &actions, nullptr, cargv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(in[0]);
+  close(out[1]);
+  if (spawned != 0) {
+    close(in[1]);
+    close(out[0]);
+    return {};
+  }
+  fcntl(in[1], F_SETFL, O_NONBLOCK);
+  std::size_t written = 0;
+  if (input.empty()) close(in[1]);
+  std::string output;
+  bool outputOpen = true;
+  const std::uint64_t deadline = Now() + kPatienceMs;
+  while (outputOpen && Now() < deadline) {
+    pollfd fds[2] = {{out[0], POLLIN, 0}, {written < input.size() ? in[1] : -1, POLLOUT, 0}};
+    poll(fds, 2, 10);
+    if (fds[1].revents & (POLLOUT | POLLERR)) {
+      const ssize_t n = write(in[1], input.data() + written, input.size() - written);
+      if (n > 0) written += static_cast<std::size_t>(n);
+      if (n < 0 || written == input.size()) close(in[1]);
+      if (n < 0) written = input.size();
+    }
+    if (fds[0].revents & (POLLIN | POLLHUP)) {
+      char buffer[65536];
+      const ssize_t n = read(out[0], buffer, sizeof buffer);
+      if (n > 0) {
+        output.append(buffer, static_cast<std::size_t>(n));
+      } else {
+        outputOpen = false;
+      }
+    }
+    Event e;
+    while (backend.NextEvent(e)) {
+      if (events) events->push_back(e);
+    }
+  }
+  if (written < input.size()) close(in[1]);
+  close(out[0]);
+  if (outputOpen) kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  return output;
+}
+
+pid_t StartInBackground(const std::vector<std::string>& argv, const std::string& input) {
+  int in[2];
+  if (pipe2(in, O_CLOEXEC) != 0) return -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  std::vector<std::string> args = argv;
+  std::vector<char*> cargv = Argv(args);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, cargv[0], &actions, nullptr, cargv.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  close(in[0]);
+  for (std::size_t written = 0; pid > 0 && written < input.size();) {
+    const ssize_t n = write(in[1], input.data() + written, input.size() - written);
+    if (n <= 0) break;
+    written += static_cast<std::size_t>(n);
+  }
+  close(in[1]);
+  return pid;
+}
+
+void Stop(pid_t pid) {
+  if (pid <= 0) return;
+  kill(pid, SIGTERM);
+  waitpid(pid, nullptr, 0);
+}
+
+}  // namespace backend

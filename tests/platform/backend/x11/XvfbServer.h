@@ -1,0 +1,74 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/backend/Backend.h"
+
+struct _XDisplay;
+
+namespace backend {
+
+// A private X server for one test: Xvfb on a display number it picks itself, plus a connection
+// of the test's own for looking at what the back end did. Running() is false when Xvfb is not
+// installed.
+class XvfbServer {
+ public:
+  struct Options {
+    bool listenTcp = false;  // lets a client connect as if from another machine
+  };
+  explicit XvfbServer(Options options);
+  XvfbServer() : XvfbServer(Options{}) {}
+  ~XvfbServer();
+  XvfbServer(const XvfbServer&) = delete;
+  XvfbServer& operator=(const XvfbServer&) = delete;
+
+  bool Running() const { return pid_ > 0; }
+  const std::string& Display() const { return display_; }  // ":N"; also set as $DISPLAY
+  std::string TcpDisplay() const;                          // "127.0.0.1:N"
+  // Ends the server at once, as when the desktop session goes away.
+  void Kill();
+
+  // The looking side, on a connection of the test's own.
+  gfx::Pixel PixelAt(unsigned long window, int x, int y);
+  gfx::Rect Geometry(unsigned long window);  // in screen coordinates
+  bool IsMapped(unsigned long window);
+  bool IsOverrideRedirect(unsigned long window);
+  std::vector<unsigned long> Property32(unsigned long window, const char* name);
+  std::string PropertyText(unsigned long window, const char* name);
+  std::vector<std::string> AtomNames(const std::vector<unsigned long>& atoms);
+  unsigned long Intern(const char* name);
+  void SetRootText(const char* name, const std::string& text);
+  void SendCloseRequest(unsigned long window);
+  // Binds a spare key code to the key symbol, so that tools can type it.
+  void BindSpareKey(const char* keysymName);
+
+ private:
+  _XDisplay* Connection();
+
+  pid_t pid_ = -1;
+  std::string display_;
+  std::string number_;
+  _XDisplay* connection_ = nullptr;
+  int spareKeys_ = 0;
+};
+
+// Runs a program with input on its standard input while the back end goes on handling its
+// events (so the program can talk to it through the server); returns its standard output.
+// Events that arrive meanwhile are appended to events when given.
+std::string RunPumping(Backend& backend, const std::vector<std::string>& argv,
+                       const std::string& input = {}, std::vector<Event>* events = nullptr);
+// Starts a program in the background with input on its standard input; returns its process.
+pid_t StartInBackground(const std::vector<std::string>& argv, const std::string& input);
+void Stop(pid_t pid);
+// Handles events until one satisfies done, or a few seconds pass; false then. Events already
+// in events count.
+bool PumpUntil(Backend& backend, const std::function<bool(const Event&)>& done,
+               std::vector<Event>* events = nullptr);
+// Whether a program can be found on PATH.
+bool HaveProgram(const std::string& name);
+
+}  // namespace backend
