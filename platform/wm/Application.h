@@ -80,14 +80,17 @@ class TApplication : public TComponent {
   // above that of ".".
   static std::string ErrorBoxText(std::string_view message);
 
-  // The whole program as one task on the taskbar.
-  void Minimize();
-  void Restore();
-
   // The forms of the program, in creation order; the active one; the one of a window.
   const std::vector<TCustomForm*>& Forms() const { return forms_; }
+  bool HasForm(const TCustomForm* f) const;
   TCustomForm* ActiveForm() const { return activeForm_; }
   TCustomForm* FindForm(backend::WindowId w) const;
+  // The most recently shown modal form, if any.
+  TCustomForm* TopModalForm() const;
+  // Disables every shown, enabled window but except (a modal form's owners); returns them for
+  // EnableTaskWindows.
+  std::vector<TCustomForm*> DisableTaskWindows(TCustomForm* except);
+  void EnableTaskWindows(const std::vector<TCustomForm*>& windows);
 
   // The mouse. MouseControl is the control under the pointer as of the last idle pass.
   TControl* MouseControl() const { return mouseControl_; }
@@ -132,24 +135,30 @@ class TApplication : public TComponent {
   friend class TCustomForm;
   friend class TControl;
   struct Message;
+  class SessionSignals;
 
   bool ProcessMessage();
   void Dispatch(const backend::Event& e);
   void Idle();
   void TrackMouse();
-  void UpdateHint(TControl* control);
   void ShowHintNow();
   void UpdateActions();
   void PaintPass();
   void ShowMainForm();
   void Shutdown();
+  void StartHint(TControl* c);
   // Forms register themselves when created and leave when destroyed.
   void AddForm(TCustomForm* f);
   void RemoveForm(TCustomForm* f);
-  // A control is dying or leaving its form: drop every reference to it.
-  void ControlGone(TControl* c);
+  // c (or a control inside it) is hidden, disabled, leaving its form or dying: the mouse, the
+  // capture and the tooltip leave it. A dying control is not told.
+  void ControlGone(TControl* c, bool dying = true);
   void SetActiveForm(TCustomForm* f, bool active);
-  void MouseAt(backend::WindowId w, gfx::Point clientPos);
+  // The mouse press's own capture, until every button is up.
+  void SetImplicitCapture(TControl* c);
+  void ReleaseImplicitCapture();
+  // Where the pointer is, from a pointer event.
+  void TrackPointer(const backend::Event& e);
 
   backend::Backend& backend_;
   TimerService timers_;
@@ -164,7 +173,8 @@ class TApplication : public TComponent {
   TCustomForm* activeForm_ = nullptr;
   // The pointer as the last pointer event left it.
   backend::WindowId pointerWindow_ = backend::kNoWindow;
-  gfx::Point pointerPos_;
+  gfx::Point pointerPos_;     // client coordinates of pointerWindow_
+  gfx::Point pointerScreen_;  // screen coordinates
   TControl* mouseControl_ = nullptr;
   TControl* captureControl_ = nullptr;
   bool explicitCapture_ = false;
@@ -172,8 +182,9 @@ class TApplication : public TComponent {
   bool showHint_ = true;
   int hintPause_ = 500;
   int hintHidePause_ = 2500;
-  TControl* hintControl_ = nullptr;  // waiting for or showing its tooltip
-  bool hintDone_ = false;            // hidden by time-out, click or key until the mouse moves on
+  // Waiting for or showing its tooltip; cleared when the tooltip is cancelled, so that a
+  // tooltip hidden by a click or its time-out comes back only on another control.
+  TControl* hintControl_ = nullptr;
   TimerService::TimerId hintTimer_ = 0;
   THintWindow* hintWindow_ = nullptr;  // owned
   std::string hintText_;

@@ -91,9 +91,6 @@ class TControl : public TComponent {
   TPopupMenuBase* PopupMenu() const { return popupMenu_; }
   void SetPopupMenu(TPopupMenuBase* menu);
 
-  int Tag() const { return tag_; }
-  void SetTag(int v) { tag_ = v; }
-
   // Z-order within the parent: the last control is on top.
   void BringToFront();
   void SendToBack();
@@ -160,20 +157,22 @@ class TControl : public TComponent {
   virtual void TextChanged() { Invalidate(); }
   virtual void FontChanged() { Invalidate(); }
   virtual void ColorChanged() { Invalidate(); }
+  virtual void ShowHintChanged() {}
   // The client size changed (SetBounds); containers realign here.
   virtual void Resize() {}
-  // The parent's font, colour or ShowHint changed; a control that follows it takes it over.
-  virtual void ParentFontChanged();
-  virtual void ParentColorChanged();
-  virtual void ParentShowHintChanged();
   void Notification(TComponent* c, Operation op) override;
 
  private:
   friend class TWinControl;
-  void InvalidateInParent(gfx::Rect parentRect);
-  // Bounds set by the parent's alignment: no realign is asked back.
-  void SetBoundsFromAlign(gfx::Rect r);
+  friend class TCustomForm;
+  // Bounds without asking the parent to realign (the parent's alignment sets them so).
   void ApplyBounds(gfx::Rect r);
+  // The parent's font, colour or ShowHint changed: a control that follows it takes it over.
+  void ParentFontChanged();
+  void ParentColorChanged();
+  void ParentShowHintChanged();
+  // This control stopped showing or being enabled: the focus and the mouse leave it.
+  void LostInput();
 
   gfx::Rect bounds_;
   TWinControl* parent_ = nullptr;
@@ -191,5 +190,4 @@ class TControl : public TComponent {
   bool showHint_ = false;
   bool parentShowHint_ = true;
   TPopupMenuBase* popupMenu_ = nullptr;
-  int tag_ = 0;
 };

@@ -47,6 +47,9 @@ enum TFormStyle { fsNormal, fsMDIForm, fsStayOnTop };
 enum TPosition { poDesigned, poScreenCenter, poMainFormCenter, poOwnerFormCenter };
 enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 
+// a * m / d, rounded to the nearest integer: how positions and fonts are scaled.
+int MulDiv(int a, int m, int d);
+
 // A hint is "short|long"; a hint without "|" is both.
 std::string_view GetShortHint(std::string_view hint);
 std::string_view GetLongHint(std::string_view hint);

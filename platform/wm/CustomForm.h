@@ -101,10 +101,14 @@ class TCustomForm : public TWinControl {
   // within the focused control's container; anything else is offered to the controls.
   bool DialogKey(std::uint16_t key, TShiftState shift) override;
   void Paint(gfx::Canvas& canvas) override;
+  // Moving or sizing the window; while maximized this sets the bounds restoring gives back.
+  void SetBounds(int left, int top, int width, int height) override;
+  void SetEnabled(bool v) override;
   void Loaded() override;
+  // The form's controls, then the components it owns that have no parent of their own.
+  std::vector<TComponent*> GetChildren(TComponent* root) const override;
 
   TNotifyEvent OnCreate;
-  TNotifyEvent OnDestroy;
   TNotifyEvent OnShow;
   TNotifyEvent OnHide;
   TNotifyEvent OnActivate;
@@ -124,16 +128,24 @@ class TCustomForm : public TWinControl {
   virtual void Activate() { OnActivate(this); }
   virtual void Deactivate() { OnDeactivate(this); }
   void Resize() override;
-  void SetBounds(int left, int top, int width, int height) override;
   void TextChanged() override;
 
  private:
   friend class TApplication;
+  friend class TControl;
+  friend class TWinControl;
   // Back-end events addressed to this window; the application dispatches them.
   void HandleEvent(const backend::Event& e);
   void HandleMouse(const backend::Event& e);
+  void HandleWheel(const backend::Event& e);
   void HandleKey(const backend::Event& e);
+  bool DispatchShortCut(TWinControl* target, TShortCut shortCut);
+  bool IsDialogKeyFor(TWinControl* target, std::uint16_t key) const;
   void SetActive(bool active);
+  // c is hidden, disabled or leaving the form: the focus and double-click state leave it.
+  void DefocusControl(TControl* c);
+  // Bounds as the back end reports them, not sent back to it.
+  void SyncBounds(gfx::Rect r);
   void PaintDamaged();
   void ApplyPosition();
   void ApplyScaling();

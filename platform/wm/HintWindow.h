@@ -7,12 +7,11 @@
 // The tooltip: a borderless window that never takes the focus, showing one line of text in the
 // desktop's tooltip colours.
 class THintWindow : public TCustomForm {
-  COMANDOS_CLASS(THintWindow, TCustomForm)
  public:
   explicit THintWindow(TComponent* owner);
 
-  // Shows text with the window's top-left near screenPos, kept on the screen.
-  void ActivateHint(gfx::Point screenPos, const std::string& text);
+  // Shows text just below the pointer (a screen point), kept on the screen.
+  void ActivateHint(gfx::Point pointer, const std::string& text);
   // The size the window takes for text.
   gfx::Size CalcHintSize(const std::string& text) const;
 

@@ -63,7 +63,6 @@ class TWinControl : public TControl {
   gfx::Rect AlignedClientRect() const { return alignedRect_; }
 
   void Paint(gfx::Canvas& canvas) override;
-  void InitiateAction() override;
   std::vector<TComponent*> GetChildren(TComponent* root) const override;
   void Loaded() override;
 
@@ -83,11 +82,11 @@ class TWinControl : public TControl {
   virtual gfx::Rect AlignRect() const { return ClientRect(); }
   void Resize() override;
   void ChangeScale(int m, int d) override;
-  void ParentFontChanged() override;
-  void ParentColorChanged() override;
-  void ParentShowHintChanged() override;
   void FontChanged() override;
   void ColorChanged() override;
+  void ShowHintChanged() override;
+  // Frees the child controls, the last one first.
+  void DestroyControls();
 
  private:
   friend class TControl;

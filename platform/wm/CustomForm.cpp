@@ -1,0 +1,763 @@
+#include "platform/wm/CustomForm.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/backend/VirtualKeys.h"
+#include "platform/core/Exception.h"
+#include "platform/core/GlobalComponents.h"
+#include "platform/core/PropertyTable.h"
+#include "platform/gfx/Font.h"
+#include "platform/wm/Application.h"
+#include "platform/wm/PopupMenuBase.h"
+
+namespace {
+
+constexpr std::uint64_t kDoubleClickMs = 500;
+constexpr int kDoubleClickDistance = 4;
+
+template <auto Member>
+auto EventGetter() {
+  return [](const TCustomForm& f) { return f.*Member; };
+}
+template <auto Member>
+auto EventSetter() {
+  return [](TCustomForm& f, TNotifyEvent e) { f.*Member = std::move(e); };
+}
+
+backend::Backend& BackendOf() {
+  if (!Application) throw EInvalidOperation("A window needs the application object");
+  return Application->Backend();
+}
+
+bool IsWithin(const TControl* c, const TControl* container) {
+  for (; c; c = c->Parent())
+    if (c == container) return true;
+  return false;
+}
+
+// Paints c and the children of c that meet damage (in c's coordinates). The canvas is already
+// translated to c and clipped to it.
+void PaintTree(TControl& c, gfx::Canvas& canvas, gfx::Rect damage) {
+  c.Paint(canvas);
+  auto* container = dynamic_cast<TWinControl*>(&c);
+  if (!container) return;
+  for (int i = 0; i < container->ControlCount(); ++i) {
+    TControl* child = container->Controls(i);
+    const gfx::Rect b = child->BoundsRect();
+    if (!child->Visible() || !b.Intersects(damage)) continue;
+    gfx::Canvas::Saved saved(canvas);
+    canvas.Translate(b.left, b.top);
+    canvas.IntersectClip({0, 0, b.Width(), b.Height()});
+    PaintTree(*child, canvas, damage.Offset(-b.left, -b.top));
+  }
+}
+
+std::uint32_t ButtonBit(TMouseButton b) {
+  switch (b) {
+    case TMouseButton::mbLeft:
+      return ssLeft;
+    case TMouseButton::mbRight:
+      return ssRight;
+    case TMouseButton::mbMiddle:
+      return ssMiddle;
+  }
+  return 0;
+}
+
+constexpr TShiftState kModifiers = ssShift | ssCtrl | ssAlt;
+
+}  // namespace
+
+COMANDOS_REGISTER_COMPONENT(TCustomForm, TWinControl, [](PropertyTable<TCustomForm>& p) {
+  p.Reference("ActiveControl", &TCustomForm::ActiveControl, &TCustomForm::SetActiveControl);
+  p.Enum<TFormBorderStyle>(
+      "BorderStyle", bsSizeable,
+      {"bsNone", "bsSingle", "bsSizeable", "bsDialog", "bsToolWindow", "bsSizeToolWin"},
+      &TCustomForm::BorderStyle, &TCustomForm::SetBorderStyle);
+  // The client size is the size here; read for descriptions that give it, never written.
+  p.Integer("ClientHeight", std::nullopt, &TCustomForm::ClientHeight, &TCustomForm::SetClientHeight)
+      .StoredIf([](const TCustomForm&) { return false; });
+  p.Integer("ClientWidth", std::nullopt, &TCustomForm::ClientWidth, &TCustomForm::SetClientWidth)
+      .StoredIf([](const TCustomForm&) { return false; });
+  p.Color("Color", gfx::clBtnFace, &TCustomForm::Color, &TCustomForm::SetColor)
+      .StoredIf([](const TCustomForm& f) { return !f.ParentColor(); });
+  p.Boolean("ParentColor", false, &TCustomForm::ParentColor, &TCustomForm::SetParentColor);
+  p.Boolean("ParentFont", false, &TCustomForm::ParentFont, &TCustomForm::SetParentFont);
+  p.Enum<TFormStyle>("FormStyle", fsNormal, {"fsNormal", "fsMDIForm", "fsStayOnTop"},
+                     &TCustomForm::FormStyle, &TCustomForm::SetFormStyle);
+  p.Boolean("KeyPreview", false, &TCustomForm::KeyPreview, &TCustomForm::SetKeyPreview);
+  p.Boolean("OldCreateOrder", std::nullopt, &TCustomForm::OldCreateOrder,
+            &TCustomForm::SetOldCreateOrder);
+  p.Integer("PixelsPerInch", std::nullopt, &TCustomForm::PixelsPerInch,
+            &TCustomForm::SetPixelsPerInch);
+  p.Enum<TPosition>("Position", poDesigned,
+                    {"poDesigned", "poScreenCenter", "poMainFormCenter", "poOwnerFormCenter"},
+                    &TCustomForm::Position, &TCustomForm::SetPosition);
+  p.Boolean("Scaled", true, &TCustomForm::Scaled, &TCustomForm::SetScaled);
+  p.Integer("TextHeight", std::nullopt, &TCustomForm::TextHeight, &TCustomForm::SetTextHeight);
+  p.Boolean("Visible", false, &TCustomForm::Visible, &TCustomForm::SetVisible);
+  p.Enum<TWindowState>("WindowState", wsNormal, {"wsNormal", "wsMinimized", "wsMaximized"},
+                       &TCustomForm::WindowState, &TCustomForm::SetWindowState);
+  p.Event("OnActivate", EventGetter<&TCustomForm::OnActivate>(),
+          EventSetter<&TCustomForm::OnActivate>());
+  p.Event("OnCreate", EventGetter<&TCustomForm::OnCreate>(), EventSetter<&TCustomForm::OnCreate>());
+  p.Event("OnDeactivate", EventGetter<&TCustomForm::OnDeactivate>(),
+          EventSetter<&TCustomForm::OnDeactivate>());
+  p.Event("OnHide", EventGetter<&TCustomForm::OnHide>(), EventSetter<&TCustomForm::OnHide>());
+  p.Event("OnResize", EventGetter<&TCustomForm::OnResize>(), EventSetter<&TCustomForm::OnResize>());
+  p.Event("OnShow", EventGetter<&TCustomForm::OnShow>(), EventSetter<&TCustomForm::OnShow>());
+})
+
+TCustomForm::TCustomForm(TComponent* owner) : TWinControl(owner) {
+  visible_ = false;
+  color_ = gfx::clBtnFace;
+  parentColor_ = false;
+  parentFont_ = false;
+  RegisterGlobalComponent(this);
+  if (Application) Application->AddForm(this);
+}
+
+TCustomForm::~TCustomForm() {
+  SetDestroying();
+  if (Application) Application->RemoveForm(this);
+  if (handle_ != backend::kNoWindow && Application) Application->Backend().DestroyWindow(handle_);
+  handle_ = backend::kNoWindow;
+  DestroyControls();
+  // The other components may reach back into the window while they die: free them while it is
+  // still whole.
+  DestroyComponents();
+}
+
+void TCustomForm::HandleNeeded() {
+  if (handle_ != backend::kNoWindow) return;
+  backend::WindowParams params;
+  CreateParams(params);
+  handle_ = BackendOf().CreateWindow(params);
+}
+
+void TCustomForm::CreateParams(backend::WindowParams& params) {
+  TCustomForm* main = Application ? Application->MainForm() : nullptr;
+  const bool isMain = main == this;
+  const bool toolWindow = borderStyle_ == bsToolWindow || borderStyle_ == bsSizeToolWin;
+  params.kind = isMain       ? backend::WindowKind::Normal
+                : toolWindow ? backend::WindowKind::Utility
+                             : backend::WindowKind::Dialog;
+  params.bounds = BoundsRect();
+  params.title = Caption();
+  if (main && !isMain) {
+    main->HandleNeeded();
+    params.owner = main->Handle();
+  }
+  params.resizable = borderStyle_ == bsSizeable || borderStyle_ == bsSizeToolWin;
+  params.decorated = borderStyle_ != bsNone;
+  params.topmost = formStyle_ == fsStayOnTop;
+}
+
+bool TCustomForm::ActivatesOnShow() const {
+  backend::WindowParams params;
+  const_cast<TCustomForm*>(this)->CreateParams(params);
+  return params.kind == backend::WindowKind::Normal || params.kind == backend::WindowKind::Dialog;
+}
+
+backend::ShowState TCustomForm::BackendState() const {
+  switch (windowState_) {
+    case wsMaximized:
+      return backend::ShowState::Maximized;
+    case wsMinimized:
+      return backend::ShowState::Minimized;
+    case wsNormal:
+      break;
+  }
+  return backend::ShowState::Normal;
+}
+
+void TCustomForm::SetWindowState(TWindowState v) {
+  if (windowState_ == v) return;
+  windowState_ = v;
+  if (!HandleAllocated() || !Visible() || IsLoading()) return;
+  backend::Backend& b = BackendOf();
+  b.Show(handle_, BackendState(), v != wsMinimized && ActivatesOnShow());
+  SyncBounds(b.Bounds(handle_));
+}
+
+void TCustomForm::SetFormStyle(TFormStyle v) {
+  if (formStyle_ == v) return;
+  formStyle_ = v;
+  if (HandleAllocated()) BackendOf().SetTopmost(handle_, v == fsStayOnTop);
+  Invalidate();
+}
+
+void TCustomForm::Show() {
+  if (!Visible()) {
+    SetVisible(true);
+  } else if (HandleAllocated() && windowState_ != wsMinimized && ActivatesOnShow()) {
+    BackendOf().Activate(handle_);
+  }
+}
+
+void TCustomForm::Hide() {
+  SetVisible(false);
+}
+
+void TCustomForm::SetVisible(bool v) {
+  // A form whose description says it is visible shows once it has finished loading.
+  if (IsLoading()) {
+    visible_ = v;
+    return;
+  }
+  if (visible_ == v) return;
+  backend::Backend& b = BackendOf();
+  if (v) {
+    if (!shownOnce_) {
+      shownOnce_ = true;
+      ApplyPosition();
+    }
+    HandleNeeded();
+    visible_ = true;
+    DoShow();
+    b.Show(handle_, BackendState(), windowState_ != wsMinimized && ActivatesOnShow());
+    SyncBounds(b.Bounds(handle_));
+    Invalidate();
+  } else {
+    if (Application) Application->ControlGone(this, false);
+    if (active_) SetActive(false);
+    visible_ = false;
+    damage_.clear();
+    if (HandleAllocated()) b.Hide(handle_);
+    DoHide();
+  }
+}
+
+void TCustomForm::SetEnabled(bool v) {
+  // A window's controls do not look disabled while the window is: no repaint.
+  if (enabled_ == v) return;
+  enabled_ = v;
+  if (!v && Application) {
+    TControl* capture = Application->CaptureControl();
+    if (capture && capture->ParentForm() == this) Application->CancelCapture();
+  }
+}
+
+void TCustomForm::ApplyPosition() {
+  const gfx::Size screen = BackendOf().ScreenSize();
+  gfx::Rect area{0, 0, screen.width, screen.height};
+  TCustomForm* main = Application ? Application->MainForm() : nullptr;
+  TCustomForm* center = nullptr;
+  switch (position_) {
+    case poDesigned:
+      return;
+    case poScreenCenter:
+      break;
+    case poMainFormCenter:
+      center = main;
+      break;
+    case poOwnerFormCenter:
+      center = dynamic_cast<TCustomForm*>(Owner());
+      if (!center) center = main;
+      break;
+  }
+  if (center && center != this && center->Visible()) area = center->BoundsRect();
+  // Centred, but never above or left of the screen's origin.
+  const int left = std::max(0, area.left + (area.Width() - Width()) / 2);
+  const int top = std::max(0, area.top + (area.Height() - Height()) / 2);
+  SetBounds(left, top, Width(), Height());
+}
+
+void TCustomForm::SetBounds(int left, int top, int width, int height) {
+  TWinControl::SetBounds(left, top, width, height);
+  if (!HandleAllocated() || syncingBounds_) return;
+  backend::Backend& b = BackendOf();
+  b.SetBounds(handle_, BoundsRect());
+  // A maximized window keeps the screen; the bounds set are those restoring gives back.
+  SyncBounds(b.Bounds(handle_));
+}
+
+void TCustomForm::SyncBounds(gfx::Rect r) {
+  if (r.IsEmpty() && r.left == 0 && r.top == 0) return;  // the back end does not know the window
+  struct Guard {
+    bool& flag;
+    explicit Guard(bool& f) : flag(f) { flag = true; }
+    ~Guard() { flag = false; }
+  } guard(syncingBounds_);
+  TWinControl::SetBounds(r.left, r.top, r.Width(), r.Height());
+}
+
+void TCustomForm::Resize() {
+  TWinControl::Resize();
+  OnResize(this);
+}
+
+void TCustomForm::TextChanged() {
+  if (HandleAllocated()) BackendOf().SetTitle(handle_, Caption());
+}
+
+TModalResult TCustomForm::ShowModal() {
+  if (Visible() || modal_) throw EInvalidOperation("Cannot make a visible window modal");
+  if (!Application) throw EInvalidOperation("A window needs the application object");
+  TApplication& app = *Application;
+  TCustomForm* previous = app.ActiveForm();
+  const bool terminatedBefore = app.Terminated();
+  std::vector<TCustomForm*> disabled = app.DisableTaskWindows(this);
+  modal_ = true;
+  modalResult_ = mrNone;
+  auto finish = [&] {
+    modal_ = false;
+    if (Visible()) Hide();
+    app.EnableTaskWindows(disabled);
+    if (previous && app.HasForm(previous) && previous->Visible() && previous->HandleAllocated())
+      app.Backend().Activate(previous->Handle());
+  };
+  try {
+    Show();
+    while (modalResult_ == mrNone) {
+      app.HandleMessage();
+      // A quit request taken while the box is up ends it; one that came before (a box shown
+      // during shutdown) does not.
+      if (app.Terminated() && !terminatedBefore) {
+        modalResult_ = mrCancel;
+        break;
+      }
+      if (modalResult_ == mrNone) continue;
+      bool close = CloseQuery();
+      if (close) {
+        TCloseAction action = caHide;
+        DoClose(action);
+        close = action != caNone;
+      }
+      if (!close) modalResult_ = mrNone;
+    }
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
+  return modalResult_;
+}
+
+void TCustomForm::Close() {
+  if (modal_) {
+    modalResult_ = mrCancel;
+    return;
+  }
+  if (!CloseQuery()) return;
+  TCloseAction action = caHide;
+  DoClose(action);
+  if (action == caNone) return;
+  if (Application && Application->MainForm() == this) {
+    Application->Terminate();
+    return;
+  }
+  switch (action) {
+    case caHide:
+      Hide();
+      break;
+    case caMinimize:
+      SetWindowState(wsMinimized);
+      break;
+    case caFree:
+      Release();
+      break;
+    case caNone:
+      break;
+  }
+}
+
+bool TCustomForm::CloseQuery() {
+  bool canClose = true;
+  if (OnCloseQuery) OnCloseQuery(this, canClose);
+  return canClose;
+}
+
+void TCustomForm::DoClose(TCloseAction& action) {
+  if (OnClose) OnClose(this, action);
+}
+
+void TCustomForm::Release() {
+  if (!Application) return;
+  TApplication* app = Application;
+  app->Post([app, this] {
+    if (app->HasForm(this)) delete this;
+  });
+}
+
+bool TCustomForm::Active() const {
+  return active_;
+}
+
+void TCustomForm::SetActive(bool active) {
+  if (active_ == active) return;
+  active_ = active;
+  if (Application) Application->SetActiveForm(this, active);
+  if (active) {
+    // An MDI frame keeps the focus itself; other windows give it to their first control.
+    if (!activeControl_ && formStyle_ != fsMDIForm) {
+      if (TWinControl* first = FindNextControl(nullptr, true, true)) {
+        SetActiveControl(first);
+        Activate();
+        return;
+      }
+    }
+    (activeControl_ ? activeControl_ : this)->FocusChanged(true);
+    Activate();
+  } else {
+    (activeControl_ ? activeControl_ : this)->FocusChanged(false);
+    Deactivate();
+  }
+}
+
+void TCustomForm::SetActiveControl(TWinControl* c) {
+  if (c == this) c = nullptr;
+  if (c == activeControl_) return;
+  if (c && c->ParentForm() != this)
+    throw EInvalidOperation("A control of another window cannot be this window's active control");
+  if (IsLoading() || !Visible()) {
+    activeControl_ = c;
+    return;
+  }
+  TWinControl* old = activeControl_;
+  for (TWinControl* x = old; x && x != this && !(c && x->ContainsControl(c)); x = x->Parent())
+    x->DoExit();
+  activeControl_ = c;
+  if (active_) {
+    (old ? old : this)->FocusChanged(false);
+    (c ? c : this)->FocusChanged(true);
+  }
+  std::vector<TWinControl*> entered;
+  for (TWinControl* x = c; x && x != this && !(old && x->ContainsControl(old)); x = x->Parent())
+    entered.push_back(x);
+  for (auto it = entered.rbegin(); it != entered.rend(); ++it) (*it)->DoEnter();
+}
+
+void TCustomForm::DefocusControl(TControl* c) {
+  if (activeControl_ && IsWithin(activeControl_, c)) {
+    TWinControl* old = activeControl_;
+    activeControl_ = nullptr;
+    if (active_) {
+      if (!old->IsDestroying()) old->FocusChanged(false);
+      FocusChanged(true);
+    }
+  }
+  if (lastClickControl_ && IsWithin(lastClickControl_, c)) lastClickControl_ = nullptr;
+}
+
+void TCustomForm::AddShortCutHandler(TShortCutHandler* handler) {
+  if (std::find(shortCutHandlers_.begin(), shortCutHandlers_.end(), handler) ==
+      shortCutHandlers_.end())
+    shortCutHandlers_.push_back(handler);
+}
+
+void TCustomForm::RemoveShortCutHandler(TShortCutHandler* handler) {
+  std::erase(shortCutHandlers_, handler);
+}
+
+bool TCustomForm::IsShortCut(TShortCut shortCut) {
+  std::vector<TShortCutHandler*> handlers = shortCutHandlers_;
+  for (TShortCutHandler* h : handlers) {
+    if (std::find(shortCutHandlers_.begin(), shortCutHandlers_.end(), h) == shortCutHandlers_.end())
+      continue;  // removed by an earlier handler
+    if (h->IsShortCut(shortCut)) return true;
+  }
+  return false;
+}
+
+void TCustomForm::InvalidateRect(gfx::Rect r) {
+  if (!Visible() || IsDestroying()) return;
+  r = r.Intersect({0, 0, Width(), Height()});
+  if (r.IsEmpty()) return;
+  // Overlapping damage is painted once: merge until no rectangle meets another.
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (auto it = damage_.begin(); it != damage_.end(); ++it) {
+      if (it->Intersects(r)) {
+        r = r.Union(*it);
+        damage_.erase(it);
+        merged = true;
+        break;
+      }
+    }
+  }
+  damage_.push_back(r);
+  // Many scattered pieces cost more to track than to paint as one.
+  constexpr std::size_t kMaxPieces = 8;
+  if (damage_.size() > kMaxPieces) {
+    gfx::Rect all;
+    for (const gfx::Rect& d : damage_) all = all.Union(d);
+    damage_.assign(1, all);
+  }
+}
+
+void TCustomForm::PaintDamaged() {
+  if (damage_.empty() || !HandleAllocated()) return;
+  std::vector<gfx::Rect> rects;
+  rects.swap(damage_);
+  backend::Backend& b = BackendOf();
+  gfx::PixelView view = b.Surface(handle_);
+  const gfx::Rect surface{0, 0, view.width, view.height};
+  gfx::Canvas canvas(view);
+  std::vector<gfx::Rect> presented;
+  for (gfx::Rect r : rects) {
+    r = r.Intersect(surface);
+    if (r.IsEmpty()) continue;
+    {
+      gfx::Canvas::Saved saved(canvas);
+      canvas.IntersectClip(r);
+      PaintTree(*this, canvas, r);
+    }
+    presented.push_back(r);
+  }
+  if (!presented.empty()) b.Present(handle_, presented);
+}
+
+void TCustomForm::Paint(gfx::Canvas& canvas) {
+  TWinControl::Paint(canvas);
+  if (formStyle_ == fsMDIForm) {
+    const gfx::Rect client = MDIClientRect();
+    if (!client.IsEmpty()) canvas.DrawEdge(client, gfx::Edge::Sunken);
+  }
+}
+
+void TCustomForm::Loaded() {
+  TWinControl::Loaded();
+  ApplyScaling();
+  if (visible_) {
+    visible_ = false;
+    SetVisible(true);
+  }
+}
+
+void TCustomForm::ApplyScaling() {
+  if (!scaled_ || !Application || pixelsPerInch_ <= 0) return;
+  const int dpi = Application->Backend().Dpi();
+  if (dpi <= 0 || dpi == pixelsPerInch_) return;
+  Font().SetHeight(MulDiv(Font().Height(), dpi, pixelsPerInch_));
+  pixelsPerInch_ = dpi;
+  const int textHeight = gfx::MetricsOf(Font().Value()).height;
+  if (textHeight_ <= 0 || textHeight <= 0 || textHeight == textHeight_) return;
+  // The controls follow the character height; the window keeps its stored size.
+  DisableAlign();
+  std::vector<TControl*> children = ControlList();
+  for (TControl* c : children) c->ChangeScale(textHeight, textHeight_);
+  EnableAlign();
+  textHeight_ = textHeight;
+}
+
+std::vector<TComponent*> TCustomForm::GetChildren(TComponent* root) const {
+  std::vector<TComponent*> children = TWinControl::GetChildren(root);
+  if (root != this) return children;
+  for (TComponent* c : Components())
+    if (!dynamic_cast<TControl*>(c) && !c->GetParentComponent()) children.push_back(c);
+  return children;
+}
+
+bool TCustomForm::DialogKey(std::uint16_t key, TShiftState shift) {
+  const TShiftState mods = shift & kModifiers;
+  switch (key) {
+    case vk::kTab:
+      if (mods & (ssCtrl | ssAlt)) break;
+      SelectNext(activeControl_, !(mods & ssShift), true);
+      return true;
+    case vk::kLeft:
+    case vk::kRight:
+    case vk::kUp:
+    case vk::kDown:
+      if (!activeControl_ || mods) break;
+      activeControl_->Parent()->SelectNext(activeControl_, key == vk::kRight || key == vk::kDown,
+                                           false);
+      return true;
+    default:
+      break;
+  }
+  return TWinControl::DialogKey(key, shift);
+}
+
+bool TCustomForm::IsDialogKeyFor(TWinControl* target, std::uint16_t key) const {
+  const TWantKeys want = target == this ? 0 : target->WantsKeys();
+  switch (key) {
+    case vk::kTab:
+      return !(want & wkTab);
+    case vk::kLeft:
+    case vk::kRight:
+    case vk::kUp:
+    case vk::kDown:
+      return !(want & wkArrows);
+    case vk::kReturn:
+    case vk::kEscape:
+      return !(want & wkAllKeys);
+    default:
+      return false;
+  }
+}
+
+bool TCustomForm::DispatchShortCut(TWinControl* target, TShortCut shortCut) {
+  for (TControl* c = target; c; c = c->Parent())
+    if (c->PopupMenu() && c->PopupMenu()->IsShortCut(shortCut)) return true;
+  if (IsShortCut(shortCut)) return true;
+  // Keys typed in another window still reach the main window's commands.
+  TCustomForm* main = Application ? Application->MainForm() : nullptr;
+  return main && main != this && main->Enabled() && main->IsShortCut(shortCut);
+}
+
+void TCustomForm::HandleEvent(const backend::Event& e) {
+  using backend::EventType;
+  switch (e.type) {
+    case EventType::Expose:
+      InvalidateRect(e.rect);
+      break;
+    case EventType::Configure:
+      SyncBounds(e.rect);
+      break;
+    case EventType::StateChanged:
+      windowState_ = e.state == backend::ShowState::Maximized   ? wsMaximized
+                     : e.state == backend::ShowState::Minimized ? wsMinimized
+                                                                : wsNormal;
+      break;
+    case EventType::CloseRequest:
+      Close();
+      break;
+    case EventType::Activated:
+      SetActive(true);
+      // Clicking a window that a message box disables brings the box back to the front.
+      if (!Enabled() && Application) {
+        if (TCustomForm* modal = Application->TopModalForm(); modal && modal->HandleAllocated())
+          Application->Backend().Activate(modal->Handle());
+      }
+      break;
+    case EventType::Deactivated:
+      SetActive(false);
+      break;
+    case EventType::KeyDown:
+    case EventType::KeyUp:
+      HandleKey(e);
+      break;
+    case EventType::MouseMove:
+    case EventType::MouseDown:
+    case EventType::MouseUp:
+      HandleMouse(e);
+      break;
+    default:
+      break;
+  }
+}
+
+void TCustomForm::HandleKey(const backend::Event& e) {
+  if (!Enabled() || !Visible()) return;
+  TWinControl* target = activeControl_ ? activeControl_ : this;
+  const TShiftState shift = e.shift;
+  std::uint16_t key = e.key;
+  if (e.type == backend::EventType::KeyUp) {
+    if (keyPreview_ && target != this) KeyUp(key, shift);
+    if (key) target->KeyUp(key, shift);
+    return;
+  }
+  if (key != 0) {
+    if (DispatchShortCut(target, ShortCutOf(key, shift))) return;
+    const TShiftState mods = shift & kModifiers;
+    if (key == vk::kApps || (key == vk::kF10 && mods == ssShift)) {
+      const gfx::Point at = target->ClientToScreen({0, 0});
+      for (TControl* c = target; c; c = c->Parent())
+        if (c->ContextPopup(at)) break;
+      return;
+    }
+    if (IsDialogKeyFor(target, key) && DialogKey(key, shift)) return;
+    if (keyPreview_ && target != this) {
+      KeyDown(key, shift);
+      if (!key) return;
+    }
+    target->KeyDown(key, shift);
+    if (!key) return;
+    target = activeControl_ ? activeControl_ : this;  // the handler may have moved the focus
+    // With no window manager running Alt+F4 reaches the program; it closes the window as the
+    // manager's close box would.
+    if (key == vk::kF4 && mods == ssAlt) {
+      Close();
+      return;
+    }
+    // Alt+letter: the accelerators of captions.
+    const bool letterOrDigit = (key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9');
+    if (letterOrDigit && mods == ssAlt && DialogChar(key, shift)) return;
+  }
+  if (e.text.empty()) return;
+  // A plain character may be an accelerator when the focused control takes no characters.
+  const unsigned char first = static_cast<unsigned char>(e.text[0]);
+  if (!(target != this && (target->WantsKeys() & wkChars)) && e.text.size() == 1 && first >= 0x20 &&
+      first < 0x7F) {
+    char32_t ch = first >= 'a' && first <= 'z' ? first - 'a' + 'A' : first;
+    if (DialogChar(ch, shift)) return;
+  }
+  if (keyPreview_ && target != this) KeyPress(e.text);
+  target->KeyPress(e.text);
+}
+
+void TCustomForm::HandleWheel(const backend::Event& e) {
+  TControl* hit = ControlAtPos(e.pos, false, true);
+  const int delta = e.button == backend::MouseButton::WheelUp ? 120 : -120;
+  for (TControl* c = hit ? hit : this; c; c = c->Parent()) {
+    const gfx::Point p = e.pos - c->FormOrigin();
+    if (c->MouseWheel(e.shift, delta, p.x, p.y)) return;
+  }
+}
+
+void TCustomForm::HandleMouse(const backend::Event& e) {
+  if (!Application) return;
+  TApplication& app = *Application;
+  if (!Enabled() || !Visible()) {
+    if (e.type == backend::EventType::MouseDown) {
+      if (TCustomForm* modal = app.TopModalForm(); modal && modal->HandleAllocated())
+        app.Backend().Activate(modal->Handle());
+    }
+    return;
+  }
+  if (e.button == backend::MouseButton::WheelUp || e.button == backend::MouseButton::WheelDown) {
+    if (e.type == backend::EventType::MouseDown) HandleWheel(e);
+    return;
+  }
+  TControl* hit = ControlAtPos(e.pos, false, true);
+  TControl* target = app.CaptureControl() ? app.CaptureControl() : hit ? hit : this;
+  const gfx::Point p = target->ParentForm() == this ? e.pos - target->FormOrigin()
+                                                    : target->ScreenToClient(e.screenPos);
+  TMouseButton button = TMouseButton::mbLeft;
+  if (e.button == backend::MouseButton::Right) button = TMouseButton::mbRight;
+  if (e.button == backend::MouseButton::Middle) button = TMouseButton::mbMiddle;
+  switch (e.type) {
+    case backend::EventType::MouseMove:
+      target->MouseMove(e.shift, p.x, p.y);
+      break;
+    case backend::EventType::MouseDown: {
+      if (!app.CaptureControl()) app.SetImplicitCapture(target);
+      const std::uint64_t now = e.timeMs ? e.timeMs : app.Backend().NowMs();
+      const bool doubleClick = button == TMouseButton::mbLeft && target == lastClickControl_ &&
+                               now - lastClickTime_ <= kDoubleClickMs &&
+                               std::abs(e.pos.x - lastClickPos_.x) <= kDoubleClickDistance &&
+                               std::abs(e.pos.y - lastClickPos_.y) <= kDoubleClickDistance;
+      if (doubleClick) {
+        lastClickControl_ = nullptr;  // a third press starts over
+        target->DblClick();
+        target->MouseDown(button, e.shift | ssDouble, p.x, p.y);
+      } else {
+        if (button == TMouseButton::mbLeft) {
+          lastClickControl_ = target;
+          lastClickTime_ = now;
+          lastClickPos_ = e.pos;
+        }
+        target->MouseDown(button, e.shift, p.x, p.y);
+      }
+      break;
+    }
+    case backend::EventType::MouseUp: {
+      target->MouseUp(button, e.shift, p.x, p.y);
+      if ((e.shift & (ssLeft | ssRight | ssMiddle) & ~ButtonBit(button)) == 0)
+        app.ReleaseImplicitCapture();
+      // The context menu opens when the right button comes up over a control of this window
+      // (looked up again: the release may have changed what is there).
+      if (button == TMouseButton::mbRight && gfx::Rect{0, 0, Width(), Height()}.Contains(e.pos)) {
+        TControl* under = ControlAtPos(e.pos, false, true);
+        for (TControl* c = under ? under : this; c; c = c->Parent())
+          if (c->ContextPopup(e.screenPos)) break;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}

@@ -1,0 +1,52 @@
+#include "platform/wm/HintWindow.h"
+
+#include <algorithm>
+
+#include "platform/gfx/Font.h"
+#include "platform/wm/Application.h"
+
+namespace {
+constexpr int kPaddingX = 4;
+constexpr int kPaddingY = 2;
+// Tooltips go this far below the pointer, clear of the cursor's arrow.
+constexpr int kCursorHeight = 20;
+}  // namespace
+
+THintWindow::THintWindow(TComponent* owner) : TCustomForm(owner) {
+  SetBorderStyle(bsNone);
+  SetColor(gfx::clInfoBk);
+  Font().SetColor(gfx::clInfoText);
+}
+
+void THintWindow::CreateParams(backend::WindowParams& params) {
+  TCustomForm::CreateParams(params);
+  params.kind = backend::WindowKind::Tooltip;
+  params.decorated = false;
+  params.resizable = false;
+  params.topmost = true;
+}
+
+gfx::Size THintWindow::CalcHintSize(const std::string& text) const {
+  const gfx::FontMetrics m = gfx::MetricsOf(Font().Value());
+  return {gfx::TextWidth(Font().Value(), text) + 2 * kPaddingX, m.height + 2 * kPaddingY};
+}
+
+void THintWindow::ActivateHint(gfx::Point pointer, const std::string& text) {
+  SetCaption(text);
+  const gfx::Size size = CalcHintSize(text);
+  const gfx::Size screen = Application->Backend().ScreenSize();
+  const int x = std::max(0, std::min(pointer.x, screen.width - size.width));
+  // Below the pointer when it fits, else above it.
+  int y = pointer.y + kCursorHeight;
+  if (y + size.height > screen.height) y = std::max(0, pointer.y - size.height);
+  SetBounds(x, y, size.width, size.height);
+  Invalidate();
+  Show();
+}
+
+void THintWindow::Paint(gfx::Canvas& canvas) {
+  const gfx::Rect r{0, 0, Width(), Height()};
+  canvas.FillRect(r, Color());
+  canvas.FrameRect(r, gfx::clInfoText);
+  canvas.DrawText(Font().Value(), {kPaddingX, kPaddingY}, Caption(), Font().Color());
+}

@@ -1,0 +1,254 @@
+#include "platform/wm/Application.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+#include "WmFixture.h"
+#include "platform/backend/VirtualKeys.h"
+#include "platform/core/Exception.h"
+
+namespace {
+
+class ApplicationTest : public WmTest {};
+
+TEST(ApplicationTitle, IsTheProgramNameCapitalized) {
+  backend::HeadlessBackend backend;
+  const std::pair<const char*, const char*> cases[] = {
+      {"/usr/local/bin/comandos", "Comandos"},
+      {"EDITOR.EXE", "Editor"},
+      {"./my.tool.bin", "My.tool"},
+  };
+  for (const auto& [path, title] : cases) {
+    TApplication app(backend, path);
+    EXPECT_EQ(app.Title(), title) << path;
+  }
+}
+
+TEST(ApplicationErrorText, AppendsAPeriodAfterCharactersAboveIt) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Arquivo inexistente", "Arquivo inexistente."},
+      {"Pronto!", "Pronto!"},
+      {"(entre parenteses)", "(entre parenteses)"},
+      {"Fim.", "Fim."},
+      {"C\xC3\xB3"
+       "digo 42",
+       "C\xC3\xB3"
+       "digo 42."},
+      {"", ""},
+  };
+  for (const auto& [message, shown] : cases)
+    EXPECT_EQ(TApplication::ErrorBoxText(message), shown) << message;
+}
+
+TEST(ApplicationLastResort, FormatsKindModuleAddressAndMessage) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Stream read error", "Stream read error."},
+      {"Done.", "Done."},
+      {"Oops!", "Oops!."},
+      {"", ""},
+  };
+  for (const auto& [message, shown] : cases) {
+    EXPECT_EQ(
+        LastResortText(EReadError(message), "comandos"),
+        std::string("Exception EReadError in module comandos at 00000000.\r\n") + shown + "\r\n");
+  }
+}
+
+TEST_F(ApplicationTest, QuitIsTakenAfterTheMessagesQueuedBeforeIt) {
+  TestForm* form = ShowMain();
+  int idlePasses = 0;
+  app->AddIdleHandler([&] { ++idlePasses; });
+  backend.KeyDown('A');
+  backend.KeyDown('B');
+  app->Terminate();
+  backend.KeyDown('C');  // after the quit request: never delivered
+  while (!app->Terminated()) app->HandleMessage();
+  EXPECT_EQ(form->log, (std::vector<std::string>{"form key 65", "form key 66"}));
+  EXPECT_EQ(idlePasses, 0);
+}
+
+TEST_F(ApplicationTest, IdlePassRunsOncePerEmptyingThenWaits) {
+  TestForm* form = ShowMain();
+  int idlePasses = 0;
+  app->AddIdleHandler([&] { ++idlePasses; });
+  for (int burst = 1; burst <= 2; ++burst) {
+    const int waits = backend.IdleWaits();
+    backend.KeyDown('A');
+    backend.KeyDown('B');
+    backend.KeyDown('C');
+    while (backend.IdleWaits() == waits) app->HandleMessage();
+    EXPECT_EQ(idlePasses, burst);
+    EXPECT_EQ(form->log.size(), 3u * burst);
+  }
+}
+
+TEST_F(ApplicationTest, ErrorInAHandlerIsShownAndTheFocusComesBack) {
+  TestForm* form = nullptr;
+  app->CreateForm(form);
+  auto* edit = new Probe(form, {10, 10, 110, 30}, "Edit");
+  edit->SetTabStop(true);
+  form->Show();
+  Settle();
+  ASSERT_TRUE(edit->Focused());
+  edit->onKeyDown = [] { throw EInvalidOperation("Falhou"); };
+
+  std::string caption;
+  bool mainEnabledDuringBox = true;
+  AtIdle([&] {
+    TCustomForm* box = app->TopModalForm();
+    ASSERT_NE(box, nullptr);
+    caption = box->Caption();
+    mainEnabledDuringBox = form->Enabled();
+    backend.PressKey(vk::kReturn);
+  });
+  backend.PressKey('X');
+  Settle();
+
+  EXPECT_EQ(caption, "Comandos");
+  EXPECT_FALSE(mainEnabledDuringBox);
+  EXPECT_EQ(app->TopModalForm(), nullptr);
+  EXPECT_TRUE(form->Enabled());
+  EXPECT_EQ(backend.ActiveWindow(), form->Handle());
+  EXPECT_TRUE(edit->Focused());
+}
+
+// The ways a user ends the program; each ends it once, through the same path.
+enum class CloseWay { Call, CloseBox, AltF4, Taskbar };
+
+class CloseTest : public ApplicationTest, public ::testing::WithParamInterface<CloseWay> {};
+
+TEST_P(CloseTest, RunsTheShutdownHookOnceAfterHidingBeforeDestroying) {
+  std::vector<std::string> events;
+  struct Tracked : TestForm {
+    using TestForm::TestForm;
+    std::vector<std::string>* events = nullptr;
+    ~Tracked() override { events->push_back("destroyed"); }
+  };
+  Tracked* form = nullptr;
+  app->CreateForm(form);
+  form->events = &events;
+  auto* dialog = new TestForm(app.get());
+  app->AddShutdownHook([&] {
+    const bool hidden = !backend.IsVisible(form->Handle()) && !backend.IsVisible(dialog->Handle());
+    events.push_back(hidden ? "hook, all hidden" : "hook, windows still shown");
+  });
+  AtIdle([&] {
+    dialog->Show();
+    switch (GetParam()) {
+      case CloseWay::Call:
+        form->Close();
+        break;
+      case CloseWay::CloseBox:
+        backend.ClickCloseBox(form->Handle());
+        break;
+      case CloseWay::AltF4:
+        backend.Activate(form->Handle());
+        backend.PressKey(vk::kF4, backend::kAlt);
+        break;
+      case CloseWay::Taskbar:
+        backend.TaskbarClose();
+        break;
+    }
+  });
+  EXPECT_EQ(app->Run(), 0);
+  app.reset();
+  EXPECT_EQ(events, (std::vector<std::string>{"hook, all hidden", "destroyed"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWay, CloseTest,
+                         ::testing::Values(CloseWay::Call, CloseWay::CloseBox, CloseWay::AltF4,
+                                           CloseWay::Taskbar));
+
+TEST_F(ApplicationTest, SessionEndRunsTheOrdinaryShutdown) {
+  for (bool bySignal : {true, false}) {
+    TestForm* form = nullptr;
+    app.reset();
+    app = std::make_unique<TApplication>(backend, "comandos");
+    app->CreateForm(form);
+    int hooks = 0;
+    app->AddShutdownHook([&] { ++hooks; });
+    AtIdle([&] {
+      if (bySignal)
+        std::raise(SIGTERM);
+      else
+        backend.PostQuit();
+    });
+    EXPECT_EQ(app->Run(), 0);
+    EXPECT_EQ(hooks, 1) << (bySignal ? "SIGTERM" : "lost display");
+  }
+}
+
+struct StartCase {
+  gfx::Size screen;
+  gfx::Point normalTopLeft;
+};
+
+class StartUpTest : public ApplicationTest, public ::testing::WithParamInterface<StartCase> {};
+
+// Shows the main window as Run does, then runs steps at successive idle passes.
+TEST_P(StartUpTest, MaximizedByDefaultRestoringToTheCentredDesignedSize) {
+  backend.SetScreenSize(GetParam().screen);
+  TestForm* form = nullptr;
+  app->CreateForm(form);
+  form->SetBounds(252, 245, 728, 480);
+  form->SetPosition(poScreenCenter);
+  TWindowState shownState = wsNormal;
+  gfx::Rect shownBounds, restoredBounds;
+  AtIdle([&] {
+    shownState = form->WindowState();
+    shownBounds = form->BoundsRect();
+    backend.UserRestore(form->Handle());
+    AtIdle([&] {
+      restoredBounds = form->BoundsRect();
+      app->Terminate();
+    });
+  });
+  app->Run();
+  EXPECT_EQ(shownState, wsMaximized);
+  EXPECT_EQ(shownBounds, (gfx::Rect{0, 0, GetParam().screen.width, GetParam().screen.height}));
+  const gfx::Point p = GetParam().normalTopLeft;
+  EXPECT_EQ(restoredBounds, gfx::Rect::FromXYWH(p.x, p.y, 728, 480));
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, StartUpTest,
+                         ::testing::Values(StartCase{{1280, 1024}, {276, 272}},
+                                           StartCase{{640, 400}, {0, 0}},
+                                           StartCase{{800, 400}, {36, 0}}));
+
+TEST_F(ApplicationTest, MinimizedStartRestoresToANormalCentredWindow) {
+  app->SetStartupShowCommand(SW_SHOWMINNOACTIVE);
+  TestForm* form = nullptr;
+  app->CreateForm(form);
+  form->SetBounds(252, 245, 728, 480);
+  form->SetPosition(poScreenCenter);
+  form->SetWindowState(wsMaximized);
+  backend::ShowState shown = backend::ShowState::Normal;
+  bool onScreen = true;
+  AtIdle([&] {
+    shown = backend.State(form->Handle());
+    onScreen = backend.IsOnScreen(form->Handle());
+    backend.TaskbarRestore();
+    AtIdle([&] { app->Terminate(); });
+  });
+  app->Run();
+  EXPECT_EQ(shown, backend::ShowState::Minimized);
+  EXPECT_FALSE(onScreen);
+  EXPECT_EQ(form->WindowState(), wsNormal);
+  EXPECT_EQ(form->BoundsRect(), gfx::Rect::FromXYWH(276, 272, 728, 480));
+}
+
+TEST_F(ApplicationTest, LastResortErrorShowsItsBoxAndGivesExitCodeOne) {
+  std::string caption;
+  AtIdle([&] {
+    caption = app->TopModalForm()->Caption();
+    backend.PressKey(vk::kReturn);
+  });
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(ShowLastResortError(EReadError("Bad")), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Exception EReadError in module comandos at 00000000.\nBad.\n");
+  EXPECT_EQ(caption, "Application Error");
+}
+
+}  // namespace
