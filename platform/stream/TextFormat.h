@@ -14,11 +14,12 @@ namespace stream {
 Object ReadText(std::string_view text);
 
 // Two-space indentation, non-ASCII characters as #code points, long strings split over lines.
-// Binary streams written by this program convert to text and back to the same bytes; kinds the
-// text form does not show (an integer stored wider than needed, a single-byte string with
-// characters beyond ASCII, a Double or UTF-8 string, the low bits of an extended float) come
-// back as the kinds our writer chooses. Throws EWriteError for names the text form cannot
-// hold (not an identifier, or a word of the syntax such as "end").
+// Binary streams written by this program convert to text and back to the same bytes. What the
+// text does not show comes back as our writer has it: an integer stored wider than it needs, a
+// string in another kind than its content calls for, a Double (as extended), the bits of an
+// extended float beyond a double and NaN payloads, the inherited flag beside inline, an
+// identifier spelled True, False or nil. Throws EWriteError for names the text form cannot
+// hold (not an identifier, or a word of its syntax such as "end").
 std::string WriteText(const Object& root);
 
 }  // namespace stream
