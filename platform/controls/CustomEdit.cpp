@@ -1,0 +1,469 @@
+#include "platform/controls/CustomEdit.h"
+
+#include <algorithm>
+
+#include "platform/backend/VirtualKeys.h"
+#include "platform/core/PropertyTable.h"
+#include "platform/gfx/Font.h"
+#include "platform/wm/Application.h"
+
+COMANDOS_REGISTER_COMPONENT(TCustomEdit, TWinControl, [](PropertyTable<TCustomEdit>& p) {
+  p.Boolean("AutoSelect", true, &TCustomEdit::AutoSelect, &TCustomEdit::SetAutoSelect);
+  p.Boolean("AutoSize", true, &TCustomEdit::AutoSize, &TCustomEdit::SetAutoSize);
+  p.Enum<TBorderStyle>("BorderStyle", bsSingle, {"bsNone", "bsSingle"}, &TCustomEdit::BorderStyle,
+                       &TCustomEdit::SetBorderStyle);
+  p.Boolean("HideSelection", true, &TCustomEdit::HideSelection, &TCustomEdit::SetHideSelection);
+  p.Integer("MaxLength", 0, &TCustomEdit::MaxLength, &TCustomEdit::SetMaxLength);
+  p.Boolean("ReadOnly", false, &TCustomEdit::ReadOnly, &TCustomEdit::SetReadOnly);
+  p.String("Text", "", &TCustomEdit::Text, &TCustomEdit::SetText);
+  // The same text as Caption, which a field does not store.
+  p.String("Caption", "", &TCustomEdit::Caption, &TCustomEdit::SetCaption)
+      .StoredIf([](const TCustomEdit&) { return false; });
+  p.Boolean("ParentColor", false, &TCustomEdit::ParentColor, &TCustomEdit::SetParentColor);
+  p.Boolean("TabStop", true, &TCustomEdit::TabStop, &TCustomEdit::SetTabStop);
+  p.Event(
+      "OnChange", [](const TCustomEdit& e) { return e.OnChange; },
+      [](TCustomEdit& e, TNotifyEvent v) { e.OnChange = std::move(v); });
+})
+
+namespace {
+
+// Border and the gap between it and the text.
+constexpr int kBorder = 2;
+constexpr int kMargin = 1;
+
+}  // namespace
+
+TCustomEdit::TCustomEdit(TComponent* owner) : TWinControl(owner) {
+  SetTabStop(true);
+  SetColor(gfx::clWindow);
+  SetParentColor(false);
+  SetBounds(0, 0, 121, 21);
+}
+
+TCustomEdit::~TCustomEdit() {
+  StopCaretBlink();
+  StopAutoScroll();
+}
+
+void TCustomEdit::SetSelStart(int v) {
+  buffer_.SetSelStart(v);
+  CaretMoved();
+}
+
+void TCustomEdit::SetSelLength(int v) {
+  buffer_.SetSelLength(v);
+  CaretMoved();
+}
+
+void TCustomEdit::CutToClipboard() {
+  if (ReadOnly() || !buffer_.HasSelection()) return;
+  CopyToClipboard();
+  Edited(buffer_.ClearSelection());
+}
+
+void TCustomEdit::CopyToClipboard() {
+  if (buffer_.HasSelection() && Application)
+    Application->Backend().SetClipboardText(buffer_.SelText());
+}
+
+void TCustomEdit::PasteFromClipboard() {
+  if (ReadOnly() || !Application) return;
+  // The back end bounds what it reads, and the buffer decodes no more than the field can take.
+  if (const std::optional<std::string> text = Application->Backend().ClipboardText())
+    Edited(buffer_.Paste(*text));
+}
+
+void TCustomEdit::SelectAll() {
+  buffer_.SelectAll();
+  CaretMoved();
+}
+
+void TCustomEdit::Undo() {
+  Edited(buffer_.Undo());
+}
+
+void TCustomEdit::ClearSelection() {
+  Edited(buffer_.ClearSelection());
+}
+
+void TCustomEdit::SetAutoSize(bool v) {
+  autoSize_ = v;
+  AdjustHeight();
+}
+
+void TCustomEdit::SetBorderStyle(TBorderStyle v) {
+  v = v == bsNone ? bsNone : bsSingle;
+  if (v == borderStyle_) return;
+  borderStyle_ = v;
+  offsetsValid_ = false;
+  AdjustHeight();
+  ScrollToCaret();
+  Invalidate();
+}
+
+void TCustomEdit::SetHideSelection(bool v) {
+  if (v == hideSelection_) return;
+  hideSelection_ = v;
+  Invalidate();
+}
+
+std::vector<TCustomEdit::MenuEntry> TCustomEdit::EditMenu() {
+  const bool selected = buffer_.HasSelection();
+  const bool writable = !ReadOnly();
+  const bool clipboardText = Application && Application->Backend().ClipboardHasText();
+  return {
+      {"&Undo", CanUndo(), [this] { Undo(); }},
+      {"-", false, {}},
+      {"Cu&t", selected && writable, [this] { CutToClipboard(); }},
+      {"&Copy", selected, [this] { CopyToClipboard(); }},
+      {"&Paste", clipboardText && writable, [this] { PasteFromClipboard(); }},
+      {"&Delete", selected && writable, [this] { ClearSelection(); }},
+      {"-", false, {}},
+      {"Select &All", buffer_.SelLength() < buffer_.Length(), [this] { SelectAll(); }},
+  };
+}
+
+gfx::Rect TCustomEdit::TextRect() const {
+  const int border = borderStyle_ == bsSingle ? kBorder : 0;
+  const int lineHeight = gfx::MetricsOf(Font().Value()).height;
+  const int top = std::max(border, (Height() - lineHeight) / 2);
+  return {border + kMargin, top, std::max(border + kMargin, Width() - border - kMargin),
+          top + lineHeight};
+}
+
+gfx::Rect TCustomEdit::CaretRect() const {
+  const gfx::Rect text = TextRect();
+  const int x = text.left + Offsets()[buffer_.Caret()] - scrollX_;
+  return {x, text.top, x + 1, text.bottom};
+}
+
+const std::vector<int>& TCustomEdit::Offsets() const {
+  if (offsetsValid_) return offsets_;
+  const std::u32string& text = buffer_.CodePoints();
+  const gfx::Font& font = Font().Value();
+  offsets_.resize(text.size() + 1);
+  offsets_[0] = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    auto it = advances_.find(text[i]);
+    if (it == advances_.end()) {
+      const std::string one = buffer_.TextRange(static_cast<int>(i), static_cast<int>(i) + 1);
+      it = advances_.emplace(text[i], gfx::TextWidth(font, one)).first;
+    }
+    offsets_[i + 1] = offsets_[i] + it->second;
+  }
+  offsetsValid_ = true;
+  return offsets_;
+}
+
+int TCustomEdit::PositionAt(int x) const {
+  const std::vector<int>& o = Offsets();
+  const int px = x - TextRect().left + scrollX_;
+  const auto it = std::lower_bound(o.begin(), o.end(), px);
+  if (it == o.begin()) return 0;
+  if (it == o.end()) return buffer_.Length();
+  const int i = static_cast<int>(it - o.begin());
+  return px - o[i - 1] < o[i] - px ? i - 1 : i;
+}
+
+int TCustomEdit::CharIndexAt(int x) const {
+  const std::vector<int>& o = Offsets();
+  const int px = x - TextRect().left + scrollX_;
+  const int i = static_cast<int>(std::upper_bound(o.begin(), o.end(), px) - o.begin()) - 1;
+  return std::clamp(i, 0, std::max(0, buffer_.Length() - 1));
+}
+
+void TCustomEdit::ScrollToCaret() {
+  const std::vector<int>& o = Offsets();
+  const int visible = std::max(1, TextRect().Width());
+  const int x = o[buffer_.Caret()];
+  // Leftwards the text scrolls by a quarter of the field, so that a few characters before the
+  // caret show; rightwards just enough to show the caret.
+  if (x < scrollX_)
+    scrollX_ = std::max(0, x - visible / 4);
+  else if (x >= scrollX_ + visible)
+    scrollX_ = x - visible + 1;
+  scrollX_ = std::clamp(scrollX_, 0, std::max(0, o.back() - visible + 1));
+}
+
+void TCustomEdit::Paint(gfx::Canvas& canvas) {
+  const gfx::Rect client = ClientRect();
+  const int border = borderStyle_ == bsSingle ? kBorder : 0;
+  const gfx::Rect inner = client.Inflate(-border, -border);
+  canvas.FillRect(inner, Color());
+  if (border) canvas.DrawEdge(client, gfx::Edge::Sunken);
+
+  const gfx::Rect text = TextRect();
+  gfx::Canvas::Saved saved(canvas);
+  canvas.IntersectClip({text.left, inner.top, text.right, inner.bottom});
+  const std::vector<int>& o = Offsets();
+  // Only the visible part is drawn: a long text costs no more than a short one.
+  const int first =
+      std::max(0, static_cast<int>(std::upper_bound(o.begin(), o.end(), scrollX_) - o.begin()) - 1);
+  const int last = std::min(
+      buffer_.Length(),
+      static_cast<int>(std::lower_bound(o.begin(), o.end(), scrollX_ + text.Width()) - o.begin()));
+  const int originX = text.left - scrollX_;
+  const gfx::Font& font = Font().Value();
+  const gfx::Color textColor = EnabledInTree() ? Font().Color() : gfx::clGrayText;
+  canvas.DrawText(font, {originX + o[first], text.top}, buffer_.TextRange(first, last), textColor);
+
+  const bool focused = Focused();
+  if (buffer_.HasSelection() && (focused || !hideSelection_)) {
+    const int from = std::max(buffer_.SelStart(), first);
+    const int to = std::min(buffer_.SelEnd(), last);
+    if (from < to) {
+      canvas.FillRect({originX + o[from], text.top, originX + o[to], text.bottom},
+                      gfx::clHighlight);
+      canvas.DrawText(font, {originX + o[from], text.top}, buffer_.TextRange(from, to),
+                      gfx::clHighlightText);
+    }
+  }
+  // As on the desktop, the caret hides while there is a selection.
+  if (focused && caretOn_ && !buffer_.HasSelection()) canvas.FillRect(CaretRect(), textColor);
+}
+
+void TCustomEdit::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+  if (button != TMouseButton::mbLeft) return;
+  if (!Focused() && CanFocus()) {
+    mouseFocusing_ = true;
+    SetFocus();
+    mouseFocusing_ = false;
+  }
+  if (shift & ssDouble) {
+    dragWord_ = buffer_.WordAt(CharIndexAt(x));
+    buffer_.Select(dragWord_.first, dragWord_.second);
+    drag_ = Drag::Words;
+  } else {
+    buffer_.MoveTo(PositionAt(x), shift & ssShift);
+    drag_ = Drag::Chars;
+  }
+  CaretMoved();
+}
+
+void TCustomEdit::MouseMove(TShiftState shift, int x, int y) {
+  if (drag_ == Drag::None) return;
+  DragTo(x);
+  UpdateAutoScroll(x);
+}
+
+void TCustomEdit::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+  if (button != TMouseButton::mbLeft) return;
+  drag_ = Drag::None;
+  StopAutoScroll();
+}
+
+void TCustomEdit::CaptureLost() {
+  drag_ = Drag::None;
+  StopAutoScroll();
+}
+
+void TCustomEdit::DragTo(int x) {
+  const int anchor = buffer_.Anchor(), caret = buffer_.Caret();
+  if (drag_ == Drag::Chars) {
+    buffer_.MoveTo(PositionAt(x), true);
+  } else {
+    // After a double click the selection grows by whole words, keeping the first word.
+    const auto word = buffer_.WordAt(CharIndexAt(x));
+    if (word.first < dragWord_.first)
+      buffer_.Select(dragWord_.second, word.first);
+    else
+      buffer_.Select(dragWord_.first, std::max(word.second, dragWord_.second));
+  }
+  if (buffer_.Anchor() != anchor || buffer_.Caret() != caret) CaretMoved();
+}
+
+void TCustomEdit::UpdateAutoScroll(int x) {
+  const gfx::Rect text = TextRect();
+  autoScrollDir_ = x < text.left ? -1 : x >= text.right ? 1 : 0;
+  if (autoScrollDir_ == 0) {
+    StopAutoScroll();
+    return;
+  }
+  if (autoScrollTimer_ || !Application) return;
+  autoScrollTimer_ = Application->Timers().Start(kAutoScrollMs, [this] {
+    const int caret = buffer_.Caret();
+    buffer_.Move(autoScrollDir_ < 0 ? EditBuffer::Motion::CharLeft : EditBuffer::Motion::CharRight,
+                 true);
+    if (buffer_.Caret() != caret) CaretMoved();
+  });
+}
+
+void TCustomEdit::StopAutoScroll() {
+  if (autoScrollTimer_ && Application) Application->Timers().Stop(autoScrollTimer_);
+  autoScrollTimer_ = 0;
+}
+
+bool TCustomEdit::ContextPopup(gfx::Point screenPos) {
+  // Taking the focus this way is not a click into the text: AutoSelect selects everything.
+  if (!Focused() && CanFocus()) SetFocus();
+  if (PopupMenu()) return TWinControl::ContextPopup(screenPos);
+  OpenEditMenu(screenPos);
+  return true;
+}
+
+void TCustomEdit::KeyDown(std::uint16_t& key, TShiftState shift) {
+  keyShift_ = shift;
+  const bool withShift = shift & ssShift, ctrl = shift & ssCtrl;
+  if (shift & ssAlt) return;
+  using Motion = EditBuffer::Motion;
+  switch (key) {
+    case vk::kLeft:
+      buffer_.Move(ctrl ? Motion::WordLeft : Motion::CharLeft, withShift);
+      CaretMoved();
+      break;
+    case vk::kRight:
+      buffer_.Move(ctrl ? Motion::WordRight : Motion::CharRight, withShift);
+      CaretMoved();
+      break;
+    case vk::kHome:
+      buffer_.Move(Motion::Home, withShift);
+      CaretMoved();
+      break;
+    case vk::kEnd:
+      buffer_.Move(Motion::End, withShift);
+      CaretMoved();
+      break;
+    case vk::kUp:
+    case vk::kDown:
+      break;  // one line: nothing to move to, but the arrows stay with the field
+    case vk::kBack:
+      // Ctrl+Backspace removes the word before the caret, as most desktop fields do, rather
+      // than typing a control character into the text.
+      Edited(buffer_.DeleteBackward(ctrl));
+      break;
+    case vk::kDelete:
+      if (withShift && !ctrl)
+        CutToClipboard();
+      else if (!withShift)
+        Edited(buffer_.DeleteForward(ctrl));
+      else
+        return;
+      break;
+    case vk::kInsert:
+      if (ctrl && !withShift)
+        CopyToClipboard();
+      else if (withShift && !ctrl)
+        PasteFromClipboard();
+      else
+        return;
+      break;
+    case 'A':
+    case 'C':
+    case 'V':
+    case 'X':
+    case 'Z':
+      if (!ctrl || withShift) return;
+      if (key == 'A') SelectAll();
+      if (key == 'C') CopyToClipboard();
+      if (key == 'V') PasteFromClipboard();
+      if (key == 'X') CutToClipboard();
+      if (key == 'Z') Undo();
+      break;
+    default:
+      return;
+  }
+  key = 0;
+}
+
+void TCustomEdit::KeyPress(const std::string& utf8) {
+  // Ctrl and Alt combinations are commands, not text, whatever the input method made of them.
+  if (keyShift_ & (ssCtrl | ssAlt)) return;
+  std::string text;
+  for (const char c : utf8)
+    if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) text += c;
+  if (!text.empty()) Edited(buffer_.Type(text));
+}
+
+void TCustomEdit::Loaded() {
+  TWinControl::Loaded();
+  AdjustHeight();
+}
+
+void TCustomEdit::DoEnter() {
+  TWinControl::DoEnter();
+  if (autoSelect_ && !mouseFocusing_) SelectAll();
+}
+
+void TCustomEdit::FocusChanged(bool focused) {
+  if (focused) {
+    RestartCaretBlink();
+  } else {
+    StopCaretBlink();
+    drag_ = Drag::None;
+    StopAutoScroll();
+  }
+  Invalidate();
+}
+
+void TCustomEdit::TextChanged() {
+  if (!settingText_) {
+    buffer_.SetText(Text());
+    offsetsValid_ = false;
+    scrollX_ = 0;
+    // Invalid UTF-8 from the program is shown and kept as the buffer decoded it.
+    if (buffer_.Text() != Text()) {
+      settingText_ = true;
+      SetText(buffer_.Text());
+      settingText_ = false;
+    }
+    Change();
+  }
+  Invalidate();
+}
+
+void TCustomEdit::FontChanged() {
+  TWinControl::FontChanged();
+  advances_.clear();
+  offsetsValid_ = false;
+  AdjustHeight();
+  ScrollToCaret();
+  Invalidate();
+}
+
+void TCustomEdit::Resize() {
+  TWinControl::Resize();
+  ScrollToCaret();
+  Invalidate();
+}
+
+void TCustomEdit::Edited(bool changed) {
+  if (changed) {
+    offsetsValid_ = false;
+    settingText_ = true;
+    SetText(buffer_.Text());
+    settingText_ = false;
+  }
+  CaretMoved();
+  if (changed) Change();
+}
+
+void TCustomEdit::CaretMoved() {
+  ScrollToCaret();
+  RestartCaretBlink();
+  Invalidate();
+}
+
+void TCustomEdit::AdjustHeight() {
+  if (!autoSize_ || borderStyle_ != bsSingle || IsLoading()) return;
+  // The font's line, the 3-D border and two pixels of space above and below the line.
+  SetHeight(gfx::MetricsOf(Font().Value()).height + 8);
+}
+
+void TCustomEdit::RestartCaretBlink() {
+  if (!Application || !Focused()) return;
+  caretOn_ = true;
+  Application->Timers().Stop(caretTimer_);
+  caretTimer_ = Application->Timers().Start(kCaretBlinkMs, [this] {
+    caretOn_ = !caretOn_;
+    Invalidate(CaretRect());
+  });
+}
+
+void TCustomEdit::StopCaretBlink() {
+  if (caretTimer_ && Application) Application->Timers().Stop(caretTimer_);
+  caretTimer_ = 0;
+  caretOn_ = false;
+}
+
+void TCustomEdit::OpenEditMenu(gfx::Point screenPos) {}

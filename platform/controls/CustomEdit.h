@@ -1,0 +1,141 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/controls/EditBuffer.h"
+#include "platform/wm/TimerService.h"
+#include "platform/wm/WinControl.h"
+
+// A text field's border: none, or the sunken 3-D frame.
+using TBorderStyle = TFormBorderStyle;  // bsNone or bsSingle
+
+// A single-line text field: the text scrolls sideways to keep the caret in view, the mouse and
+// the keys edit it as on the desktop, it has its own clipboard keys and its own edit menu, and
+// one step of undo. The command set works on it through the public operations below.
+class TCustomEdit : public TWinControl {
+  COMANDOS_CLASS(TCustomEdit, TWinControl)
+ public:
+  // One entry of the field's edit menu; the caption "-" is a separator.
+  struct MenuEntry {
+    std::string caption;
+    bool enabled = false;
+    std::function<void()> action;
+  };
+
+  static constexpr int kCaretBlinkMs = 530;  // the desktop's caret blink time
+  static constexpr int kAutoScrollMs = 50;   // while a drag selection is held past an edge
+
+  explicit TCustomEdit(TComponent* owner);
+  ~TCustomEdit() override;
+
+  // The text is the control's Text (SetText from the program: caret at the start, undo dropped,
+  // not modified). Positions count code points.
+  int SelStart() const { return buffer_.SelStart(); }
+  void SetSelStart(int v);
+  int SelLength() const { return buffer_.SelLength(); }
+  void SetSelLength(int v);
+  std::string SelText() const { return buffer_.SelText(); }
+  int Caret() const { return buffer_.Caret(); }
+  bool CanUndo() const { return buffer_.CanUndo(); }
+  bool Modified() const { return buffer_.Modified(); }
+  void SetModified(bool v) { buffer_.SetModified(v); }
+
+  void CutToClipboard();
+  void CopyToClipboard();
+  void PasteFromClipboard();
+  void SelectAll();
+  void Undo();
+  void ClearUndo() { buffer_.ClearUndo(); }
+  void ClearSelection();
+
+  bool AutoSelect() const { return autoSelect_; }
+  void SetAutoSelect(bool v) { autoSelect_ = v; }
+  // The height follows the font.
+  bool AutoSize() const { return autoSize_; }
+  void SetAutoSize(bool v);
+  TBorderStyle BorderStyle() const { return borderStyle_; }
+  void SetBorderStyle(TBorderStyle v);
+  // The selection is shown only while the field has the focus.
+  bool HideSelection() const { return hideSelection_; }
+  void SetHideSelection(bool v);
+  int MaxLength() const { return buffer_.MaxLength(); }
+  void SetMaxLength(int v) { buffer_.SetMaxLength(v); }
+  bool ReadOnly() const { return buffer_.ReadOnly(); }
+  void SetReadOnly(bool v) { buffer_.SetReadOnly(v); }
+
+  // After every change of the text, by the user or the program.
+  TNotifyEvent OnChange;
+
+  // The standard edit menu as it stands now: Undo, Cut, Copy, Paste, Delete, Select All.
+  std::vector<MenuEntry> EditMenu();
+
+  // Where the text and the caret are drawn, in client coordinates.
+  gfx::Rect TextRect() const;
+  gfx::Rect CaretRect() const;
+  // How far the text is scrolled to the left, in pixels.
+  int ScrollOffset() const { return scrollX_; }
+  // The caret position nearest to a client x.
+  int PositionAt(int x) const;
+
+  void Paint(gfx::Canvas& canvas) override;
+  void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+  void MouseMove(TShiftState shift, int x, int y) override;
+  void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+  void CaptureLost() override;
+  bool ContextPopup(gfx::Point screenPos) override;
+  TWantKeys WantsKeys() const override { return wkArrows | wkChars; }
+  void KeyDown(std::uint16_t& key, TShiftState shift) override;
+  void KeyPress(const std::string& utf8) override;
+  void Loaded() override;
+
+ protected:
+  virtual void Change() { OnChange(this); }
+  void DoEnter() override;
+  void FocusChanged(bool focused) override;
+  void TextChanged() override;
+  void FontChanged() override;
+  void Resize() override;
+
+ private:
+  enum class Drag { None, Chars, Words };
+
+  // After an edit or a caret move made by the user: the text, the scroll, the caret.
+  void Edited(bool changed);
+  void CaretMoved();
+  void AdjustHeight();
+  // x of every caret position relative to the start of the text, computed when needed.
+  const std::vector<int>& Offsets() const;
+  int CharIndexAt(int x) const;
+  void ScrollToCaret();
+  void DragTo(int x);
+  void UpdateAutoScroll(int x);
+  void StopAutoScroll();
+  void RestartCaretBlink();
+  void StopCaretBlink();
+  void OpenEditMenu(gfx::Point screenPos);
+
+  EditBuffer buffer_;
+  bool autoSelect_ = true;
+  bool autoSize_ = true;
+  TBorderStyle borderStyle_ = bsSingle;
+  bool hideSelection_ = true;
+
+  mutable std::vector<int> offsets_;
+  mutable bool offsetsValid_ = false;
+  mutable std::unordered_map<char32_t, int> advances_;  // per code point, for the current font
+  int scrollX_ = 0;
+
+  bool settingText_ = false;    // the control's Text is being set from the buffer
+  bool mouseFocusing_ = false;  // the focus comes with a left click: no AutoSelect
+  TShiftState keyShift_ = 0;    // the modifiers of the last key-down
+  Drag drag_ = Drag::None;
+  std::pair<int, int> dragWord_;  // the word a double click selected
+  int autoScrollDir_ = 0;
+  TimerService::TimerId autoScrollTimer_ = 0;
+  TimerService::TimerId caretTimer_ = 0;
+  bool caretOn_ = false;
+};
