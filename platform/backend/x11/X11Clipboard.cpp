@@ -319,8 +319,10 @@ void X11Clipboard::TargetsArrived(unsigned long property) {
   unsigned long items = 0;
   unsigned long bytesAfter = 0;
   unsigned char* data = nullptr;
-  if (XGetWindowProperty(display_, window_, property, 0, kMaxTargets, True, XA_ATOM, &type, &format,
-                         &items, &bytesAfter, &data) != Success) {
+  // Left in place: some owners take the deletion of any property of ours for the signal to send
+  // the next chunk of a transfer in progress.
+  if (XGetWindowProperty(display_, window_, property, 0, kMaxTargets, False, XA_ATOM, &type,
+                         &format, &items, &bytesAfter, &data) != Success) {
     return;
   }
   if (type == XA_ATOM && format == 32) {
@@ -334,7 +336,6 @@ void X11Clipboard::TargetsArrived(unsigned long property) {
     }
   }
   if (data) XFree(data);
-  if (bytesAfter != 0) XDeleteProperty(display_, window_, property);
 }
 
 void X11Clipboard::Serve(XEvent& event) {
