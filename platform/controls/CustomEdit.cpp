@@ -303,9 +303,15 @@ bool TCustomEdit::ContextPopup(gfx::Point screenPos) {
 }
 
 void TCustomEdit::KeyDown(std::uint16_t& key, TShiftState shift) {
-  keyShift_ = shift;
+  keyShift_ = shift;  // for the text that this key may bring
   const bool withShift = shift & ssShift, ctrl = shift & ssCtrl;
-  if (shift & ssAlt) return;
+  if (shift & ssAlt) {
+    // Alt+Backspace is the desktop's older undo key.
+    if (key != vk::kBack || ctrl || withShift) return;
+    Undo();
+    key = 0;
+    return;
+  }
   using Motion = EditBuffer::Motion;
   switch (key) {
     case vk::kLeft:
@@ -372,7 +378,13 @@ void TCustomEdit::KeyPress(const std::string& utf8) {
   std::string text;
   for (const char c : utf8)
     if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) text += c;
+  keyShift_ = 0;
   if (!text.empty()) Edited(buffer_.Type(text));
+}
+
+void TCustomEdit::KeyUp(std::uint16_t& key, TShiftState shift) {
+  // Text that comes without a key (composed characters) has no modifiers.
+  keyShift_ = 0;
 }
 
 void TCustomEdit::Loaded() {

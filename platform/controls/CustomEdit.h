@@ -90,6 +90,7 @@ class TCustomEdit : public TWinControl {
   TWantKeys WantsKeys() const override { return wkArrows | wkChars; }
   void KeyDown(std::uint16_t& key, TShiftState shift) override;
   void KeyPress(const std::string& utf8) override;
+  void KeyUp(std::uint16_t& key, TShiftState shift) override;
   void Loaded() override;
 
  protected:

@@ -73,11 +73,14 @@ TEST_F(CustomEditTest, TypesPortugueseTextFromTextEvents) {
   EXPECT_EQ(first_->Caret(), 15);
   EXPECT_TRUE(first_->Modified());
   EXPECT_EQ(changes, 6);
-  // Control characters and Ctrl or Alt combinations type nothing.
+  // Control characters and Ctrl or Alt combinations type nothing, and leave no trace on the
+  // text that follows.
   Press(vk::kReturn);
   Press('Q', kCtrl);
-  Press('Q', kAlt);
-  EXPECT_EQ(first_->Text(), "exemplo 1 a\xC3\xA7\xC3\xA3o\xC3\xAA");
+  display_.KeyDown('Q', kAlt, "q");  // Alt+letter as X reports it, with the letter as text
+  display_.KeyUp('Q', kAlt);
+  Type("\xC3\xAA");
+  EXPECT_EQ(first_->Text(), "exemplo 1 a\xC3\xA7\xC3\xA3o\xC3\xAA\xC3\xAA");
 }
 
 TEST_F(CustomEditTest, KeysMoveSelectAndDelete) {
@@ -213,7 +216,7 @@ TEST_F(CustomEditTest, UndoIsOneStepAndUndoingAgainRedoes) {
   ASSERT_TRUE(first_->CanUndo());
   Press('Z', kCtrl);
   EXPECT_EQ(first_->Text(), "exemplo 1");
-  Press('Z', kCtrl);
+  Press(vk::kBack, kAlt);  // the older undo key
   EXPECT_EQ(first_->Text(), "exemplo 1abc");
   first_->SetText("novo");
   EXPECT_FALSE(first_->CanUndo());
