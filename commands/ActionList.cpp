@@ -1,0 +1,91 @@
+#include "commands/ActionList.h"
+
+#include <algorithm>
+
+#include "commands/ImageList.h"
+#include "platform/core/Names.h"
+#include "platform/core/PropertyTable.h"
+
+COMANDOS_REGISTER_COMPONENT(TCustomActionList, TComponent)
+
+COMANDOS_REGISTER_COMPONENT(TActionList, TCustomActionList, [](PropertyTable<TActionList>& p) {
+  p.Reference("Images", &TActionList::Images, &TActionList::SetImages);
+  p.Enum<TActionListState>("State", asNormal, {"asNormal", "asSuspended", "asSuspendedEnabled"},
+                           &TActionList::State, &TActionList::SetState);
+})
+
+TCustomActionList::TCustomActionList(TComponent* owner)
+    : TComponent(owner), form_(dynamic_cast<TCustomForm*>(owner)) {
+  if (!form_) return;
+  form_->AddShortCutHandler(this);
+  // Told before the window's components go, so the set never reaches into a dying window.
+  FreeNotification(form_);
+}
+
+TCustomActionList::~TCustomActionList() {
+  if (form_) {
+    form_->RemoveShortCutHandler(this);
+    RemoveFreeNotification(form_);
+  }
+  // The commands belong to the window, not to the set: they stay, in no set.
+  while (!actions_.empty()) actions_.back()->SetActionList(nullptr);
+}
+
+TContainedAction* TCustomActionList::FindAction(std::string_view name) const {
+  if (name.empty()) return nullptr;
+  for (TContainedAction* a : actions_)
+    if (SameName(a->Name(), name)) return a;
+  return nullptr;
+}
+
+void TCustomActionList::SetImages(TImageList* images) {
+  if (images == images_) return;
+  if (images_) images_->RemoveFreeNotification(this);
+  images_ = images;
+  if (images_) images_->FreeNotification(this);
+}
+
+void TCustomActionList::SetState(TActionListState v) {
+  if (v == state_) return;
+  const TActionListState old = state_;
+  state_ = v;
+  // Handlers run below may free commands: each is reached only while it is still in the set.
+  const std::vector<TContainedAction*> actions = actions_;
+  for (TContainedAction* a : actions)
+    if (Contains(a)) a->ListStateChanged(old);
+  if (v != asNormal) return;
+  for (TContainedAction* a : actions)
+    if (Contains(a) && state_ == asNormal) a->Update();
+}
+
+bool TCustomActionList::IsShortCut(TShortCut shortCut) {
+  if (state_ != asNormal || shortCut == 0) return false;
+  for (TContainedAction* a : actions_)
+    if (a->HasShortCut(shortCut)) return a->Execute();
+  return false;
+}
+
+std::vector<TComponent*> TCustomActionList::GetChildren(TComponent* root) const {
+  std::vector<TComponent*> children;
+  for (TContainedAction* a : actions_)
+    if (a->Owner() == root) children.push_back(a);
+  return children;
+}
+
+void TCustomActionList::Notification(TComponent* c, Operation op) {
+  if (op != Operation::Remove) return;
+  if (c == images_) images_ = nullptr;
+  if (c == form_) form_ = nullptr;
+}
+
+void TCustomActionList::AddAction(TContainedAction* action) {
+  actions_.push_back(action);
+}
+
+void TCustomActionList::RemoveAction(TContainedAction* action) {
+  std::erase(actions_, action);
+}
+
+bool TCustomActionList::Contains(const TContainedAction* action) const {
+  return std::ranges::find(actions_, action) != actions_.end();
+}
