@@ -141,7 +141,9 @@ struct X11Backend::Impl {
   ShowState ReadState(const Win& win);
 
   // Back buffers.
-  void ResizeBuffer(Win& win, int width, int height);
+  // The back buffer is made at the first Surface(), at the size the window has by then, and
+  // follows the window's size after that.
+  void ResizeBuffer(Win& win);
   bool CreateSharedImage(BackBuffer& buffer, int width, int height);
   void FreeBuffer(BackBuffer& buffer);
 
@@ -161,7 +163,10 @@ struct X11Backend::Impl {
   std::uint32_t ShiftOf(unsigned state) const;
   void ReadAltMask();
   void ReadDpi();
+  // Opened at the first key: reading the compose tables takes longer than all the rest of
+  // start-up.
   void OpenInputMethod();
+  void CreateInputContext(Win& win);
   static void InputMethodDestroyed(XIM, XPointer self, XPointer);
   static void ConnectionLost(Display*, void* self);
 
@@ -189,6 +194,7 @@ struct X11Backend::Impl {
   int dpi = 96;
   Time lastTime = CurrentTime;
   XIM im = nullptr;
+  bool inputMethodOpened = false;
   int wakeRead = -1;
   int wakeWrite = -1;
   ::Window clipboardWindow = None;
@@ -323,7 +329,6 @@ X11Backend::Impl::Impl(const std::string& displayName) {
   clipboardWindow = XCreateSimpleWindow(display, root, -1, -1, 1, 1, 0, 0, 0);
   XSelectInput(display, clipboardWindow, PropertyChangeMask);
   clipboard = std::make_unique<X11Clipboard>(display, clipboardWindow, connectionLost);
-  OpenInputMethod();
   XFlush(display);
 }
 
@@ -349,6 +354,7 @@ void X11Backend::Impl::ConnectionLost(Display*, void* self) {
 }
 
 void X11Backend::Impl::OpenInputMethod() {
+  inputMethodOpened = true;
   if (!XSupportsLocale()) return;
   // The input method the desktop names first; when it does not run, Xlib's own, which still
   // composes dead keys.
@@ -374,6 +380,19 @@ void X11Backend::Impl::OpenInputMethod() {
   }
   XIMCallback destroyed{reinterpret_cast<XPointer>(this), &Impl::InputMethodDestroyed};
   XSetIMValues(im, XNDestroyCallback, &destroyed, nullptr);
+  for (auto& [id, win] : windows) CreateInputContext(*win);
+}
+
+void X11Backend::Impl::CreateInputContext(Win& win) {
+  if (!im) return;
+  win.xic = XCreateIC(im, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow,
+                      win.xid, XNFocusWindow, win.xid, nullptr);
+  if (!win.xic) return;
+  long filterEvents = 0;
+  if (!XGetICValues(win.xic, XNFilterEvents, &filterEvents, nullptr)) {
+    XSelectInput(display, win.xid, kWindowEvents | filterEvents);
+  }
+  if (active == win.id) XSetICFocus(win.xic);
 }
 
 void X11Backend::Impl::InputMethodDestroyed(XIM, XPointer self, XPointer) {
@@ -503,7 +522,7 @@ void X11Backend::Impl::SendNetState(const Win& win, bool add, Atom first, Atom s
 
 void X11Backend::Impl::MoveResize(Win& win, gfx::Rect bounds, bool notify) {
   win.bounds = bounds;
-  ResizeBuffer(win, bounds.Width(), bounds.Height());
+  if (win.buffer.image) ResizeBuffer(win);
   if (notify) {
     Event e;
     e.type = EventType::Configure;
@@ -597,9 +616,9 @@ void X11Backend::Impl::ActivateWindow(Win& win) {
   if (!managed) XSetInputFocus(display, win.xid, RevertToParent, CurrentTime);
 }
 
-void X11Backend::Impl::ResizeBuffer(Win& win, int width, int height) {
-  width = std::max(1, width);
-  height = std::max(1, height);
+void X11Backend::Impl::ResizeBuffer(Win& win) {
+  const int width = std::max(1, win.bounds.Width());
+  const int height = std::max(1, win.bounds.Height());
   BackBuffer& old = win.buffer;
   if (old.image && old.image->width == width && old.image->height == height) return;
   BackBuffer fresh;
@@ -842,7 +861,7 @@ void X11Backend::Impl::TranslateConfigure(Win& win, const XConfigureEvent& confi
       gfx::Rect::FromXYWH(origin.x, origin.y, configure.width, configure.height);
   if (bounds == win.bounds) return;
   win.bounds = bounds;
-  ResizeBuffer(win, bounds.Width(), bounds.Height());
+  if (win.buffer.image) ResizeBuffer(win);
   Event e;
   e.type = EventType::Configure;
   e.window = win.id;
@@ -990,17 +1009,9 @@ WindowId X11Backend::CreateWindow(const WindowParams& params) {
     }
     x.WriteNetState(*win);
 
-    if (x.im) {
-      win->xic = XCreateIC(x.im, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow,
-                           win->xid, XNFocusWindow, win->xid, nullptr);
-      long filterEvents = 0;
-      if (win->xic && !XGetICValues(win->xic, XNFilterEvents, &filterEvents, nullptr)) {
-        XSelectInput(x.display, win->xid, kWindowEvents | filterEvents);
-      }
-    }
+    x.CreateInputContext(*win);
     x.byXid[win->xid] = win.get();
   }
-  x.ResizeBuffer(*win, params.bounds.Width(), params.bounds.Height());
   const WindowId id = win->id;
   x.windows[id] = std::move(win);
   SetTitle(id, params.title);
@@ -1043,7 +1054,7 @@ void X11Backend::SetBounds(WindowId w, gfx::Rect clientBounds) {
   if (!win) return;
   if (x.connectionLost) {
     win->bounds = clientBounds;
-    x.ResizeBuffer(*win, clientBounds.Width(), clientBounds.Height());
+    if (win->buffer.image) x.ResizeBuffer(*win);
     return;
   }
   x.MoveResize(*win, clientBounds, false);
@@ -1187,7 +1198,8 @@ void X11Backend::SetMinSize(WindowId w, gfx::Size minClientSize) {
 
 gfx::PixelView X11Backend::Surface(WindowId w) {
   Impl::Win* win = impl_->Find(w);
-  if (!win || !win->buffer.image) return {};
+  if (!win) return {};
+  if (!win->buffer.image) impl_->ResizeBuffer(*win);
   XImage* image = win->buffer.image;
   return {reinterpret_cast<gfx::Pixel*>(image->data), win->bounds.Width(), win->bounds.Height(),
           image->bytes_per_line / 4};
@@ -1255,6 +1267,9 @@ bool X11Backend::NextEvent(Event& e) {
   while (x.pending.empty() && !x.connectionLost && XPending(x.display) > 0) {
     XEvent xe;
     XNextEvent(x.display, &xe);
+    if ((xe.type == KeyPress || xe.type == KeyRelease) && !x.inputMethodOpened) {
+      x.OpenInputMethod();
+    }
     if (XFilterEvent(&xe, None)) continue;  // the input method's
     x.Translate(xe);
   }
