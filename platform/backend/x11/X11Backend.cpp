@@ -338,9 +338,9 @@ X11Backend::Impl::~Impl() {
   windows.clear();
   clipboard.reset();
   if (im) XCloseIM(im);
+  if (gc) XFreeGC(display, gc);  // client memory too, so also after a lost connection
   if (!connectionLost) {
     XDestroyWindow(display, clipboardWindow);
-    if (gc) XFreeGC(display, gc);
     if (ownColormap) XFreeColormap(display, colormap);
   }
   XCloseDisplay(display);

@@ -391,6 +391,7 @@ TEST_F(X11BackendTest, LostConnectionBecomesQuitAndLaterCallsDoNothing) {
   const WindowId w = Shown(gfx::Rect::FromXYWH(0, 0, 300, 200));
   backend_->SetClipboardText("kept");
   server_.Kill();
+  backend_->SetTitle(w, "before it is noticed");  // a request to write to a closed connection
   ASSERT_TRUE(PumpUntil(*backend_, [](const Event& e) { return e.type == EventType::Quit; }));
   Fill(w, {0, 0, 300, 200}, kRed);
   backend_->Present(w, {{0, 0, 300, 200}});
