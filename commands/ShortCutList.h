@@ -5,8 +5,8 @@
 #include "platform/core/Persistent.h"
 #include "platform/wm/ControlTypes.h"
 
-// A command's further shortcuts. Stored as the list of their texts ("Strings"), as the platform
-// keeps them, so a description reads the same on any keyboard layout's names.
+// A command's further shortcuts, stored as the list of their texts ("Strings": 'Ctrl+Q'), which
+// is how window descriptions keep them.
 class TShortCutList : public TPersistent {
   COMANDOS_CLASS(TShortCutList, TPersistent)
  public:

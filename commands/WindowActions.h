@@ -9,9 +9,8 @@ class TCustomForm;
 // leaves their state alone.
 //
 // This platform creates no MDI child windows, so a frame never has any: the commands stay
-// unavailable and never reach their effect. Cascading, minimizing and arranging are therefore
-// left to a frame that has children to arrange; only closing goes through the frame's own
-// operations.
+// unavailable and never reach an effect. Only closing has a frame operation to call; cascading,
+// minimizing and arranging have nothing to act on and so no effect here.
 class TWindowAction : public TAction {
   COMANDOS_CLASS(TWindowAction, TAction)
  public:
