@@ -173,20 +173,26 @@ void TApplication::Shutdown() {
 }
 
 void TApplication::Terminate() {
-  Post(nullptr);
+  auto m = std::make_unique<Message>();
+  m->kind = Message::Kind::Quit;
+  Enqueue(std::move(m));
 }
 
 void TApplication::Post(std::function<void()> fn) {
+  auto m = std::make_unique<Message>();
+  m->kind = Message::Kind::Posted;
+  m->posted = std::move(fn);
+  Enqueue(std::move(m));
+}
+
+void TApplication::Enqueue(std::unique_ptr<Message> m) {
   // Events the back end holds were queued before this: take them first to keep the order.
   backend::Event e;
   while (backend_.NextEvent(e)) {
-    auto m = std::make_unique<Message>();
-    m->event = std::move(e);
-    queue_.push_back(std::move(m));
+    auto event = std::make_unique<Message>();
+    event->event = std::move(e);
+    queue_.push_back(std::move(event));
   }
-  auto m = std::make_unique<Message>();
-  m->kind = fn ? Message::Kind::Posted : Message::Kind::Quit;
-  m->posted = std::move(fn);
   queue_.push_back(std::move(m));
 }
 
@@ -216,9 +222,9 @@ bool TApplication::ProcessMessage() {
     return true;
   }
   try {
-    if (m->kind == Message::Kind::Posted)
-      m->posted();
-    else
+    if (m->kind == Message::Kind::Posted) {
+      if (m->posted) m->posted();
+    } else
       Dispatch(m->event);
   } catch (const std::exception& e) {
     HandleException(e);

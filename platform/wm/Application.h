@@ -138,6 +138,7 @@ class TApplication : public TComponent {
   class SessionSignals;
 
   bool ProcessMessage();
+  void Enqueue(std::unique_ptr<Message> m);
   void Dispatch(const backend::Event& e);
   void Idle();
   void TrackMouse();

@@ -78,7 +78,7 @@ void TControl::SetBounds(int left, int top, int width, int height) {
   gfx::Rect r = gfx::Rect::FromXYWH(left, top, std::max(0, width), std::max(0, height));
   if (r == bounds_) return;
   ApplyBounds(r);
-  if (parent_ && align_ != alNone) parent_->Realign();
+  if (parent_) parent_->ChildChanged(this);
 }
 
 void TControl::ApplyBounds(gfx::Rect r) {
@@ -114,7 +114,7 @@ void TControl::SetVisible(bool v) {
   if (!v) Invalidate();
   visible_ = v;
   if (v) Invalidate();
-  if (parent_ && align_ != alNone) parent_->Realign();
+  if (parent_) parent_->ChildChanged(this);
   if (!v) LostInput();
 }
 

@@ -65,7 +65,7 @@ void TWinControl::InsertControl(TControl* c) {
   c->ParentColorChanged();
   c->ParentShowHintChanged();
   c->Invalidate();
-  if (c->Align() != alNone) Realign();
+  ChildChanged(c);
 }
 
 void TWinControl::RemoveControl(TControl* c) {
@@ -73,7 +73,11 @@ void TWinControl::RemoveControl(TControl* c) {
   c->LostInput();
   controls_.erase(std::find(controls_.begin(), controls_.end(), c));
   c->parent_ = nullptr;
-  if (c->Align() != alNone && !IsDestroying()) Realign();
+  ChildChanged(c);
+}
+
+void TWinControl::ChildChanged(TControl* c) {
+  if (c->Align() != alNone) Realign();
 }
 
 std::vector<TWinControl*> TWinControl::TabList() const {

@@ -80,6 +80,9 @@ class TWinControl : public TControl {
   virtual void AlignControls(gfx::Rect& rect);
   // The part of the client area that children are aligned in.
   virtual gfx::Rect AlignRect() const { return ClientRect(); }
+  // A child came or went, moved or was resized, was shown or hidden. The default realigns when
+  // the child is aligned; a container that places all its children itself realigns always.
+  virtual void ChildChanged(TControl* c);
   void Resize() override;
   void ChangeScale(int m, int d) override;
   void FontChanged() override;

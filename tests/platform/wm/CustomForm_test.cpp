@@ -1,0 +1,286 @@
+#include "platform/wm/CustomForm.h"
+
+#include <gtest/gtest.h>
+
+#include "WmFixture.h"
+#include "platform/backend/VirtualKeys.h"
+#include "platform/wm/PopupMenuBase.h"
+
+namespace {
+
+class FormTest : public WmTest {
+ protected:
+  gfx::Point At(TControl* c, int x, int y) { return c->ClientToScreen({x, y}); }
+};
+
+TEST_F(FormTest, MouseEnterAndLeaveFollowThePointerAcrossControlsAndOutOfTheWindow) {
+  TestForm* form = ShowMain();
+  auto* a = new Probe(form, {10, 10, 60, 60}, "A");
+  auto* b = new Probe(form, {100, 10, 150, 60}, "B");
+  backend.MoveMouse(At(a, 5, 5));
+  Settle();
+  EXPECT_EQ(app->MouseControl(), a);
+  backend.MoveMouse(At(b, 5, 5));
+  Settle();
+  backend.MoveMouse({5, 5});  // the desktop, outside the window
+  Settle();
+  EXPECT_EQ(a->log, (std::vector<std::string>{"move 5,5", "enter", "leave"}));
+  EXPECT_EQ(b->log, (std::vector<std::string>{"move 5,5", "enter", "leave"}));
+  EXPECT_EQ(app->MouseControl(), nullptr);
+}
+
+TEST_F(FormTest, APressKeepsTheMouseUntilReleasedAndExplicitCaptureCrossesWindows) {
+  TestForm* form = ShowMain();
+  auto* a = new Probe(form, {10, 10, 60, 60}, "A");
+  auto* b = new Probe(form, {100, 10, 150, 60}, "B");
+  backend.MouseDown(backend::MouseButton::Left, At(a, 5, 5));
+  backend.MoveMouse(At(b, 5, 5));
+  backend.MouseUp(backend::MouseButton::Left);
+  Settle();
+  // The idle pass after the burst finds the pointer over b.
+  EXPECT_EQ(a->log, (std::vector<std::string>{"move 5,5", "down L 5,5", "move 95,5", "up L 95,5"}));
+  EXPECT_EQ(b->log, (std::vector<std::string>{"enter"}));
+
+  // Explicit capture: moves far outside the window still come to the control.
+  a->log.clear();
+  a->SetMouseCapture(true);
+  EXPECT_EQ(backend.GrabWindow(), form->Handle());
+  backend.MoveMouse(At(a, -50, 500));
+  Settle();
+  EXPECT_EQ(a->log.front(), "move -50,500");
+  a->SetMouseCapture(false);
+  EXPECT_EQ(backend.GrabWindow(), backend::kNoWindow);
+}
+
+TEST_F(FormTest, DoubleClickGivesDblClickThenADoublePress) {
+  TestForm* form = ShowMain();
+  auto* a = new Probe(form, {10, 10, 60, 60}, "A");
+  backend.DoubleClick(At(a, 3, 4));
+  Settle();
+  EXPECT_EQ(a->log, (std::vector<std::string>{"move 3,4", "down L 3,4", "up L 3,4", "dblclick",
+                                              "double L 3,4", "up L 3,4", "enter"}));
+}
+
+TEST_F(FormTest, TabMovesThroughTabStopsInTabOrderAndWraps) {
+  TestForm* form = nullptr;
+  app->CreateForm(form);
+  auto* group = new Probe(form, {0, 0, 200, 100}, "Group");  // no tab stop; its child counts
+  auto* first = new Probe(form, {0, 120, 50, 140}, "First");
+  auto* inner = new Probe(group, {10, 10, 50, 30}, "Inner");
+  auto* last = new Probe(form, {0, 160, 50, 180}, "Last");
+  for (Probe* p : {first, inner, last}) p->SetTabStop(true);
+  first->SetTabOrder(0);  // before the group
+  form->Show();
+  Settle();
+  ASSERT_TRUE(first->Focused()) << "an ordinary window focuses its first control";
+  std::vector<TWinControl*> order;
+  for (int i = 0; i < 4; ++i) {
+    backend.PressKey(vk::kTab);
+    Settle();
+    order.push_back(form->ActiveControl());
+  }
+  EXPECT_EQ(order, (std::vector<TWinControl*>{inner, last, first, inner}));
+  backend.PressKey(vk::kTab, backend::kShift);
+  Settle();
+  EXPECT_EQ(form->ActiveControl(), first);
+  backend.PressKey(vk::kTab, backend::kShift);
+  Settle();
+  EXPECT_EQ(form->ActiveControl(), last);
+}
+
+TEST_F(FormTest, AnMdiFrameKeepsTheFocusUntilTabOrShiftTab) {
+  for (bool shift : {false, true}) {
+    app.reset();
+    app = std::make_unique<TApplication>(backend, "comandos");
+    TestForm* form = nullptr;
+    app->CreateForm(form);
+    form->SetFormStyle(fsMDIForm);
+    auto* a = new Probe(form, {0, 0, 50, 20}, "A");
+    auto* b = new Probe(form, {0, 40, 50, 60}, "B");
+    a->SetTabStop(true);
+    b->SetTabStop(true);
+    form->Show();
+    Settle();
+    EXPECT_EQ(form->ActiveControl(), nullptr);
+    EXPECT_TRUE(form->Focused());
+    backend.PressKey(vk::kTab, shift ? std::uint32_t{backend::kShift} : 0u);
+    Settle();
+    EXPECT_EQ(form->ActiveControl(), shift ? b : a);
+  }
+}
+
+TEST_F(FormTest, KeysGoToTheFocusedControlUnlessTheyAreDialogKeys) {
+  TestForm* form = nullptr;
+  app->CreateForm(form);
+  auto* edit = new Probe(form, {0, 0, 50, 20}, "Edit");
+  auto* other = new Probe(form, {0, 40, 50, 60}, "Other");
+  edit->SetTabStop(true);
+  other->SetTabStop(true);
+  edit->wants = wkArrows | wkChars;
+  form->Show();
+  Settle();
+  backend.PressKey(vk::kLeft);
+  backend.PressKey('Q');
+  backend.PressKey(vk::kDown, backend::kShift);
+  Settle();
+  EXPECT_EQ(edit->log,
+            (std::vector<std::string>{"key 37", "key 81", "char q", "key 16", "key 40"}));
+  edit->wants = 0;  // now the arrows move the focus
+  backend.PressKey(vk::kDown);
+  Settle();
+  EXPECT_EQ(form->ActiveControl(), other);
+}
+
+class ShortCuts : public TShortCutHandler {
+ public:
+  explicit ShortCuts(TShortCut taken) : taken_(taken) {}
+  bool IsShortCut(TShortCut s) override {
+    seen.push_back(s);
+    return s == taken_;
+  }
+  std::vector<TShortCut> seen;
+
+ private:
+  TShortCut taken_;
+};
+
+class Menu : public TPopupMenuBase {
+ public:
+  using TPopupMenuBase::TPopupMenuBase;
+  void Popup(int x, int y) override { popups.push_back({x, y}); }
+  bool IsShortCut(TShortCut s) override { return s == taken; }
+  TShortCut taken = 0;
+  std::vector<gfx::Point> popups;
+};
+
+TEST_F(FormTest, ShortcutsReachContextMenusThenTheWindowThenTheMainWindowFirst) {
+  TestForm* main = nullptr;
+  app->CreateForm(main);
+  auto* panel = new Probe(main, {0, 0, 200, 100}, "Panel");
+  auto* edit = new Probe(panel, {10, 10, 60, 30}, "Edit");
+  edit->SetTabStop(true);
+  auto* menu = new Menu(main);
+  menu->taken = scCtrl | 'M';
+  panel->SetPopupMenu(menu);
+  ShortCuts commands(scCtrl | 'X');
+  main->AddShortCutHandler(&commands);
+  main->Show();
+  Settle();
+  ASSERT_TRUE(edit->Focused());
+  backend.PressKey('X', backend::kCtrl);                    // the command takes it
+  backend.PressKey('M', backend::kCtrl);                    // the panel's menu takes it
+  backend.PressKey('X', backend::kCtrl | backend::kShift);  // nobody: the field gets it
+  Settle();
+  std::vector<std::string> keys;
+  for (const std::string& entry : edit->log)
+    if (entry.rfind("key ", 0) == 0 && entry != "key 16" && entry != "key 17")
+      keys.push_back(entry);
+  EXPECT_EQ(keys, (std::vector<std::string>{"key 88"}));
+
+  // A key typed in another window is offered to the main window's commands as well.
+  auto* dialog = new TestForm(app.get());
+  dialog->Show();
+  Settle();
+  backend.PressKey('X', backend::kCtrl);
+  Settle();
+  EXPECT_EQ(commands.seen.back(), scCtrl | 'X');
+  EXPECT_EQ(dialog->log, (std::vector<std::string>{"form key 17"}));  // Ctrl alone, not the X
+  main->RemoveShortCutHandler(&commands);
+}
+
+TEST_F(FormTest, ContextMenuRequestsPassUpToTheNearestMenu) {
+  TestForm* form = ShowMain();
+  auto* bar = new Probe(form, {0, 0, 300, 50}, "Bar");
+  auto* button = new Probe(bar, {10, 10, 40, 40}, "Button");
+  auto* field = new Probe(form, {0, 100, 100, 120}, "Field");
+  field->SetTabStop(true);
+  auto* menu = new Menu(form);
+  bar->SetPopupMenu(menu);
+  backend.Click(At(button, 5, 5), backend::MouseButton::Right);
+  backend.Click(At(field, 5, 5), backend::MouseButton::Right);  // no menu on the way up
+  Settle();
+  ASSERT_EQ(menu->popups.size(), 1u);
+  EXPECT_EQ(menu->popups[0], At(button, 5, 5));
+  EXPECT_EQ(menu->PopupComponent(), bar);
+
+  field->SetPopupMenu(menu);
+  field->SetFocus();
+  backend.PressKey(vk::kF10, backend::kShift);
+  backend.PressKey(vk::kApps);
+  Settle();
+  EXPECT_EQ(menu->popups.size(), 3u);
+  EXPECT_EQ(menu->popups.back(), At(field, 0, 0));
+  delete menu;
+  EXPECT_EQ(bar->PopupMenu(), nullptr);
+}
+
+TEST_F(FormTest, PaintsAndPresentsOnlyWhatWasDamaged) {
+  TestForm* form = ShowMain();
+  auto* a = new Probe(form, {10, 10, 60, 40}, "A");
+  auto* b = new Probe(form, {200, 10, 260, 40}, "B");
+  Settle();
+  a->paints = b->paints = 0;
+  backend.ResetPresentCounters();
+  a->Invalidate();
+  a->Invalidate({0, 0, 10, 10});  // inside the first: painted once
+  Settle();
+  EXPECT_EQ(a->paints, 1);
+  EXPECT_EQ(b->paints, 0);
+  EXPECT_EQ(backend.PresentCount(), 1);
+  EXPECT_EQ(backend.PresentedArea(), 50 * 30);
+
+  b->SetColor(gfx::clRed);
+  Settle();
+  const gfx::Bitmap shot = backend.WindowImage(form->Handle());
+  EXPECT_EQ(shot.At(205, 15), gfx::ToPixel(gfx::clRed));
+  EXPECT_EQ(backend.PresentedArea(), 50 * 30 + 60 * 30);
+}
+
+TEST_F(FormTest, AlignedControlsShareTheClientAreaAndTheMdiAreaIsTheRest) {
+  TestForm* form = ShowMain();
+  form->SetFormStyle(fsMDIForm);
+  auto* top = new Probe(form, {0, 0, 10, 56}, "Top");
+  auto* bottom = new Probe(form, {0, 0, 10, 20}, "Bottom");
+  auto* left = new Probe(form, {0, 0, 30, 10}, "Left");
+  top->SetAlign(alTop);
+  bottom->SetAlign(alBottom);
+  left->SetAlign(alLeft);
+  EXPECT_EQ(top->BoundsRect(), (gfx::Rect{0, 0, 400, 56}));
+  EXPECT_EQ(bottom->BoundsRect(), (gfx::Rect{0, 280, 400, 300}));
+  EXPECT_EQ(left->BoundsRect(), (gfx::Rect{0, 56, 30, 280}));
+  EXPECT_EQ(form->MDIClientRect(), (gfx::Rect{30, 56, 400, 280}));
+  top->SetHeight(80);  // an aligned control that grows pushes the rest
+  EXPECT_EQ(left->BoundsRect(), (gfx::Rect{0, 80, 30, 280}));
+  form->SetBounds(form->Left(), form->Top(), 500, 300);
+  EXPECT_EQ(top->BoundsRect(), (gfx::Rect{0, 0, 500, 80}));
+}
+
+TEST_F(FormTest, ScalesControlsByTheCharacterHeightWhenTheScreenIsNot96Dpi) {
+  for (int dpi : {96, 120}) {
+    app.reset();
+    backend.SetDpi(dpi);
+    app = std::make_unique<TApplication>(backend, "comandos");
+    TestForm* form = nullptr;
+    app->CreateForm(form);
+    form->BeginLoading();
+    form->SetBounds(0, 0, 728, 480);
+    form->SetPixelsPerInch(96);
+    form->SetTextHeight(13);
+    auto* field = new Probe(form, {24, 168, 274, 189}, "Field");
+    form->Loaded();
+    EXPECT_EQ(form->BoundsRect(), (gfx::Rect{0, 0, 728, 480})) << dpi;
+    if (dpi == 96) {
+      EXPECT_EQ(field->BoundsRect(), (gfx::Rect{24, 168, 274, 189}));
+      EXPECT_EQ(form->Font().Height(), -11);
+    } else {
+      EXPECT_EQ(form->Font().Height(), -14);
+      const int th = form->TextHeight();
+      EXPECT_NE(th, 13);
+      EXPECT_EQ(field->Left(), MulDiv(24, th, 13));
+      EXPECT_EQ(field->Width(), MulDiv(274, th, 13) - MulDiv(24, th, 13));
+      EXPECT_EQ(field->Font().Height(), -14) << "the field follows its window's font";
+    }
+  }
+}
+
+}  // namespace
