@@ -129,7 +129,9 @@ struct X11Backend::Impl {
   Win* FindX(::Window xid) const;
   void FreeWindow(Win& win);
   void SetNormalHints(const Win& win);
-  void WriteNetState(const Win& win);
+  // The extended state a window asks for before it is mapped (and tells with no manager).
+  void WriteNetState(const Win& win, ShowState state);
+  void SetInitialState(const Win& win, int state);
   void SendNetState(const Win& win, bool add, Atom first, Atom second);
   // notify: the program did not ask for these bounds itself, so it is told.
   void MoveResize(Win& win, gfx::Rect bounds, bool notify);
@@ -497,9 +499,17 @@ void X11Backend::Impl::SetNormalHints(const Win& win) {
   XFree(hints);
 }
 
-void X11Backend::Impl::WriteNetState(const Win& win) {
+void X11Backend::Impl::SetInitialState(const Win& win, int state) {
+  XWMHints hints{};
+  hints.flags = InputHint | StateHint;
+  hints.input = True;
+  hints.initial_state = state;
+  XSetWMHints(display, win.xid, &hints);
+}
+
+void X11Backend::Impl::WriteNetState(const Win& win, ShowState state) {
   std::vector<Atom> states;
-  if (win.state == ShowState::Maximized) states.insert(states.end(), {netMaxVert, netMaxHorz});
+  if (state == ShowState::Maximized) states.insert(states.end(), {netMaxVert, netMaxHorz});
   if (win.params.topmost) states.push_back(netAbove);
   if (win.params.owner != kNoWindow) states.insert(states.end(), {netSkipTaskbar, netSkipPager});
   XChangeProperty(display, win.xid, netWmState, XA_ATOM, 32, PropModeReplace,
@@ -974,11 +984,7 @@ WindowId X11Backend::CreateWindow(const WindowParams& params) {
     XSetClassHint(x.display, win->xid, &classHint);
     Atom protocols[] = {x.wmDeleteWindow, x.netWmPing};
     XSetWMProtocols(x.display, win->xid, protocols, std::size(protocols));
-    XWMHints hints{};
-    hints.flags = InputHint | StateHint;
-    hints.input = True;
-    hints.initial_state = NormalState;
-    XSetWMHints(x.display, win->xid, &hints);
+    x.SetInitialState(*win, NormalState);
     x.SetNormalHints(*win);
     if (owner) XSetTransientForHint(x.display, win->xid, owner->xid);
 
@@ -1007,8 +1013,7 @@ WindowId X11Backend::CreateWindow(const WindowParams& params) {
       XChangeProperty(x.display, win->xid, x.motifWmHints, x.motifWmHints, 32, PropModeReplace,
                       reinterpret_cast<const unsigned char*>(&motif), 5);
     }
-    x.WriteNetState(*win);
-
+    x.WriteNetState(*win, win->state);
     x.CreateInputContext(*win);
     x.byXid[win->xid] = win.get();
   }
@@ -1088,11 +1093,7 @@ void X11Backend::Show(WindowId w, ShowState state, bool activate) {
       // Nothing would show an icon: minimized is out of sight until shown again.
       x.Withdraw(*win);
     } else if (!win->mapped) {
-      XWMHints hints{};
-      hints.flags = InputHint | StateHint;
-      hints.input = True;
-      hints.initial_state = IconicState;
-      XSetWMHints(x.display, win->xid, &hints);
+      x.SetInitialState(*win, IconicState);
       x.Map(*win);
     } else {
       XIconifyWindow(x.display, win->xid, x.screen);
@@ -1102,17 +1103,10 @@ void X11Backend::Show(WindowId w, ShowState state, bool activate) {
   }
 
   const bool maximize = state == ShowState::Maximized;
+  if (!win->mapped && x.managed) x.SetInitialState(*win, NormalState);
   if (x.ewmh) {
     if (!win->mapped) {
-      const ShowState before = win->state;
-      win->state = state;
-      x.WriteNetState(*win);
-      win->state = before;
-      XWMHints hints{};
-      hints.flags = InputHint | StateHint;
-      hints.input = True;
-      hints.initial_state = NormalState;
-      XSetWMHints(x.display, win->xid, &hints);
+      x.WriteNetState(*win, state);
     } else if (maximize != (win->state == ShowState::Maximized)) {
       x.SendNetState(*win, maximize, x.netMaxVert, x.netMaxHorz);
     }
@@ -1125,10 +1119,7 @@ void X11Backend::Show(WindowId w, ShowState state, bool activate) {
       x.MoveResize(*win, win->normalBounds, true);
     }
     win->filled = maximize;
-    const ShowState before = win->state;
-    win->state = state;
-    x.WriteNetState(*win);
-    win->state = before;
+    x.WriteNetState(*win, state);
   }
   const bool wasMinimized = win->state == ShowState::Minimized;
   x.Map(*win);
@@ -1166,7 +1157,7 @@ void X11Backend::SetTopmost(WindowId w, bool topmost) {
   if (x.ewmh && win->mapped) {
     x.SendNetState(*win, topmost, x.netAbove, None);
   } else {
-    x.WriteNetState(*win);
+    x.WriteNetState(*win, win->state);
     if (topmost && win->mapped) XRaiseWindow(x.display, win->xid);
   }
 }

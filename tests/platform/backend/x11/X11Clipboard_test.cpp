@@ -1,6 +1,9 @@
 #include "platform/backend/x11/X11Clipboard.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
+
+#include <thread>
 
 #include "platform/backend/x11/X11Backend.h"
 #include "tests/platform/backend/x11/XvfbServer.h"
@@ -132,6 +135,64 @@ TEST_F(X11ClipboardTest, AnOwnerThatNeverAnswersIsNotWaitedFor) {
       PumpUntil(*backend_, [](const Event& e) { return e.type == EventType::ClipboardChanged; }));
   EXPECT_EQ(backend_->ClipboardText(), std::nullopt);
   XCloseDisplay(silent);
+}
+
+// The least of a clipboard manager: asked to save, it reads the text from its owner.
+TEST_F(X11ClipboardTest, TextIsLeftWithAClipboardManagerAtExit) {
+  Display* d = XOpenDisplay(server_.Display().c_str());
+  ASSERT_NE(d, nullptr);
+  const Window window = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+  const Atom manager = XInternAtom(d, "CLIPBOARD_MANAGER", False);
+  const Atom saveTargets = XInternAtom(d, "SAVE_TARGETS", False);
+  const Atom clipboard = XInternAtom(d, "CLIPBOARD", False);
+  const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+  const Atom saved = XInternAtom(d, "SAVED", False);
+  XSetSelectionOwner(d, manager, window, CurrentTime);
+  XSync(d, False);
+  backend_->SetClipboardText("guardado");
+
+  std::string text;
+  std::thread managerThread([&] {
+    const auto next = [&](int type, XEvent& e) {
+      for (int i = 0; i < 100; ++i) {
+        while (XPending(d) > 0) {
+          XNextEvent(d, &e);
+          if (e.type == type) return true;
+        }
+        pollfd fd{ConnectionNumber(d), POLLIN, 0};
+        poll(&fd, 1, 50);
+      }
+      return false;
+    };
+    XEvent request;
+    if (!next(SelectionRequest, request) || request.xselectionrequest.target != saveTargets) return;
+    XConvertSelection(d, clipboard, utf8, saved, window, CurrentTime);
+    XEvent notify;
+    if (!next(SelectionNotify, notify) || notify.xselection.property != saved) return;
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(d, window, saved, 0, 1024, True, AnyPropertyType, &type, &format, &items,
+                       &after, &data);
+    if (data) {
+      text.assign(reinterpret_cast<const char*>(data), items);
+      XFree(data);
+    }
+    XEvent done{};
+    done.xselection.type = SelectionNotify;
+    done.xselection.requestor = request.xselectionrequest.requestor;
+    done.xselection.selection = manager;
+    done.xselection.target = saveTargets;
+    done.xselection.property = request.xselectionrequest.property;
+    XSendEvent(d, done.xselection.requestor, False, NoEventMask, &done);
+    XFlush(d);
+  });
+  backend_.reset();  // the program ends
+  managerThread.join();
+  EXPECT_EQ(text, "guardado");
+  XCloseDisplay(d);
 }
 
 }  // namespace
