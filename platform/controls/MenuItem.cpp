@@ -1,0 +1,195 @@
+#include "platform/controls/MenuItem.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/backend/VirtualKeys.h"
+#include "platform/controls/PopupMenu.h"
+#include "platform/core/Exception.h"
+#include "platform/core/PropertyTable.h"
+
+COMANDOS_REGISTER_COMPONENT(TMenuItem, TComponent, [](PropertyTable<TMenuItem>& p) {
+  p.String("Caption", "", &TMenuItem::Caption, &TMenuItem::SetCaption);
+  p.Boolean("Checked", false, &TMenuItem::Checked, &TMenuItem::SetChecked);
+  p.Boolean("Default", false, &TMenuItem::Default, &TMenuItem::SetDefault);
+  p.Boolean("Enabled", true, &TMenuItem::Enabled, &TMenuItem::SetEnabled);
+  p.Integer("ImageIndex", -1, &TMenuItem::ImageIndex, &TMenuItem::SetImageIndex);
+  p.Integer("ShortCut", 0, &TMenuItem::ShortCut, &TMenuItem::SetShortCut);
+  p.Boolean("Visible", true, &TMenuItem::Visible, &TMenuItem::SetVisible);
+  p.Event(
+      "OnClick", [](const TMenuItem& m) { return m.OnClick; },
+      [](TMenuItem& m, TNotifyEvent e) { m.OnClick = std::move(e); });
+})
+
+TMenuItem::TMenuItem(TComponent* owner) : TComponent(owner) {}
+
+TMenuItem::~TMenuItem() {
+  if (parent_) parent_->Remove(this);
+  // Each sub-item leaves this list as it goes.
+  while (!items_.empty()) delete items_.back();
+}
+
+void TMenuItem::SetCaption(const std::string& v) {
+  if (v == caption_) return;
+  caption_ = v;
+  Changed(false);
+}
+
+void TMenuItem::SetChecked(bool v) {
+  if (v == checked_) return;
+  checked_ = v;
+  Changed(false);
+}
+
+void TMenuItem::SetDefault(bool v) {
+  if (v == default_) return;
+  default_ = v;
+  Changed(false);
+}
+
+void TMenuItem::SetEnabled(bool v) {
+  if (v == enabled_) return;
+  enabled_ = v;
+  Changed(false);
+}
+
+void TMenuItem::SetVisible(bool v) {
+  if (v == visible_) return;
+  visible_ = v;
+  Changed(true);
+}
+
+void TMenuItem::SetShortCut(TShortCut v) {
+  if (v == shortCut_) return;
+  shortCut_ = v;
+  Changed(false);
+}
+
+void TMenuItem::Add(TMenuItem* item) {
+  if (!item || item->parent_ == this) return;
+  for (const TMenuItem* p = this; p; p = p->parent_)
+    if (p == item) throw EInvalidOperation("A menu item cannot be placed inside itself");
+  if (item->parent_) item->parent_->Remove(item);
+  items_.push_back(item);
+  item->parent_ = this;
+  Changed(true);
+}
+
+void TMenuItem::Remove(TMenuItem* item) {
+  auto it = std::find(items_.begin(), items_.end(), item);
+  if (it == items_.end()) return;
+  items_.erase(it);
+  item->parent_ = nullptr;
+  Changed(true);
+}
+
+bool TMenuItem::HasVisibleItems() const {
+  return std::any_of(items_.begin(), items_.end(), [](const TMenuItem* i) { return i->visible_; });
+}
+
+TMenuItem* TMenuItem::FindShortCut(TShortCut shortCut) {
+  if (!enabled_) return nullptr;
+  if (shortCut_ == shortCut) return this;
+  for (TMenuItem* item : items_)
+    if (TMenuItem* found = item->FindShortCut(shortCut)) return found;
+  return nullptr;
+}
+
+void TMenuItem::Click() {
+  if (enabled_) OnClick(this);
+}
+
+void TMenuItem::Changed(bool structure) {
+  TPopupMenu::ItemChanged(this, structure);
+}
+
+TComponent* TMenuItem::GetParentComponent() const {
+  if (parent_ && parent_->menu_) return parent_->menu_;
+  return parent_;
+}
+
+void TMenuItem::SetParentComponent(TComponent* parent) {
+  if (!parent) {
+    if (parent_) parent_->Remove(this);
+    return;
+  }
+  if (auto* item = dynamic_cast<TMenuItem*>(parent)) {
+    item->Add(this);
+  } else if (auto* menu = dynamic_cast<TPopupMenu*>(parent)) {
+    menu->Items()->Add(this);
+  } else {
+    throw EInvalidOperation("A menu item can only be placed in a menu or another menu item");
+  }
+}
+
+std::vector<TComponent*> TMenuItem::GetChildren(TComponent* root) const {
+  std::vector<TComponent*> children;
+  for (TMenuItem* item : items_)
+    if (item->Owner() == root) children.push_back(item);
+  return children;
+}
+
+namespace {
+
+std::string KeyName(std::uint16_t key) {
+  if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9')) return std::string(1, char(key));
+  if (key >= vk::kF1 && key < vk::kF1 + 24) return "F" + std::to_string(key - vk::kF1 + 1);
+  if (key >= vk::kNumpad0 && key <= vk::kNumpad0 + 9)
+    return "Num " + std::string(1, char('0' + key - vk::kNumpad0));
+  switch (key) {
+    case vk::kBack:
+      return "BkSp";
+    case vk::kTab:
+      return "Tab";
+    case vk::kReturn:
+      return "Enter";
+    case vk::kEscape:
+      return "Esc";
+    case vk::kSpace:
+      return "Space";
+    case vk::kPrior:
+      return "PgUp";
+    case vk::kNext:
+      return "PgDn";
+    case vk::kEnd:
+      return "End";
+    case vk::kHome:
+      return "Home";
+    case vk::kLeft:
+      return "Left";
+    case vk::kUp:
+      return "Up";
+    case vk::kRight:
+      return "Right";
+    case vk::kDown:
+      return "Down";
+    case vk::kInsert:
+      return "Ins";
+    case vk::kDelete:
+      return "Del";
+    case vk::kMultiply:
+      return "Num *";
+    case vk::kAdd:
+      return "Num +";
+    case vk::kSubtract:
+      return "Num -";
+    case vk::kDecimal:
+      return "Num .";
+    case vk::kDivide:
+      return "Num /";
+    default:
+      return {};
+  }
+}
+
+}  // namespace
+
+std::string ShortCutToText(TShortCut shortCut) {
+  const std::string name = KeyName(shortCut & 0xFF);
+  if (name.empty()) return {};
+  std::string text;
+  if (shortCut & scShift) text += "Shift+";
+  if (shortCut & scCtrl) text += "Ctrl+";
+  if (shortCut & scAlt) text += "Alt+";
+  return text + name;
+}

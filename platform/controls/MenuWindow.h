@@ -1,0 +1,71 @@
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "platform/controls/PopupMenu.h"
+#include "platform/wm/CustomForm.h"
+
+// One open level of a popup menu: a borderless window above everything that shows the visible
+// sub-items of an item as the desktop draws its menus (menu colours, a raised border, etched
+// separators and disabled items, the selected item highlighted). It never takes the focus; the
+// menu's tracking gives it the mouse and the keys.
+class TMenuWindow : public TCustomForm {
+ public:
+  explicit TMenuWindow(TMenuItem* parentItem);
+
+  TMenuItem* ParentItem() const { return parentItem_; }
+  // The items shown, in order; the indices below count these.
+  int ItemCount() const { return static_cast<int>(rows_.size()); }
+  TMenuItem* Item(int i) const { return rows_[i].item; }
+  gfx::Rect ItemRect(int i) const;  // screen coordinates
+  // The item at a screen point; -1 on the border or off the window.
+  int ItemAt(gfx::Point screenPos) const;
+  // Enabled and no separator: what the mouse and the keys may select.
+  bool Selectable(int i) const;
+  // Opens a submenu rather than being chosen.
+  bool HasSubmenu(int i) const;
+  // The next selectable item after from in direction step (1 or -1), wrapping round; from -1
+  // starts before the first (or after the last). -1 when there is none.
+  int NextSelectable(int from, int step) const;
+  int Selected() const { return selected_; }
+  void SetSelected(int i);
+  void SetShowAccelerators(bool v);
+
+  // Lays the items out again after they changed, keeping the window's top-left corner.
+  void Rebuild();
+  // Shows the window by the point, kept on the screen: when it would pass the right (bottom)
+  // edge it goes to the other side of the point, and it never starts left of (above) the screen.
+  void PopupAt(gfx::Point screenPos, TPopupAlignment alignment);
+  // Shows the window as the submenu of item i of parent: beside it on the right, or on the left
+  // when there is no room, its first item level with that item, moved up to stay on the screen.
+  void PopupBeside(const TMenuWindow& parent, int i);
+
+  void Paint(gfx::Canvas& canvas) override;
+  void CaptureLost() override;
+  // The tracking lost the mouse (an error box, another capture): the menu closes.
+  std::function<void()> OnCaptureLost;
+
+ protected:
+  void CreateParams(backend::WindowParams& params) override;
+
+ private:
+  struct Row {
+    TMenuItem* item;
+    int top;  // client coordinates
+    int height;
+  };
+
+  gfx::Font ItemFont(const TMenuItem& item) const;
+  gfx::Rect ClientItemRect(int i) const;
+  gfx::Size Layout();  // fills rows_; the window size they need
+  void PaintItem(gfx::Canvas& canvas, int i);
+  void Place(int left, int top, gfx::Size size);
+
+  TMenuItem* parentItem_;
+  std::vector<Row> rows_;
+  int textWidth_ = 0;      // the widest caption
+  int shortCutWidth_ = 0;  // the widest shortcut text
+  int selected_ = -1;
+  bool showAccelerators_ = false;
+};

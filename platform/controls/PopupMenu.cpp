@@ -1,0 +1,429 @@
+#include "platform/controls/PopupMenu.h"
+
+#include <exception>
+
+#include "platform/backend/VirtualKeys.h"
+#include "platform/controls/MenuWindow.h"
+#include "platform/core/PropertyTable.h"
+#include "platform/gfx/Font.h"
+#include "platform/wm/Application.h"
+
+COMANDOS_REGISTER_COMPONENT(TPopupMenu, TPopupMenuBase, [](PropertyTable<TPopupMenu>& p) {
+  p.Enum<TPopupAlignment>("Alignment", paLeft, {"paLeft", "paRight", "paCenter"},
+                          &TPopupMenu::Alignment, &TPopupMenu::SetAlignment);
+  p.Enum<TTrackButton>("TrackButton", tbRightButton, {"tbRightButton", "tbLeftButton"},
+                       &TPopupMenu::TrackButton, &TPopupMenu::SetTrackButton);
+  p.Event(
+      "OnPopup", [](const TPopupMenu& m) { return m.OnPopup; },
+      [](TPopupMenu& m, TNotifyEvent e) { m.OnPopup = std::move(e); });
+})
+
+namespace {
+
+// The tracking of the open menu: its windows, one a level, and what the mouse and the keys do
+// to them. Every pointer and key event goes through Filter while it lasts.
+class MenuTracker {
+ public:
+  explicit MenuTracker(TPopupMenu& menu);
+  ~MenuTracker();
+  MenuTracker(const MenuTracker&) = delete;
+  MenuTracker& operator=(const MenuTracker&) = delete;
+
+  // Shows the menu; false when it has nothing to show.
+  bool Open(gfx::Point at, TPopupAlignment alignment);
+  // Runs messages until the menu closes; returns the chosen item, if any.
+  TMenuItem* Run();
+  // Closes the menu with nothing chosen.
+  void Cancel();
+
+  TPopupMenu* Menu() const { return menu_; }
+  // The menu is being destroyed.
+  void MenuGone();
+  // Whether item is in the tree the menu shows.
+  bool Involves(const TMenuItem* item) const;
+  void ItemsChanged();
+  TMenuWindow* Level(int i) const {
+    return i >= 0 && i < LevelCount() ? levels_[i].get() : nullptr;
+  }
+
+ private:
+  int LevelCount() const { return static_cast<int>(levels_.size()); }
+  bool Filter(const backend::Event& e);
+  void MouseMove(gfx::Point p);
+  void MouseDown(const backend::Event& e);
+  void MouseUp(const backend::Event& e);
+  void KeyDown(const backend::Event& e);
+  // The deepest level whose window holds p; -1 when none does.
+  int LevelAt(gfx::Point p) const;
+  // The pointer on item index of level (or on its border, -1).
+  void Hover(int level, int index);
+  // Opens the submenu of level's selected item.
+  void OpenSubmenu(int level, bool selectFirst);
+  // Closes every level deeper than level.
+  void CloseAbove(int level);
+  // Enter on an item: opens its submenu or chooses it.
+  void Activate(int level, int index);
+  void Accelerator(int level, char32_t ch);
+  void Choose(TMenuItem* item);
+  void End();
+
+  TPopupMenu* menu_;
+  TMenuItem* root_;
+  TTrackButton trackButton_;
+  std::vector<std::unique_ptr<TMenuWindow>> levels_;
+  int hook_ = 0;
+  bool done_ = false;
+  // A press outside closed the menu: its release is swallowed too, so the click goes nowhere.
+  bool dismissing_ = false;
+  bool showAccelerators_ = false;
+  TMenuItem* chosen_ = nullptr;
+};
+
+MenuTracker* activeTracker = nullptr;
+
+constexpr TShiftState kButtons = ssLeft | ssRight | ssMiddle;
+
+TShiftState ButtonBit(backend::MouseButton b) {
+  switch (b) {
+    case backend::MouseButton::Left:
+      return ssLeft;
+    case backend::MouseButton::Right:
+      return ssRight;
+    case backend::MouseButton::Middle:
+      return ssMiddle;
+    default:
+      return 0;
+  }
+}
+
+MenuTracker::MenuTracker(TPopupMenu& menu)
+    : menu_(&menu), root_(menu.Items()), trackButton_(menu.TrackButton()) {
+  activeTracker = this;
+}
+
+MenuTracker::~MenuTracker() {
+  End();
+  levels_.clear();
+  activeTracker = nullptr;
+}
+
+bool MenuTracker::Open(gfx::Point at, TPopupAlignment alignment) {
+  if (!root_->HasVisibleItems()) return false;
+  TApplication& app = *Application;
+  showAccelerators_ = app.Backend().UnderlineAccessKeys();
+  auto window = std::make_unique<TMenuWindow>(root_);
+  window->SetShowAccelerators(showAccelerators_);
+  window->OnCaptureLost = [this] { Cancel(); };
+  window->PopupAt(at, alignment);
+  levels_.push_back(std::move(window));
+  app.CancelHint();
+  app.SetCaptureControl(levels_[0].get());
+  hook_ = app.AddMessageHook([this](const backend::Event& e) { return Filter(e); });
+  app.Backend().PlaySound("MenuPopup");
+  return true;
+}
+
+TMenuItem* MenuTracker::Run() {
+  TApplication& app = *Application;
+  while (!done_ && !app.Terminated()) app.HandleMessage();
+  End();
+  return chosen_;
+}
+
+void MenuTracker::Cancel() {
+  chosen_ = nullptr;
+  End();
+}
+
+void MenuTracker::MenuGone() {
+  menu_ = nullptr;
+  root_ = nullptr;
+  Cancel();
+}
+
+bool MenuTracker::Involves(const TMenuItem* item) const {
+  while (item && item->Parent()) item = item->Parent();
+  return !done_ && item == root_;
+}
+
+void MenuTracker::ItemsChanged() {
+  for (auto& w : levels_) w->Rebuild();
+}
+
+void MenuTracker::End() {
+  if (done_) return;
+  done_ = true;
+  TApplication& app = *Application;
+  if (hook_) app.RemoveMessageHook(hook_);
+  hook_ = 0;
+  if (!levels_.empty() && app.CaptureControl() == levels_[0].get()) app.SetCaptureControl(nullptr);
+  for (auto it = levels_.rbegin(); it != levels_.rend(); ++it) (*it)->Hide();
+}
+
+bool MenuTracker::Filter(const backend::Event& e) {
+  using backend::EventType;
+  if (done_) return false;
+  switch (e.type) {
+    case EventType::MouseMove:
+      if (!dismissing_) MouseMove(e.screenPos);
+      return true;
+    case EventType::MouseDown:
+      MouseDown(e);
+      return true;
+    case EventType::MouseUp:
+      MouseUp(e);
+      return true;
+    case EventType::KeyDown:
+      if (!dismissing_) KeyDown(e);
+      return true;
+    case EventType::KeyUp:
+      return true;
+    case EventType::Deactivated:
+      // The program lost the focus to another one: its menu goes, as on the desktop.
+      Cancel();
+      return false;
+    default:
+      return false;
+  }
+}
+
+int MenuTracker::LevelAt(gfx::Point p) const {
+  for (int level = LevelCount() - 1; level >= 0; --level)
+    if (levels_[level]->BoundsRect().Contains(p)) return level;
+  return -1;
+}
+
+void MenuTracker::MouseMove(gfx::Point p) {
+  const int level = LevelAt(p);
+  if (level < 0) {
+    // Off the menus the deepest one shows nothing selected; its parents keep the items whose
+    // submenus are open.
+    levels_.back()->SetSelected(-1);
+    return;
+  }
+  Hover(level, levels_[level]->ItemAt(p));
+}
+
+void MenuTracker::Hover(int level, int index) {
+  if (index < 0) return;  // the border
+  TMenuWindow& w = *levels_[level];
+  if (w.Selected() == index && level + 1 < LevelCount()) {
+    // Back on the item whose submenu is open: the submenu stays, with nothing selected in it.
+    CloseAbove(level + 1);
+    levels_[level + 1]->SetSelected(-1);
+    return;
+  }
+  CloseAbove(level);
+  if (!w.Selectable(index)) {
+    w.SetSelected(-1);
+    return;
+  }
+  w.SetSelected(index);
+  if (w.HasSubmenu(index)) OpenSubmenu(level, false);
+}
+
+void MenuTracker::MouseDown(const backend::Event& e) {
+  if (dismissing_ || !ButtonBit(e.button)) return;  // the wheel does nothing here
+  const int level = LevelAt(e.screenPos);
+  if (level < 0) {
+    dismissing_ = true;
+    return;
+  }
+  Hover(level, levels_[level]->ItemAt(e.screenPos));
+}
+
+void MenuTracker::MouseUp(const backend::Event& e) {
+  const TShiftState button = ButtonBit(e.button);
+  if (!button) return;
+  if (dismissing_) {
+    if ((e.shift & kButtons & ~button) == 0) Cancel();
+    return;
+  }
+  const bool chooses = e.button == backend::MouseButton::Left ||
+                       (e.button == backend::MouseButton::Right && trackButton_ == tbRightButton);
+  const int level = LevelAt(e.screenPos);
+  if (!chooses || level < 0) return;
+  TMenuWindow& w = *levels_[level];
+  const int index = w.ItemAt(e.screenPos);
+  if (!w.Selectable(index)) return;
+  if (w.HasSubmenu(index)) {
+    Hover(level, index);
+    return;
+  }
+  Choose(w.Item(index));
+}
+
+void MenuTracker::KeyDown(const backend::Event& e) {
+  if (!showAccelerators_) {
+    // Once the keys drive the menu, its accelerators show.
+    showAccelerators_ = true;
+    for (auto& w : levels_) w->SetShowAccelerators(true);
+  }
+  const int level = LevelCount() - 1;
+  TMenuWindow& w = *levels_[level];
+  const int selected = w.Selected();
+  switch (e.key) {
+    case vk::kUp:
+      w.SetSelected(w.NextSelectable(selected, -1));
+      return;
+    case vk::kDown:
+      w.SetSelected(w.NextSelectable(selected, 1));
+      return;
+    case vk::kHome:
+      w.SetSelected(w.NextSelectable(-1, 1));
+      return;
+    case vk::kEnd:
+      w.SetSelected(w.NextSelectable(-1, -1));
+      return;
+    case vk::kRight:
+      if (w.Selectable(selected) && w.HasSubmenu(selected)) OpenSubmenu(level, true);
+      return;
+    case vk::kLeft:
+      if (level > 0) CloseAbove(level - 1);
+      return;
+    case vk::kEscape:
+      if (level > 0)
+        CloseAbove(level - 1);
+      else
+        Cancel();
+      return;
+    case vk::kReturn:
+      Activate(level, selected);
+      return;
+    case vk::kMenu:
+      Cancel();
+      return;  // Alt leaves the menu, as on the desktop
+    default:
+      break;
+  }
+  // The typed character names the accelerator; without one (Ctrl held) the key's letter does.
+  char32_t ch = e.text.empty() ? 0 : gfx::AcceleratorOf("&" + e.text);
+  if (!ch && ((e.key >= 'A' && e.key <= 'Z') || (e.key >= '0' && e.key <= '9'))) ch = e.key;
+  if (ch) Accelerator(level, ch);
+}
+
+void MenuTracker::Activate(int level, int index) {
+  TMenuWindow& w = *levels_[level];
+  if (!w.Selectable(index)) return;
+  if (w.HasSubmenu(index))
+    OpenSubmenu(level, true);
+  else
+    Choose(w.Item(index));
+}
+
+void MenuTracker::Accelerator(int level, char32_t ch) {
+  TMenuWindow& w = *levels_[level];
+  std::vector<int> matches;
+  for (int i = 0; i < w.ItemCount(); ++i)
+    if (w.Selectable(i) && gfx::AcceleratorOf(w.Item(i)->Caption()) == ch) matches.push_back(i);
+  if (matches.empty()) return;
+  if (matches.size() == 1) {
+    w.SetSelected(matches[0]);
+    Activate(level, matches[0]);
+    return;
+  }
+  // Several items share the letter: each press selects the next of them.
+  int next = matches[0];
+  for (int i : matches) {
+    if (i > w.Selected()) {
+      next = i;
+      break;
+    }
+  }
+  CloseAbove(level);
+  w.SetSelected(next);
+}
+
+void MenuTracker::OpenSubmenu(int level, bool selectFirst) {
+  CloseAbove(level);
+  TMenuWindow& parent = *levels_[level];
+  auto sub = std::make_unique<TMenuWindow>(parent.Item(parent.Selected()));
+  sub->SetShowAccelerators(showAccelerators_);
+  sub->PopupBeside(parent, parent.Selected());
+  if (selectFirst) sub->SetSelected(sub->NextSelectable(-1, 1));
+  levels_.push_back(std::move(sub));
+}
+
+void MenuTracker::CloseAbove(int level) {
+  while (LevelCount() > level + 1) {
+    levels_.back()->Hide();
+    levels_.pop_back();
+  }
+}
+
+void MenuTracker::Choose(TMenuItem* item) {
+  chosen_ = item;
+  End();
+}
+
+}  // namespace
+
+TPopupMenu::TPopupMenu(TComponent* owner)
+    : TPopupMenuBase(owner), items_(std::make_unique<TMenuItem>(nullptr)) {
+  items_->menu_ = this;
+}
+
+TPopupMenu::~TPopupMenu() {
+  if (activeTracker && activeTracker->Menu() == this) activeTracker->MenuGone();
+}
+
+void TPopupMenu::Popup(int x, int y) {
+  if (!Application || activeTracker || Application->Terminated()) return;
+  TApplication& app = *Application;
+  try {
+    OnPopup(this);
+    TMenuItem* chosen = nullptr;
+    {
+      MenuTracker tracker(*this);
+      if (!tracker.Open({x, y}, alignment_)) return;
+      // This menu may be destroyed while it is open; nothing of it is used after Run.
+      chosen = tracker.Run();
+    }
+    // The menu has closed; now its item runs.
+    if (!chosen) return;
+    app.Backend().PlaySound("MenuCommand");
+    chosen->Click();
+  } catch (const std::exception& e) {
+    app.HandleException(e);
+  }
+}
+
+bool TPopupMenu::IsShortCut(TShortCut shortCut) {
+  if (shortCut == 0 || activeTracker) return false;
+  TMenuItem* item = items_->FindShortCut(shortCut);
+  if (!item) return false;
+  item->Click();
+  return true;
+}
+
+std::vector<TComponent*> TPopupMenu::GetChildren(TComponent* root) const {
+  return items_->GetChildren(root);
+}
+
+bool TPopupMenu::IsTracking() {
+  return activeTracker != nullptr;
+}
+
+TMenuWindow* TPopupMenu::TrackedWindow(int level) {
+  return activeTracker ? activeTracker->Level(level) : nullptr;
+}
+
+void TPopupMenu::ItemChanged(TMenuItem* item, bool structure) {
+  if (!activeTracker || !activeTracker->Involves(item)) return;
+  if (structure)
+    activeTracker->Cancel();
+  else
+    activeTracker->ItemsChanged();
+}
+
+void TPopupMenu::PopupEntries(const std::vector<Entry>& entries, gfx::Point screenPos) {
+  TPopupMenu menu(nullptr);
+  for (const Entry& entry : entries) {
+    auto* item = new TMenuItem(nullptr);
+    menu.Items()->Add(item);
+    item->SetCaption(entry.caption);
+    item->SetEnabled(entry.enabled);
+    if (entry.action) item->OnClick.handler = [action = entry.action](TComponent*) { action(); };
+  }
+  menu.Popup(screenPos.x, screenPos.y);
+}
