@@ -13,8 +13,11 @@ namespace backend {
 // loops end too), Wait does not wait, and every other call is a harmless no-op, so that the
 // program can run its ordinary shutdown.
 //
-// Key events carry as text only what can be typed: control characters (Ctrl+C, Return, Tab)
-// come as their key alone.
+// Key events carry as text only what is typed: a key pressed with Ctrl or Alt, and control
+// characters (Return, Tab, Backspace), come as their key alone. A character composed by the
+// input method (a dead key, then a letter) comes as a key-down with key 0 and the text.
+// Maximizing or restoring without a window manager resizes the window here, and a Configure
+// event tells the program so.
 class X11Backend : public Backend {
  public:
   // Opens displayName, or $DISPLAY when it is empty; throws Exception when it cannot, or when the
