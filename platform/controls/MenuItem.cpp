@@ -113,13 +113,12 @@ void TMenuItem::SetParentComponent(TComponent* parent) {
     if (parent_) parent_->Remove(this);
     return;
   }
-  if (auto* item = dynamic_cast<TMenuItem*>(parent)) {
+  // Anything else (the window, for an item in no menu) leaves the item on its own, as it was
+  // written.
+  if (auto* item = dynamic_cast<TMenuItem*>(parent))
     item->Add(this);
-  } else if (auto* menu = dynamic_cast<TPopupMenu*>(parent)) {
+  else if (auto* menu = dynamic_cast<TPopupMenu*>(parent))
     menu->Items()->Add(this);
-  } else {
-    throw EInvalidOperation("A menu item can only be placed in a menu or another menu item");
-  }
 }
 
 std::vector<TComponent*> TMenuItem::GetChildren(TComponent* root) const {

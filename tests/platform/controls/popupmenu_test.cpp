@@ -575,7 +575,12 @@ TEST_F(PopupMenuTest, TheDescriptionRoundTrips) {
     formText += "  " + menuText.substr(at, eol + 1 - at);
     at = eol + 1;
   }
-  formText += "end\n";
+  // An item in no menu stays on its own.
+  formText +=
+      "  object Item4: TMenuItem\n"
+      "    Caption = 'Solto'\n"
+      "  end\n"
+      "end\n";
 
   auto* form = new TMenuTestForm(&app_);
   stream::ReadComponent(stream::ReadText(formText), *form);
@@ -601,6 +606,10 @@ TEST_F(PopupMenuTest, TheDescriptionRoundTrips) {
     if (child.name == "PopupMenu1") writtenMenu = &child;
   ASSERT_NE(writtenMenu, nullptr);
   EXPECT_EQ(stream::WriteText(*writtenMenu), menuText);
+  auto* item4 = dynamic_cast<TMenuItem*>(form->FindComponent("Item4"));
+  ASSERT_NE(item4, nullptr);
+  EXPECT_EQ(item4->Parent(), nullptr);
+  EXPECT_EQ(written.children.back().name, "Item4");
   delete form;
 }
 
