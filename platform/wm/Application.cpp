@@ -61,18 +61,14 @@ extern "C" void OnSessionSignal(int) {
   if (TApplication* app = signalTarget.load()) app->RequestSessionEnd();
 }
 
-// Walks c and everything showing inside it, letting each control update its command. A control
-// removed by an earlier update is skipped.
+// Walks c and everything showing inside it, letting each control update its command. The list
+// is read live, so a control that an update removes is never visited.
 void InitiateActions(TControl* c) {
   if (!c->Visible()) return;
   c->InitiateAction();
   auto* container = dynamic_cast<TWinControl*>(c);
   if (!container) return;
-  std::vector<TControl*> children = container->ControlList();
-  for (TControl* child : children) {
-    const auto& now = container->ControlList();
-    if (std::find(now.begin(), now.end(), child) != now.end()) InitiateActions(child);
-  }
+  for (int i = 0; i < container->ControlCount(); ++i) InitiateActions(container->Controls(i));
 }
 
 }  // namespace

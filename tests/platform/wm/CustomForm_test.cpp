@@ -86,6 +86,16 @@ TEST_F(FormTest, TabMovesThroughTabStopsInTabOrderAndWraps) {
   backend.PressKey(vk::kTab, backend::kShift);
   Settle();
   EXPECT_EQ(form->ActiveControl(), last);
+  last->Hide();  // the focus cannot stay on a hidden control
+  EXPECT_EQ(form->ActiveControl(), nullptr);
+  EXPECT_TRUE(form->Focused());
+  group->SetEnabled(false);  // nor inside a disabled one
+  backend.PressKey(vk::kTab);
+  Settle();
+  EXPECT_EQ(form->ActiveControl(), first);
+  backend.PressKey(vk::kTab);
+  Settle();
+  EXPECT_EQ(form->ActiveControl(), first) << "the only one left";
 }
 
 TEST_F(FormTest, AnMdiFrameKeepsTheFocusUntilTabOrShiftTab) {
@@ -251,8 +261,11 @@ TEST_F(FormTest, AlignedControlsShareTheClientAreaAndTheMdiAreaIsTheRest) {
   EXPECT_EQ(form->MDIClientRect(), (gfx::Rect{30, 56, 400, 280}));
   top->SetHeight(80);  // an aligned control that grows pushes the rest
   EXPECT_EQ(left->BoundsRect(), (gfx::Rect{0, 80, 30, 280}));
-  form->SetBounds(form->Left(), form->Top(), 500, 300);
+  auto* corner = new Probe(form, {350, 250, 390, 270}, "Corner");
+  corner->SetAnchors(akRight | akBottom);
+  form->SetBounds(form->Left(), form->Top(), 500, 350);
   EXPECT_EQ(top->BoundsRect(), (gfx::Rect{0, 0, 500, 80}));
+  EXPECT_EQ(corner->BoundsRect(), (gfx::Rect{450, 300, 490, 320})) << "keeps its distances";
 }
 
 TEST_F(FormTest, ScalesControlsByTheCharacterHeightWhenTheScreenIsNot96Dpi) {
