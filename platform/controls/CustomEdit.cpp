@@ -36,8 +36,7 @@ constexpr int kMargin = 1;
 
 TCustomEdit::TCustomEdit(TComponent* owner) : TWinControl(owner) {
   SetTabStop(true);
-  SetColor(gfx::clWindow);
-  SetParentColor(false);
+  SetColor(gfx::clWindow);  // and no longer the parent's
   SetBounds(0, 0, 121, 21);
 }
 
@@ -108,7 +107,7 @@ void TCustomEdit::SetHideSelection(bool v) {
   Invalidate();
 }
 
-std::vector<TCustomEdit::MenuEntry> TCustomEdit::EditMenu() {
+std::vector<TPopupMenu::Entry> TCustomEdit::EditMenu() {
   const bool selected = buffer_.HasSelection();
   const bool writable = !ReadOnly();
   const bool clipboardText = Application && Application->Backend().ClipboardHasText();
@@ -298,7 +297,7 @@ bool TCustomEdit::ContextPopup(gfx::Point screenPos) {
   // Taking the focus this way is not a click into the text: AutoSelect selects everything.
   if (!Focused() && CanFocus()) SetFocus();
   if (PopupMenu()) return TWinControl::ContextPopup(screenPos);
-  OpenEditMenu(screenPos);
+  TPopupMenu::PopupEntries(EditMenu(), screenPos);
   return true;
 }
 
@@ -477,5 +476,3 @@ void TCustomEdit::StopCaretBlink() {
   caretTimer_ = 0;
   caretOn_ = false;
 }
-
-void TCustomEdit::OpenEditMenu(gfx::Point screenPos) {}

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/controls/EditBuffer.h"
+#include "platform/controls/PopupMenu.h"
 #include "platform/wm/TimerService.h"
 #include "platform/wm/WinControl.h"
 
@@ -19,13 +19,6 @@ using TBorderStyle = TFormBorderStyle;  // bsNone or bsSingle
 class TCustomEdit : public TWinControl {
   COMANDOS_CLASS(TCustomEdit, TWinControl)
  public:
-  // One entry of the field's edit menu; the caption "-" is a separator.
-  struct MenuEntry {
-    std::string caption;
-    bool enabled = false;
-    std::function<void()> action;
-  };
-
   static constexpr int kCaretBlinkMs = 530;  // the desktop's caret blink time
   static constexpr int kAutoScrollMs = 50;   // while a drag selection is held past an edge
 
@@ -71,7 +64,7 @@ class TCustomEdit : public TWinControl {
   TNotifyEvent OnChange;
 
   // The standard edit menu as it stands now: Undo, Cut, Copy, Paste, Delete, Select All.
-  std::vector<MenuEntry> EditMenu();
+  std::vector<TPopupMenu::Entry> EditMenu();
 
   // Where the text and the caret are drawn, in client coordinates.
   gfx::Rect TextRect() const;
@@ -117,7 +110,6 @@ class TCustomEdit : public TWinControl {
   void StopAutoScroll();
   void RestartCaretBlink();
   void StopCaretBlink();
-  void OpenEditMenu(gfx::Point screenPos);
 
   EditBuffer buffer_;
   bool autoSelect_ = true;

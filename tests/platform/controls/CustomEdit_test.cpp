@@ -39,6 +39,7 @@ TEST_F(CustomEditTest, AutoSelectWhenFocusComesByKeyboardOrContextMenuButNotByCl
       {"right click",
        [](CustomEditTest& t) {
          t.display_.Click(At(t.first_, 10, 10), backend::MouseButton::Right);
+         t.display_.PressKey(vk::kEscape);  // closes the edit menu that opens
          t.app_.ProcessMessages();
        },
        &CustomEditTest::first_, "exemplo 1"},
@@ -336,7 +337,7 @@ TEST_F(CustomEditTest, EditMenuEnablesWhatCanAct) {
     c.setup(*this);
     std::vector<std::string> captions;
     std::vector<bool> enabled;
-    for (const TCustomEdit::MenuEntry& e : first_->EditMenu()) {
+    for (const TPopupMenu::Entry& e : first_->EditMenu()) {
       if (e.caption == "-") continue;
       captions.push_back(e.caption);
       enabled.push_back(e.enabled);
@@ -345,12 +346,15 @@ TEST_F(CustomEditTest, EditMenuEnablesWhatCanAct) {
                                                   "Select &All"}));
     EXPECT_EQ(enabled, c.expectEnabled) << c.name;
   }
-  // An entry acts on its field.
+  // A right click opens the menu on the field, which it focuses (so selecting everything),
+  // and its entries act on the field.
   first_->SetText("exemplo 1");
-  FocusWith(first_, 0, 7);
-  for (const TCustomEdit::MenuEntry& e : first_->EditMenu())
-    if (e.caption == "&Delete") e.action();
-  EXPECT_EQ(first_->Text(), " 1");
+  form_->SetActiveControl(nullptr);
+  display_.Click(At(first_, 10, 10), backend::MouseButton::Right);
+  display_.PressKey('T');  // Cu&t
+  app_.ProcessMessages();
+  EXPECT_EQ(first_->Text(), "");
+  EXPECT_EQ(display_.ClipboardText().value_or(""), "exemplo 1");
 }
 
 TEST_F(CustomEditTest, TextFromTheProgram) {
