@@ -322,6 +322,9 @@ void TApplication::Idle() {
 void TApplication::TrackMouse() {
   TControl* c = nullptr;
   TCustomForm* form = FindForm(pointerWindow_);
+  // An explicit capture (an open menu, a drag) owns the mouse: controls of other windows
+  // under the pointer must not light up beneath it.
+  if (explicitCapture_ && captureControl_ && form != captureControl_->ParentForm()) form = nullptr;
   if (form && form != hintWindow_ && form->Showing() &&
       gfx::Rect{0, 0, form->Width(), form->Height()}.Contains(pointerPos_)) {
     // Disabled controls count: their tooltips and hints show as well.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "WmFixture.h"
 #include "platform/backend/VirtualKeys.h"
 #include "platform/wm/PopupMenuBase.h"
@@ -50,6 +52,26 @@ TEST_F(FormTest, APressKeepsTheMouseUntilReleasedAndExplicitCaptureCrossesWindow
   EXPECT_EQ(a->log.front(), "move -50,500");
   a->SetMouseCapture(false);
   EXPECT_EQ(backend.GrabWindow(), backend::kNoWindow);
+}
+
+TEST_F(FormTest, UnderAnExplicitCaptureControlsOfOtherWindowsDoNotLightUp) {
+  TestForm* form = ShowMain();
+  auto* under = new Probe(form, {10, 10, 60, 60}, "Under");
+  TestForm* menu = nullptr;
+  app->CreateForm(menu);
+  menu->SetBounds(300, 300, 50, 50);
+  menu->Show();
+  auto* owner = new Probe(menu, {0, 0, 50, 50}, "Owner");
+  Settle();
+  owner->SetMouseCapture(true);
+  backend.MoveMouse(At(under, 5, 5));
+  Settle();
+  EXPECT_NE(app->MouseControl(), under);
+  EXPECT_EQ(std::count(under->log.begin(), under->log.end(), "enter"), 0);
+  owner->SetMouseCapture(false);
+  backend.MoveMouse(At(under, 6, 6));
+  Settle();
+  EXPECT_EQ(app->MouseControl(), under);
 }
 
 TEST_F(FormTest, DoubleClickGivesDblClickThenADoublePress) {
