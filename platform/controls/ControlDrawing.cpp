@@ -1,0 +1,56 @@
+#include "platform/controls/ControlDrawing.h"
+
+#include "platform/wm/Application.h"
+
+bool UnderlineAccessKeys() {
+  return Application && Application->Backend().UnderlineAccessKeys();
+}
+
+void DrawControlCaption(gfx::Canvas& canvas, const gfx::Font& font, gfx::Point topLeft,
+                        std::string_view caption, gfx::Color color, bool enabled) {
+  const bool underline = UnderlineAccessKeys();
+  if (enabled) {
+    canvas.DrawCaption(font, topLeft, caption, color, underline);
+    return;
+  }
+  canvas.DrawCaption(font, topLeft + gfx::Point{1, 1}, caption, gfx::clBtnHighlight, underline);
+  canvas.DrawCaption(font, topLeft, caption, gfx::clBtnShadow, underline);
+}
+
+void DrawControlText(gfx::Canvas& canvas, const gfx::Font& font, gfx::Point topLeft,
+                     std::string_view text, gfx::Color color, bool enabled, int maxWidth) {
+  constexpr auto kEllipsis = gfx::TextOverflow::Ellipsis;
+  if (enabled) {
+    canvas.DrawText(font, topLeft, text, color, maxWidth, kEllipsis);
+    return;
+  }
+  canvas.DrawText(font, topLeft + gfx::Point{1, 1}, text, gfx::clBtnHighlight, maxWidth, kEllipsis);
+  canvas.DrawText(font, topLeft, text, gfx::clBtnShadow, maxWidth, kEllipsis);
+}
+
+void DrawArrow(gfx::Canvas& canvas, gfx::Rect r, ArrowDirection direction, bool enabled) {
+  // Four rows, 7, 5, 3 and 1 pixels wide.
+  constexpr int kRows = 4, kWidth = 7;
+  const int left = r.left + (r.Width() - kWidth) / 2;
+  const int top = r.top + (r.Height() - kRows) / 2;
+  auto draw = [&](int dx, int dy, gfx::Color c) {
+    for (int row = 0; row < kRows; ++row) {
+      const int inset = direction == ArrowDirection::Down ? row : kRows - 1 - row;
+      canvas.HLine(left + dx + inset, left + dx + kWidth - inset, top + dy + row, c);
+    }
+  };
+  if (enabled) {
+    draw(0, 0, gfx::clBtnText);
+    return;
+  }
+  draw(1, 1, gfx::clBtnHighlight);
+  draw(0, 0, gfx::clBtnShadow);
+}
+
+void DrawButtonFace(gfx::Canvas& canvas, gfx::Rect r, bool pressed) {
+  canvas.FillRect(r, gfx::clBtnFace);
+  if (pressed)
+    canvas.FrameRect(r, gfx::clBtnShadow);
+  else
+    canvas.DrawEdge(r, gfx::Edge::Raised);
+}
