@@ -1,0 +1,76 @@
+#pragma once
+
+#include "platform/wm/CustomForm.h"
+
+class TControlBar;
+
+// The small window a band floats in once it is dragged out of its bar area: a topmost tool
+// window, sized to its bar, with a caption of its own (the first line of the bar's Caption) and
+// a close box. Dragging the caption moves it, and over the bar area docks the bar again;
+// dragging the border resizes it, and the bar with it. Closing it hides the bar, if the bar
+// allows hiding; otherwise it is refused with an error. A hidden bar shown again brings its
+// window back where it was.
+//
+// The application owns the window; the bar stays owned by its form, and the window that goes
+// frees itself once its bar has left it.
+class TFloatingBarWindow : public TCustomForm {
+  COMANDOS_CLASS(TFloatingBarWindow, TCustomForm)
+ public:
+  static constexpr int kFrame = 3;           // the raised border
+  static constexpr int kCaptionHeight = 15;  // the caption strip, with a line below it
+
+  explicit TFloatingBarWindow(TComponent* owner);
+  ~TFloatingBarWindow() override;
+
+  TControl* Bar() const { return bar_; }
+  // Where the bar docks again: the bar area it was dragged out of.
+  TControlBar* DockSite() const { return dockSite_; }
+
+  // Takes bar in, with the bar's top-left at barScreen, and shows the window.
+  void Float(TControl* bar, TControlBar* dockSite, gfx::Point barScreen);
+  // Goes on with the drag that floated the bar: the window follows the pointer, now at a
+  // screen point, until the left button is released.
+  void ContinueDrag(gfx::Point screenPoint);
+
+  gfx::Rect CaptionRect() const;
+  gfx::Rect CloseBoxRect() const;
+  gfx::Point BarOrigin() const { return {kFrame, kFrame + kCaptionHeight}; }
+
+  void Paint(gfx::Canvas& canvas) override;
+  void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+  void MouseMove(TShiftState shift, int x, int y) override;
+  void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+  void CaptureLost() override;
+
+ protected:
+  void CreateParams(backend::WindowParams& params) override;
+  void DoClose(TCloseAction& action) override;
+  void AlignControls(gfx::Rect& rect) override;
+  void ChildChanged(TControl* c) override { Realign(); }
+  void Notification(TComponent* c, Operation op) override;
+
+ private:
+  enum class Gesture { None, Move, Resize, CloseBox };
+  // Edges a resize drag moves, a set.
+  enum Edges : unsigned { kLeft = 1, kTop = 2, kRight = 4, kBottom = 8 };
+
+  gfx::Size ChromeSize() const { return {2 * kFrame, 2 * kFrame + kCaptionHeight}; }
+  gfx::Size MinimumSize() const;
+  unsigned EdgesAt(gfx::Point p) const;
+  void ResizeTo(gfx::Point pointer);
+  void Dock(gfx::Point pointer);
+  // The bar left the window (docked elsewhere, destroyed): nothing is left to show.
+  void LoseBar();
+
+  TControl* bar_ = nullptr;
+  TControlBar* dockSite_ = nullptr;
+  gfx::Size sizedTo_;           // the client size the window last gave itself
+  bool hiddenWithBar_ = false;  // hidden because the bar was hidden
+  Gesture gesture_ = Gesture::None;
+  bool explicitCapture_ = false;  // the capture was taken, not given by a press here
+  gfx::Point grab_;               // Move: the pointer from the window's top-left
+  unsigned edges_ = 0;            // Resize
+  gfx::Rect startBounds_;         // Resize
+  gfx::Point startPointer_;       // Resize
+  bool closeBoxDown_ = false;     // CloseBox: pressed and the pointer over it
+};
