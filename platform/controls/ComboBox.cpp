@@ -96,6 +96,7 @@ TComboBox::TComboBox(TComponent* owner) : TWinControl(owner) {
 
 TComboBox::~TComboBox() {
   CloseUp(false);
+  if (Application) Application->RemoveMessageHook(releaseHook_);
   // The list is this control's; the window must not free it.
   list_->SetParent(nullptr);
   window_.reset();
@@ -118,10 +119,11 @@ void TComboBox::SetItemIndex(int v) {
     loadedItemIndex_ = v;
     return;
   }
+  const int before = ItemIndex();
   list_->SetItemIndex(v);
   savedIndex_ = list_->ItemIndex();
   SyncText();
-  Invalidate();
+  if (ItemIndex() != before) Invalidate();
 }
 
 void TComboBox::SetDropDownCount(int v) {
@@ -225,8 +227,17 @@ void TComboBox::DropDown() {
       return false;
     }
     if (e.type == backend::EventType::MouseDown && e.window != window_->Handle()) {
-      // A press anywhere else only closes the list, this field included.
+      // A press anywhere else only closes the list, this field included; its release is not
+      // seen either, so that it clicks nothing and opens no context menu.
       CloseUp(false);
+      Application->RemoveMessageHook(releaseHook_);
+      releaseHook_ =
+          Application->AddMessageHook([this, button = e.button](const backend::Event& up) {
+            if (up.type != backend::EventType::MouseUp || up.button != button) return false;
+            Application->RemoveMessageHook(releaseHook_);
+            releaseHook_ = 0;
+            return true;
+          });
       return true;
     }
     const TCustomForm* form = ParentForm();

@@ -85,5 +85,6 @@ class TComboBox : public TWinControl {
   int loadedItemIndex_ = -1;  // the stored ItemIndex, applied once the rows are read
   int savedIndex_ = -1;       // the selection when the list opened
   int hook_ = 0;              // the message hook that closes the open list
+  int releaseHook_ = 0;       // swallows the release of the press that closed it
   bool pressing_ = false;     // the press that opened the list is still held
 };

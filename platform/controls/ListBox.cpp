@@ -47,10 +47,6 @@ TCustomListBox::TCustomListBox(TComponent* owner) : TWinControl(owner) {
   SetBounds(0, 0, 121, 97);
 }
 
-TCustomListBox::~TCustomListBox() {
-  items_.SetOnChange({});
-}
-
 int TCustomListBox::RowHeight() const {
   return style_ == lbStandard ? std::max(1, gfx::MetricsOf(Font().Value()).height)
                               : std::max(1, itemHeight_);
@@ -213,10 +209,15 @@ void TCustomListBox::SetCaret(int i) {
 }
 
 void TCustomListBox::SelectOnly(int i) {
+  // Repaints only for a change: windows set their lists' selection again at every idle pass.
   if (multiSelect_) {
-    std::fill(selected_.begin(), selected_.end(), false);
-    if (i >= 0) selected_[i] = true;
-    Invalidate();
+    bool changed = false;
+    for (int row = 0; row < Count(); ++row) {
+      if (selected_[row] == (row == i)) continue;
+      selected_[row] = row == i;
+      changed = true;
+    }
+    if (changed) Invalidate();
   }
   anchor_ = i;
   SetCaret(i);

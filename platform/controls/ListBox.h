@@ -46,7 +46,6 @@ class TCustomListBox : public TWinControl {
   static constexpr int kWheelRows = 3;      // rows a wheel notch scrolls
 
   explicit TCustomListBox(TComponent* owner);
-  ~TCustomListBox() override;
 
   TStrings& Items() { return items_; }
   const TStrings& Items() const { return items_; }

@@ -573,6 +573,23 @@ TEST_F(DialogFixture, OwnerDrawIsAskedForEachShownRowWithItsRectangleAndState) {
             Resolved(gfx::clHighlight));
 }
 
+TEST_F(DialogFixture, ResizingTheWindowEnlargesThePagesAndTheListsAnchoredToThem) {
+  constexpr TAnchors kAll = akLeft | akTop | akRight | akBottom;
+  pages_->SetAnchors(kAll);
+  commands_->SetAnchors(kAll);
+  close_->SetAnchors(akRight | akBottom);
+  pages_->SetActivePage(actions_);
+  commands_->SetTopIndex(7);  // the last rows
+  form_->SetBounds(100, 100, 371 + 40, 334 + 60);
+  EXPECT_EQ(actions_->BoundsRect(), pages_->DisplayRect());
+  EXPECT_EQ(commands_->Width(), 240);
+  EXPECT_EQ(commands_->VisibleRows(), 8);
+  EXPECT_EQ(commands_->ScrollBar().BoundsRect().right, commands_->Width() - 2);
+  EXPECT_EQ(close_->BoundsRect().right, form_->Width() - 4);
+  // The last row stays at the bottom rather than leaving blank space under it.
+  EXPECT_EQ(commands_->TopIndex(), 12 - 8);
+}
+
 TEST_F(DialogFixture, RowsAddedAndRemovedKeepTheSelectionOnTheSameRows) {
   pages_->SetActivePage(actions_);
   ClickRow(commands_, 2);
@@ -587,6 +604,23 @@ TEST_F(DialogFixture, RowsAddedAndRemovedKeepTheSelectionOnTheSameRows) {
   EXPECT_EQ(commands_->SelCount(), 0);
   EXPECT_FALSE(commands_->ScrollBar().Visible());
   EXPECT_THROW(commands_->Selected(0), EListError);
+}
+
+TEST_F(DialogFixture, SettingWhatIsAlreadyShownRepaintsNothing) {
+  auto setAll = [this] {
+    commands_->SetItemIndex(2);
+    categories_->SetItemIndex(1);
+    combo_->SetItemIndex(1);
+    applyAll_->SetChecked(true);
+    bars_->SetChecked(1, false);
+    pages_->SetActivePage(actions_);
+    close_->SetDefault(true);
+  };
+  setAll();
+  Paint();
+  ASSERT_FALSE(form_->HasDamage());
+  setAll();
+  EXPECT_FALSE(form_->HasDamage());
 }
 
 // The check list.
@@ -661,8 +695,17 @@ TEST_F(DialogFixture, PressingTheFieldAndReleasingOnARowChoosesIt) {
   EXPECT_EQ(comboChanges_, 1);
 }
 
+// Counts the releases it sees.
+class ReleaseProbe : public TControl {
+ public:
+  using TControl::TControl;
+  void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override { ++releases; }
+  int releases = 0;
+};
+
 TEST_F(DialogFixture, AClickElsewhereOnlyClosesTheOpenList) {
-  for (TControl* elsewhere : std::vector<TControl*>{combo_, reset_}) {
+  auto* probe = Add<ReleaseProbe>(form_, 200, 302, 40, 25);
+  for (TControl* elsewhere : std::vector<TControl*>{combo_, reset_, probe}) {
     Click(Centre(combo_, combo_->ClientRect()));
     ASSERT_TRUE(combo_->DroppedDown());
     display_.MoveMouse(Centre(combo_->DropDownList(), combo_->DropDownList()->ItemRect(0)));
@@ -671,7 +714,10 @@ TEST_F(DialogFixture, AClickElsewhereOnlyClosesTheOpenList) {
     EXPECT_EQ(combo_->ItemIndex(), 2);
   }
   EXPECT_EQ(resetClicks_, 0);
+  EXPECT_EQ(probe->releases, 0);
   EXPECT_EQ(comboChanges_, 0);
+  Click(Centre(probe, probe->ClientRect()));
+  EXPECT_EQ(probe->releases, 1);
 }
 
 TEST_F(DialogFixture, TheDropDownListWorksFromTheKeyboard) {
