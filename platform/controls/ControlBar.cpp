@@ -112,6 +112,8 @@ void TControlBar::Reconcile() {
   std::erase_if(bands_, [&children](const Band& b) {
     return std::find(children.begin(), children.end(), b.control) == children.end();
   });
+  if (drag_ && std::find(children.begin(), children.end(), drag_->control) == children.end())
+    DropDrag();
   for (TControl* c : children) {
     if (Band* band = Find(c)) {
       // Resized by itself it keeps its place; moved by someone, it goes where it was put.
@@ -252,7 +254,7 @@ void TControlBar::BeginDrag(TControl* c, gfx::Point grab) {
 
 void TControlBar::DragTo(gfx::Point p, TShiftState shift) {
   TControl* c = drag_->control;
-  if (!IsBand(c) || !c->Visible()) {
+  if (!c->Visible()) {
     EndDrag();
     return;
   }
@@ -275,16 +277,22 @@ void TControlBar::DragTo(gfx::Point p, TShiftState shift) {
   band->row = RowAt(topLeft.y + FrameHeight(c) / 2, drag_->startRows);
   band->x = topLeft.x;
   band->assigned = c->BoundsRect();
+  drag_->moved = true;
   Realign();
 }
 
 void TControlBar::EndDrag() {
   TControl* c = drag_->control;
+  const bool moved = drag_->moved;
+  DropDrag();
+  Realign();
+  if (moved) OnBandMove(c);
+}
+
+void TControlBar::DropDrag() {
   const bool explicitCapture = drag_->explicitCapture;
   drag_.reset();
   if (explicitCapture) SetMouseCapture(false);
-  Realign();
-  if (IsBand(c)) OnBandMove(c);
 }
 
 bool TControlBar::FarOutside(gfx::Point topLeft, const TControl* c) const {

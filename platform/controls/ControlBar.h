@@ -99,6 +99,7 @@ class TControlBar : public TWinControl {
     std::vector<Band> start;       // the bands when it was picked up
     std::vector<int> startRows;    // and the rows' heights
     bool explicitCapture = false;  // docked from a floating window: the capture was taken
+    bool moved = false;
   };
 
   bool IsBand(const TControl* c) const;
@@ -119,6 +120,8 @@ class TControlBar : public TWinControl {
   // The pointer at p (this control's coordinates) during a drag.
   void DragTo(gfx::Point p, TShiftState shift);
   void EndDrag();
+  // The dragged control left: the drag ends without it.
+  void DropDrag();
   // Whether a frame whose top-left is at topLeft (from the rows' origin) has left the client
   // area by more than the height of its control.
   bool FarOutside(gfx::Point topLeft, const TControl* c) const;

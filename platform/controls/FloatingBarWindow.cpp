@@ -253,8 +253,22 @@ void TFloatingBarWindow::AlignControls(gfx::Rect&) {
 
 void TFloatingBarWindow::LoseBar() {
   bar_ = nullptr;
+  gesture_ = Gesture::None;
+  if (explicitCapture_) {
+    explicitCapture_ = false;
+    SetMouseCapture(false);
+  }
   Hide();
   Release();
+}
+
+void TFloatingBarWindow::Activate() {
+  TCustomForm::Activate();
+  // The bar's commands act on the main window's focused field: a click on the bar leaves the
+  // activation, and so the keyboard focus, with the main window.
+  TCustomForm* main = Application ? Application->MainForm() : nullptr;
+  if (main && main != this && main->Visible() && main->Enabled() && main->HandleAllocated())
+    Application->Backend().Activate(main->Handle());
 }
 
 void TFloatingBarWindow::Notification(TComponent* c, Operation op) {

@@ -44,6 +44,7 @@ class TFloatingBarWindow : public TCustomForm {
 
  protected:
   void CreateParams(backend::WindowParams& params) override;
+  void Activate() override;
   void DoClose(TCloseAction& action) override;
   void AlignControls(gfx::Rect& rect) override;
   void ChildChanged(TControl* c) override { Realign(); }

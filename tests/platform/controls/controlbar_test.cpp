@@ -365,6 +365,20 @@ TEST_F(ControlBarTest, DraggingTheWindowOverTheBarAreaDocksTheBarUnderThePointer
   EXPECT_EQ(app_->CaptureControl(), nullptr);
 }
 
+TEST_F(ControlBarTest, ClickingAFloatingBarLeavesTheFocusInTheMainWindow) {
+  auto* field = new TWinControl(form_);
+  field->SetBounds(20, 200, 100, 20);
+  field->SetTabStop(true);
+  field->SetParent(form_);
+  field->SetFocus();
+  TFloatingBarWindow* window = FloatToolBar();
+  ASSERT_NE(window, nullptr);
+  display_.Click(toolBar_->ClientToScreen({50, 10}));
+  Settle();
+  EXPECT_EQ(display_.ActiveWindow(), form_->Handle());
+  EXPECT_TRUE(field->Focused());
+}
+
 TEST_F(ControlBarTest, CtrlKeepsTheWindowFloatingOverTheBarArea) {
   TFloatingBarWindow* window = FloatToolBar();
   ASSERT_NE(window, nullptr);
