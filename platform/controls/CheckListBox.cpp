@@ -98,10 +98,12 @@ void TCheckListBox::DrawItem(gfx::Canvas& canvas, int index, gfx::Rect rect,
 }
 
 void TCheckListBox::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
-  TCustomListBox::MouseDown(button, shift, x, y);
-  if (button != TMouseButton::mbLeft) return;
   const int i = ItemAtPos({x, y}, true);
-  if (i >= 0 && CheckRect(i).Contains({x, y})) ToggleRow(i);
+  const bool onBox = button == TMouseButton::mbLeft && i >= 0 && CheckRect(i).Contains({x, y});
+  const int count = Count();
+  TCustomListBox::MouseDown(button, shift, x, y);
+  // The row is selected first; a handler of that may have changed the rows.
+  if (onBox && Count() == count) ToggleRow(i);
 }
 
 void TCheckListBox::KeyDown(std::uint16_t& key, TShiftState shift) {
