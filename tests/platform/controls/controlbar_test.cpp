@@ -350,7 +350,8 @@ TEST_F(ControlBarTest, DraggingTheWindowOverTheBarAreaDocksTheBarUnderThePointer
   display_.MoveMouse(At(600, 12));
   Settle();
   EXPECT_EQ(toolBar_->Parent(), bar_) << "docked at once";
-  EXPECT_FALSE(window->Visible());
+  const std::vector<TCustomForm*>& forms = app_->Forms();
+  EXPECT_EQ(std::count(forms.begin(), forms.end(), window), 0) << "the window is freed";
   display_.MoveMouse(At(590, 10));  // and still dragged as a band
   Settle();
   EXPECT_TRUE(bar_->BandRect(toolBar_).Contains({590, 10}));
@@ -360,8 +361,6 @@ TEST_F(ControlBarTest, DraggingTheWindowOverTheBarAreaDocksTheBarUnderThePointer
   EXPECT_EQ(bar_->RowOf(toolBar_), 0);
   EXPECT_EQ(bar_->Height(), 30);
   EXPECT_EQ(toolBar_->changes, (std::vector<bool>{true, false}));
-  const std::vector<TCustomForm*>& forms = app_->Forms();
-  EXPECT_EQ(std::count(forms.begin(), forms.end(), window), 0) << "the window is freed";
   EXPECT_EQ(app_->CaptureControl(), nullptr);
 }
 
