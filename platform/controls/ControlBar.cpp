@@ -107,7 +107,8 @@ void TControlBar::PlaceFromBounds(Band& band) const {
 }
 
 void TControlBar::Reconcile() {
-  const std::vector<TControl*>& children = ControlList();
+  // A copy: an OnBandInfo handler may add or remove controls.
+  const std::vector<TControl*> children = ControlList();
   // Compared by address only: a control that left may be gone already.
   std::erase_if(bands_, [&children](const Band& b) {
     return std::find(children.begin(), children.end(), b.control) == children.end();
