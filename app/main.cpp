@@ -1,6 +1,46 @@
-#include <cstdio>
+#include <exception>
+#include <memory>
 
-int main() {
-  std::fputs("comandos: the window system is not built yet\n", stderr);
-  return 1;
+#include "platform/backend/x11/X11Backend.h"
+#include "platform/gfx/Bitmap.h"
+#include "platform/wm/Application.h"
+#include "resources/Resources.h"
+#include "ui/Unit1.h"
+
+namespace {
+
+// The largest image of "MAINICON": the window manager scales it for the taskbar and the title.
+gfx::Bitmap ProgramIcon() {
+  gfx::Bitmap icon;
+  const auto images = resources::FindIcon("MAINICON");
+  if (images.empty()) return icon;
+  const resources::IconImage& image = images.front();
+  icon.Resize(image.width, image.height);
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x)
+      icon.Set(x, y, image.pixels[static_cast<std::size_t>(y) * image.width + x]);
+  return icon;
+}
+
+}  // namespace
+
+// The program takes no arguments; argv[0] gives only the application's title.
+int main(int argc, char** argv) {
+  std::unique_ptr<backend::X11Backend> display;
+  try {
+    display = std::make_unique<backend::X11Backend>();
+  } catch (const std::exception& e) {
+    return ShowLastResortError(e);
+  }
+  TApplication app(*display, argc > 0 ? argv[0] : "comandos");
+  try {
+    app.CreateForm(Form1);
+    // Its native window is made only now that it is the main window, so that it is made as
+    // one: on the taskbar, with the program's icon.
+    Form1->HandleNeeded();
+    display->SetIcon(Form1->Handle(), ProgramIcon());
+  } catch (const std::exception& e) {
+    return ShowLastResortError(e);
+  }
+  return app.Run();
 }

@@ -35,3 +35,4 @@ COMANDOS_EXCEPTION(EInvalidOperation, Exception);
 COMANDOS_EXCEPTION(EConvertError, Exception);
 COMANDOS_EXCEPTION(EOutOfResources, Exception);
 COMANDOS_EXCEPTION(EActionError, Exception);
+COMANDOS_EXCEPTION(EResNotFound, Exception);
