@@ -72,8 +72,11 @@ TEST_F(StreamConverterTest, WindowDescriptionGoesToTextAndBackByteForByte) {
   ASSERT_EQ(toBinary.exitCode, 0) << toBinary.output;
   EXPECT_EQ(ReadFile(Path("back.bin")), binary);
 
-  EXPECT_EQ(RunTool("check " + Path("form.bin")).exitCode, 0);
-  EXPECT_EQ(RunTool("check " + Path("form.txt")).exitCode, 0);
+  for (const std::string& sound : {Path("form.bin"), Path("form.txt")}) {
+    const Outcome check = RunTool("check " + sound);
+    EXPECT_EQ(check.exitCode, 0);
+    EXPECT_EQ(check.output, "") << "a sound stream is checked silently";
+  }
 }
 
 TEST_F(StreamConverterTest, BadInputFailsWithAClearMessage) {
@@ -86,7 +89,7 @@ TEST_F(StreamConverterTest, BadInputFailsWithAClearMessage) {
     std::string says;
   };
   const std::vector<Case> cases = {
-      {"check " + Path("cut.bin"), 1, "offset"},
+      {"check " + Path("cut.bin"), 1, Path("cut.bin") + ": offset "},
       {"check " + Path("bad.txt"), 1, "line 3"},  // where the missing value was due
       {"totext " + Path("missing.bin"), 1, "missing.bin"},
       {"totext " + dir_.string(), 1, dir_.filename().string()},

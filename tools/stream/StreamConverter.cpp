@@ -24,14 +24,14 @@ const char kUsage[] =
     "Usage:\n"
     "  comandos-stream totext IN [OUT]    write IN in text form, to OUT or standard output\n"
     "  comandos-stream tobinary IN [OUT]  write IN as a binary stream, to OUT or standard output\n"
-    "  comandos-stream check IN           read IN and report whether it is sound\n"
+    "  comandos-stream check IN           read IN; silent when it is sound, else one line saying\n"
+    "                                     what is wrong and where\n"
     "  comandos-stream --help             show this\n"
     "\n"
     "IN may be in either form: a binary stream begins with \"TPF0\", anything else is read as\n"
     "text. Binary streams written by comandos convert to text and back to the same bytes; one\n"
     "written by another program may store a value in a kind the text form does not show (an\n"
-    "integer wider than it needs, say), which comes back in the kind comandos writes. check says\n"
-    "which is the case.\n"
+    "integer wider than it needs, say), which comes back in the kind comandos writes.\n"
     "\n"
     "Exit status: 0 on success, 1 when IN cannot be read, is damaged or cannot be converted,\n"
     "2 on wrong usage.\n";
@@ -87,7 +87,6 @@ bool IsBinary(const std::vector<std::uint8_t>& data) {
 struct Input {
   stream::Object tree;
   bool binary = false;
-  std::size_t end = 0;  // of the root object, in a binary input
 };
 
 Input Read(const std::string& path, std::vector<std::uint8_t>& data) {
@@ -96,7 +95,7 @@ Input Read(const std::string& path, std::vector<std::uint8_t>& data) {
   in.binary = IsBinary(data);
   try {
     if (in.binary) {
-      in.tree = stream::ReadBinary(data, &in.end);
+      in.tree = stream::ReadBinary(data);
     } else {
       in.tree = stream::ReadText(
           std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
@@ -107,35 +106,11 @@ Input Read(const std::string& path, std::vector<std::uint8_t>& data) {
   return in;
 }
 
-std::string Describe(const stream::Object& o) {
-  return o.name.empty() ? o.className : o.name + ": " + o.className;
-}
-
+// Silent when the stream is sound, like any checker meant for scripts; what is wrong goes to
+// standard error through the caller's Failure.
 int Check(const std::string& path) {
   std::vector<std::uint8_t> data;
-  Input in = Read(path, data);
-  std::string report = path + ": OK, ";
-  if (!in.binary) {
-    auto bytes = stream::WriteBinary(in.tree);
-    report += "text form of " + Describe(in.tree) + ", " + std::to_string(bytes.size()) +
-              " bytes in binary form";
-  } else {
-    report += "binary stream of " + Describe(in.tree);
-    if (in.end < data.size()) {
-      report +=
-          "; the " + std::to_string(data.size() - in.end) + " bytes after its end are ignored";
-    }
-    try {
-      auto again = stream::WriteBinary(stream::ReadText(stream::WriteText(in.tree)));
-      bool same = again.size() == in.end && std::equal(again.begin(), again.end(), data.begin());
-      report += same ? "; its text form converts back to the same bytes"
-                     : "; its text form converts back to other bytes (values stored in kinds "
-                       "the text form does not show)";
-    } catch (const EWriteError& e) {
-      report += "; it has no text form: " + e.Message();
-    }
-  }
-  std::printf("%s\n", report.c_str());
+  Read(path, data);
   return 0;
 }
 
@@ -176,7 +151,7 @@ int main(int argc, char** argv) {
       return Convert(args[0] == "totext", args[1], args.size() == 3 ? args[2] : "");
     }
   } catch (const Failure& f) {
-    std::fprintf(stderr, "comandos-stream: %s\n", f.message.c_str());
+    std::fprintf(stderr, "%s\n", f.message.c_str());
     return 1;
   }
   return Usage();
