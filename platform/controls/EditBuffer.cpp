@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdlib>
 
-#include "platform/gfx/Utf8.h"
+#include "platform/core/Utf8.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ namespace {
 std::u32string Decode(std::string_view s, std::size_t maxCount, bool stopAtLineBreak) {
   std::u32string out;
   for (std::size_t pos = 0; pos < s.size() && out.size() < maxCount;) {
-    const char32_t cp = gfx::DecodeUtf8(s, pos);
+    const char32_t cp = core::DecodeUtf8(s, pos);
     if (stopAtLineBreak && (cp == '\r' || cp == '\n' || cp == 0)) break;
     out.push_back(cp);
   }
@@ -51,7 +51,7 @@ std::string EditBuffer::TextRange(int from, int to) const {
   from = Clamp(from);
   to = Clamp(to);
   std::string out;
-  for (int i = from; i < to; ++i) gfx::AppendUtf8(out, text_[i]);
+  for (int i = from; i < to; ++i) core::AppendUtf8(out, text_[i]);
   return out;
 }
 

@@ -4,7 +4,7 @@
 
 #include "platform/core/Names.h"
 #include "platform/core/PropertyTable.h"
-#include "platform/gfx/Utf8.h"
+#include "platform/core/Utf8.h"
 
 namespace {
 
@@ -121,7 +121,7 @@ int TStrings::IndexOfObject(const TPersistent* object) const {
 
 int TStrings::NextStartingWith(std::string_view typed, int after) const {
   std::size_t pos = 0;
-  const char32_t ch = gfx::DecodeUtf8(typed, pos);
+  const char32_t ch = core::DecodeUtf8(typed, pos);
   if (ch <= ' ' || pos != typed.size() || rows_.empty()) return -1;
   auto fold = [](char32_t c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; };
   const int n = Count();
@@ -129,7 +129,7 @@ int TStrings::NextStartingWith(std::string_view typed, int after) const {
     const int i = ((std::max(after, -1) + step) % n + n) % n;
     const std::string& text = rows_[i].text;
     std::size_t at = 0;
-    if (!text.empty() && fold(gfx::DecodeUtf8(text, at)) == fold(ch)) return i;
+    if (!text.empty() && fold(core::DecodeUtf8(text, at)) == fold(ch)) return i;
   }
   return -1;
 }

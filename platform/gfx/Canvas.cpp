@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <utility>
 
+#include "platform/core/Utf8.h"
 #include "platform/gfx/ColorScheme.h"
 #include "platform/gfx/FontLibrary.h"
-#include "platform/gfx/Utf8.h"
 
 namespace gfx {
 
@@ -307,7 +307,7 @@ int Canvas::DrawText(const Font& font, Point topLeft, std::string_view utf8, Col
   const long long baseline = static_cast<long long>(topLeft.y) + origin_.y + sized.metrics.ascent;
   long long pen = left;
   for (std::size_t pos = 0; pos < utf8.size();) {
-    const GlyphImage& g = library.Glyph(sized, DecodeUtf8(utf8, pos));
+    const GlyphImage& g = library.Glyph(sized, core::DecodeUtf8(utf8, pos));
     if (paint && g.width > 0) {
       const long long gx = pen + g.left, gy = baseline - g.top;
       const Box box = Clipped({gx, gy, gx + g.width, gy + g.height});
@@ -353,7 +353,7 @@ int Canvas::DrawCaption(const Font& font, Point topLeft, std::string_view captio
   const int advance = DrawText(font, topLeft, parsed.text, c);
   if (!showAccelerator || parsed.accelerator == std::string::npos) return advance;
   std::size_t end = parsed.accelerator;
-  DecodeUtf8(parsed.text, end);
+  core::DecodeUtf8(parsed.text, end);
   const std::string_view text = parsed.text;
   Pixel p;
   if (!PixelOf(c, p)) return advance;

@@ -1,7 +1,7 @@
 #include "platform/gfx/Font.h"
 
+#include "platform/core/Utf8.h"
 #include "platform/gfx/FontLibrary.h"
-#include "platform/gfx/Utf8.h"
 
 namespace gfx {
 
@@ -32,7 +32,7 @@ std::size_t FittingHead(const SizedFont& font, std::string_view text, int maxWid
   int width = 0;
   while (pos < text.size()) {
     std::size_t next = pos;
-    const int advance = library.Glyph(font, DecodeUtf8(text, next)).advance;
+    const int advance = library.Glyph(font, core::DecodeUtf8(text, next)).advance;
     if (width + advance > maxWidth) break;
     width += advance;
     pos = next;
@@ -52,7 +52,7 @@ void WrapParagraph(const SizedFont& font, std::string_view text, int maxWidth,
     // the word, but always after at least one character.
     const std::size_t blank = text.substr(0, head + 1).find_last_of(' ');
     std::size_t end = blank != std::string_view::npos && blank > 0 ? blank : head;
-    if (end == 0) DecodeUtf8(text, end);
+    if (end == 0) core::DecodeUtf8(text, end);
     std::string_view line = text.substr(0, end);
     while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
     lines.emplace_back(line);
@@ -73,7 +73,7 @@ int TextWidth(const Font& font, std::string_view utf8) {
   const SizedFont& sized = library.Resolve(font);
   int width = 0;
   for (std::size_t pos = 0; pos < utf8.size();)
-    width += library.Glyph(sized, DecodeUtf8(utf8, pos)).advance;
+    width += library.Glyph(sized, core::DecodeUtf8(utf8, pos)).advance;
   return width;
 }
 
@@ -101,7 +101,7 @@ char32_t AcceleratorOf(std::string_view caption) {
   const ParsedCaption parsed = ParseCaption(caption);
   if (parsed.accelerator == std::string::npos) return 0;
   std::size_t pos = parsed.accelerator;
-  return ToUpper(DecodeUtf8(parsed.text, pos));
+  return ToUpper(core::DecodeUtf8(parsed.text, pos));
 }
 
 int CaptionWidth(const Font& font, std::string_view caption) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -22,13 +21,5 @@ std::optional<std::string> Utf8ToCp1252(std::string_view text);
 std::string Utf16ToUtf8(std::u16string_view units);
 // UTF-8 to UTF-16; each byte that is not part of a valid sequence becomes U+FFFD.
 std::u16string Utf8ToUtf16(std::string_view text);
-
-// The code point at pos, moving pos past it; a byte that does not start a valid sequence
-// (overlong, surrogate, beyond U+10FFFF, cut short) gives U+FFFD and moves one byte.
-char32_t NextCodePoint(std::string_view text, std::size_t& pos);
-bool IsValidUtf8(std::string_view text);
-void AppendUtf8(std::string& out, char32_t cp);
-
-inline constexpr char32_t kReplacementChar = 0xFFFD;
 
 }  // namespace stream

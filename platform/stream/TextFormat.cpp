@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "platform/core/Exception.h"
-#include "platform/stream/TextEncoding.h"
+#include "platform/core/Utf8.h"
 
 namespace stream {
 namespace {
@@ -303,12 +303,12 @@ class Lexer {
         if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) || IsNameChar(At(pos_))) {
           Fail(line_, "bad character code");
         }
-        AppendUtf8(out, static_cast<char32_t>(cp));
+        core::AppendUtf8(out, static_cast<char32_t>(cp));
       } else {
         break;
       }
     }
-    if (!IsValidUtf8(out)) Fail(t.line, "string is not valid UTF-8");
+    if (!core::IsValidUtf8(out)) Fail(t.line, "string is not valid UTF-8");
   }
 
   void LexBinary(Token& t) {
@@ -743,7 +743,7 @@ class TextWriter {
     bool quoted = false;
     std::size_t width = 0;  // of this line's piece, without its closing quote
     for (std::size_t pos = 0; pos < text.size();) {
-      char32_t cp = NextCodePoint(text, pos);
+      char32_t cp = core::DecodeUtf8(text, pos);
       bool printable = cp >= 0x20 && cp < 0x7F;
       std::string unit = !printable   ? "#" + std::to_string(cp)
                          : cp == '\'' ? "''"

@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "platform/backend/VirtualKeys.h"
+#include "platform/core/Utf8.h"
 #include "platform/gfx/Png.h"
-#include "platform/gfx/Utf8.h"
 
 namespace backend {
 
@@ -560,7 +560,7 @@ void HeadlessBackend::PressKey(std::uint16_t key, std::uint32_t shift) {
 
 void HeadlessBackend::TypeText(std::string_view utf8) {
   for (std::size_t pos = 0; pos < utf8.size();) {
-    const char32_t cp = gfx::DecodeUtf8(utf8, pos);
+    const char32_t cp = core::DecodeUtf8(utf8, pos);
     if (cp == '\n') {
       PressKey(vk::kReturn);
     } else if (cp == '\t') {
@@ -577,7 +577,7 @@ void HeadlessBackend::TypeText(std::string_view utf8) {
         key = std::uint16_t(cp);
       }
       std::string text;
-      gfx::AppendUtf8(text, cp);
+      core::AppendUtf8(text, cp);
       KeyDown(key, shift, text);
       KeyUp(key, shift);
     }

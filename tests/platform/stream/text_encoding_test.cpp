@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Utf8.h"
+
 using namespace stream;
 
 namespace {
@@ -28,7 +30,7 @@ TEST(TextEncoding, EveryWindows1252ByteComesBack) {
   std::vector<std::uint8_t> all;
   for (int b = 0; b < 256; ++b) all.push_back(static_cast<std::uint8_t>(b));
   std::string utf8 = Cp1252ToUtf8(all);
-  EXPECT_TRUE(IsValidUtf8(utf8));
+  EXPECT_TRUE(core::IsValidUtf8(utf8));
   auto back = Utf8ToCp1252(utf8);
   ASSERT_TRUE(back);
   EXPECT_EQ(*back, std::string(all.begin(), all.end()));
@@ -38,6 +40,9 @@ TEST(TextEncoding, Utf8ThatWindows1252CannotHold) {
   EXPECT_FALSE(Utf8ToCp1252("\xE6\x97\xA5"));  // 日
   EXPECT_FALSE(Utf8ToCp1252("\xC4\x80"));      // Ā
   EXPECT_FALSE(Utf8ToCp1252("\xC3"));          // cut short
+  EXPECT_FALSE(Utf8ToCp1252("\xC0\x80"));      // overlong
+  EXPECT_FALSE(Utf8ToCp1252("a\xFF"));         // not UTF-8 at all
+  EXPECT_FALSE(Utf8ToCp1252("\xEF\xBF\xBD"));  // U+FFFD itself
   EXPECT_EQ(Utf8ToCp1252("\xE2\x80\x9C"
                          "x"
                          "\xE2\x80\x9D"),
@@ -58,25 +63,11 @@ TEST(TextEncoding, Utf16) {
   EXPECT_EQ(Utf16ToUtf8(reversed), "\xEF\xBF\xBD\xEF\xBF\xBD");
 }
 
-TEST(TextEncoding, InvalidUtf8BecomesReplacementOneByteAtATime) {
-  const char* cases[] = {
-      "\xC0\x80",          // overlong
-      "\xED\xA0\x80",      // a surrogate
-      "\xF4\x90\x80\x80",  // beyond U+10FFFF
-      "\xE2\x82",          // cut short
-      "\x80",              // a lone continuation byte
-      "\xFF",
-  };
-  for (std::string_view s : cases) {
-    EXPECT_FALSE(IsValidUtf8(s)) << s;
-    std::size_t pos = 0;
-    EXPECT_EQ(NextCodePoint(s, pos), kReplacementChar);
-    EXPECT_EQ(pos, 1u);
-  }
+TEST(TextEncoding, EachBadUtf8ByteBecomesOneReplacement) {
   EXPECT_EQ(Utf8ToUtf16("a\xFF"
                         "b"),
             u"a\uFFFDb");
-  EXPECT_TRUE(IsValidUtf8("\xF4\x8F\xBF\xBF"));  // U+10FFFF
+  EXPECT_EQ(Utf8ToUtf16("\xE2\x82"), u"\uFFFD\uFFFD");  // cut short
 }
 
 }  // namespace
