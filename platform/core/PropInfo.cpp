@@ -3,20 +3,35 @@
 #include "platform/core/Collection.h"
 #include "platform/core/Exception.h"
 
+bool IsSimpleKind(PropKind kind) {
+  switch (kind) {
+    case PropKind::Integer:
+    case PropKind::Boolean:
+    case PropKind::Enum:
+    case PropKind::Set:
+    case PropKind::String:
+    case PropKind::Color:
+    case PropKind::Double:
+      return true;
+    case PropKind::Reference:
+    case PropKind::Object:
+    case PropKind::Collection:
+    case PropKind::Event:
+    case PropKind::Defined:
+      return false;
+  }
+  return false;
+}
+
 void AssignProperties(const TPersistent& source, TPersistent& dest) {
   if (!dest.InheritsFrom(source.Class()))
     throw EConvertError("Cannot assign a " + source.ClassName() + " to a " + dest.ClassName());
   for (const PropInfo* p : source.Class().Properties()) {
+    if (IsSimpleKind(p->kind)) {
+      p->read(dest, p->get(source));
+      continue;
+    }
     switch (p->kind) {
-      case PropKind::Integer:
-      case PropKind::Boolean:
-      case PropKind::Enum:
-      case PropKind::Set:
-      case PropKind::String:
-      case PropKind::Color:
-      case PropKind::Double:
-        p->read(dest, p->get(source));
-        break;
       case PropKind::Defined:
         if (auto v = p->writeDefined(source)) p->read(dest, *v);
         break;
@@ -38,6 +53,8 @@ void AssignProperties(const TPersistent& source, TPersistent& dest) {
         if (from && to && from != to) to->Assign(*from);
         break;
       }
+      default:  // the simple kinds, above
+        break;
     }
   }
 }

@@ -7,6 +7,10 @@
 #include "platform/core/ClassInfo.h"
 #include "platform/stream/Value.h"
 
+// Integer, Boolean, Enum, Set, String, Color and Double: a property whose value is one stream
+// value, read through get and applied through read.
+bool IsSimpleKind(PropKind kind);
+
 // One registered persistent property, type-erased: what the reader, the writer and Assign need.
 // Built by PropertyTable (PropertyTable.h); which members are set depends on kind.
 struct PropInfo {
@@ -15,7 +19,7 @@ struct PropInfo {
   // Empty: always stored. Checked before anything else is asked of the property when writing.
   std::function<bool(const TPersistent&)> storedIf;
 
-  // Integer, Boolean, Enum, Set, String, Color, Double: the current value in its stream form.
+  // The simple kinds: the current value in its stream form.
   std::function<stream::Value(const TPersistent&)> get;
   // Empty when the property has no default (then it is always written).
   std::function<bool(const TPersistent&)> isDefault;

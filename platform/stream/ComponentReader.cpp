@@ -159,17 +159,11 @@ class Reader {
       Apply(*nested, name.substr(dot + 1), storedName, value, inner);
       return;
     }
+    if (IsSimpleKind(info->kind) || info->kind == PropKind::Defined) {
+      info->read(target, value);
+      return;
+    }
     switch (info->kind) {
-      case PropKind::Integer:
-      case PropKind::Boolean:
-      case PropKind::Enum:
-      case PropKind::Set:
-      case PropKind::String:
-      case PropKind::Color:
-      case PropKind::Double:
-      case PropKind::Defined:
-        info->read(target, value);
-        return;
       case PropKind::Reference:
         if (value.kind == ValueKind::Nil) {
           info->setReference(target, nullptr);
@@ -193,6 +187,8 @@ class Reader {
         throw EReadError(kInvalidValue);
       case PropKind::Object:
         throw EReadError(kInvalidValue);
+      default:  // the simple kinds and Defined, above
+        return;
     }
   }
 

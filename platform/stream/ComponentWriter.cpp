@@ -27,16 +27,11 @@ class Writer {
     for (const PropInfo* p : object.Class().Properties()) {
       if (p->storedIf && !p->storedIf(object)) continue;
       const std::string name = prefix + p->name;
+      if (IsSimpleKind(p->kind)) {
+        if (!p->isDefault || !p->isDefault(object)) out.push_back({name, p->get(object)});
+        continue;
+      }
       switch (p->kind) {
-        case PropKind::Integer:
-        case PropKind::Boolean:
-        case PropKind::Enum:
-        case PropKind::Set:
-        case PropKind::String:
-        case PropKind::Color:
-        case PropKind::Double:
-          if (!p->isDefault || !p->isDefault(object)) out.push_back({name, p->get(object)});
-          break;
         case PropKind::Defined:
           if (auto v = p->writeDefined(object)) out.push_back({name, std::move(*v)});
           break;
@@ -55,6 +50,8 @@ class Writer {
         case PropKind::Collection:
           if (TCollection* collection = p->getCollection(object))
             WriteCollection(*collection, name, out);
+          break;
+        default:  // the simple kinds, above
           break;
       }
     }
