@@ -5,9 +5,6 @@
 
 namespace gfx {
 
-namespace {
-
-// Upper case of the letters of the Western code page; anything else unchanged.
 char32_t ToUpper(char32_t cp) {
   if (cp >= U'a' && cp <= U'z') return cp - 0x20;
   if (cp >= 0xE0 && cp <= 0xFE && cp != 0xF7) return cp - 0x20;
@@ -24,6 +21,8 @@ char32_t ToUpper(char32_t cp) {
       return cp;
   }
 }
+
+namespace {
 
 // Byte length of the longest head of text (whole code points) at most maxWidth wide.
 std::size_t FittingHead(const SizedFont& font, std::string_view text, int maxWidth) {

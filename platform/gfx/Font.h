@@ -42,6 +42,8 @@ struct ParsedCaption {
 };
 ParsedCaption ParseCaption(std::string_view caption);
 std::string StripAccelerator(std::string_view caption);
+// Upper case of the letters of the Western code page; anything else unchanged.
+char32_t ToUpper(char32_t cp);
 // The accelerator character of a caption, upper-cased when it is a letter of the Western code
 // page ("Sele&ção" gives 'Ç'); 0 when none.
 char32_t AcceleratorOf(std::string_view caption);

@@ -1,0 +1,412 @@
+#include "layout/CustomActionBar.h"
+
+#include <algorithm>
+
+#include "commands/ImageList.h"
+#include "layout/ActionControl.h"
+#include "layout/ActionManager.h"
+#include "layout/MenuSession.h"
+#include "platform/controls/ControlBar.h"
+#include "platform/core/PropertyTable.h"
+#include "platform/gfx/ColorScheme.h"
+
+COMANDOS_REGISTER_COMPONENT(TCustomActionBar, TWinControl, [](PropertyTable<TCustomActionBar>& p) {
+  p.Reference("ActionManager", &TCustomActionBar::ActionManager,
+              &TCustomActionBar::SetActionManager);
+  p.Boolean("AllowHiding", true, &TCustomActionBar::AllowHiding, &TCustomActionBar::SetAllowHiding);
+  p.Object("ColorMap", [](TCustomActionBar& b) { return &b.ColorMap(); });
+  p.Integer("HorzMargin", 1, &TCustomActionBar::HorzMargin, &TCustomActionBar::SetHorzMargin);
+  p.Enum<TBarOrientation>("Orientation", boLeftToRight,
+                          {"boLeftToRight", "boRightToLeft", "boTopToBottom", "boBottomToTop"},
+                          &TCustomActionBar::Orientation, &TCustomActionBar::SetOrientation);
+  p.Integer("Spacing", 0, &TCustomActionBar::Spacing, &TCustomActionBar::SetSpacing);
+  p.Integer("VertMargin", 1, &TCustomActionBar::VertMargin, &TCustomActionBar::SetVertMargin);
+})
+
+// The marker customize mode shows where a drop would land: a thick line with short caps.
+class TInsertionMark : public TControl {
+ public:
+  static constexpr int kThickness = 2;
+  static constexpr int kCap = 2;
+
+  TInsertionMark(TCustomActionBar& bar) : TControl(&bar), bar_(bar) { SetParent(&bar); }
+
+  void Paint(gfx::Canvas& canvas) override {
+    const gfx::Color c = bar_.ColorMap().FontColor();
+    if (bar_.Vertical()) {
+      canvas.FillRect({0, kCap, Width(), kCap + kThickness}, c);
+      canvas.FillRect({0, 0, kThickness, Height()}, c);
+      canvas.FillRect({Width() - kThickness, 0, Width(), Height()}, c);
+    } else {
+      canvas.FillRect({kCap, 0, kCap + kThickness, Height()}, c);
+      canvas.FillRect({0, 0, Width(), kThickness}, c);
+      canvas.FillRect({0, Height() - kThickness, Width(), Height()}, c);
+    }
+  }
+  bool HitTest(int, int) const override { return false; }
+
+ private:
+  TCustomActionBar& bar_;
+};
+
+namespace {
+
+constexpr int kMinimumExtent = 22;
+
+bool IsBelow(const TActionClientItem* item, const TActionClientItem* ancestor) {
+  for (const TActionClientItem* i = item; i; i = i->ParentItem())
+    if (i == ancestor) return true;
+  return false;
+}
+
+}  // namespace
+
+TCustomActionBar::TCustomActionBar(TComponent* owner) : TWinControl(owner) {
+  SetTabStop(false);
+  schemeToken_ = gfx::ColorScheme::Current().Subscribe([this] { ResetColorMap(); });
+}
+
+TCustomActionBar::~TCustomActionBar() {
+  gfx::ColorScheme::Current().Unsubscribe(schemeToken_);
+  if (TMenuSession::Active() && &TMenuSession::Current().Root() == this) TMenuSession::End();
+  ClearControls();
+  if (entry_) entry_->actionBar_ = nullptr;
+  if (manager_) manager_->RemoveBar(this);
+}
+
+void TCustomActionBar::SetActionManager(TActionManager* manager) {
+  if (manager == manager_) return;
+  if (manager_) manager_->RemoveBar(this);
+  manager_ = manager;
+  if (manager_) manager_->AddBar(this);
+}
+
+void TCustomActionBar::ResetColorMap() {
+  colorMap_.UpdateColors();
+  Invalidate();
+  for (TCustomActionControl* c : controls_) c->Invalidate();
+}
+
+void TCustomActionBar::SetSpacing(int v) {
+  spacing_ = std::max(0, v);
+  LayOutControls();
+}
+
+void TCustomActionBar::SetHorzMargin(int v) {
+  horzMargin_ = std::max(0, v);
+  LayOutControls();
+}
+
+void TCustomActionBar::SetVertMargin(int v) {
+  vertMargin_ = std::max(0, v);
+  LayOutControls();
+}
+
+void TCustomActionBar::SetOrientation(TBarOrientation v) {
+  orientation_ = v;
+  LayOutControls();
+}
+
+TCustomActionControl* TCustomActionBar::FindItemControl(const TActionClientItem* item) const {
+  for (TCustomActionControl* c : controls_)
+    if (&c->ActionClient() == item) return c;
+  return nullptr;
+}
+
+TActionManager* TCustomActionBar::Manager() const {
+  if (manager_) return manager_;
+  return entry_ ? entry_->Manager() : nullptr;
+}
+
+TImageList* TCustomActionBar::Images() const {
+  const TActionManager* m = Manager();
+  return m ? m->Images() : nullptr;
+}
+
+gfx::Size TCustomActionBar::GlyphSize() const {
+  if (items_ && !items_->SmallIcons()) return {32, 32};
+  const TImageList* images = Images();
+  return images ? gfx::Size{images->Width(), images->Height()} : gfx::Size{16, 16};
+}
+
+bool TCustomActionBar::ShowsHints() const {
+  const auto* bars = entry_ ? dynamic_cast<TActionBars*>(entry_->Collection()) : nullptr;
+  return bars && bars->ShowHints();
+}
+
+void TCustomActionBar::AttachEntry(TActionBarItem* entry) {
+  if (TMenuSession::Active() && &TMenuSession::Current().Root() == this) TMenuSession::End();
+  ClearControls();
+  entry_ = entry;
+  items_ = entry ? &entry->Items() : nullptr;
+  if (!entry) return;
+  SetVisible(entry->Visible());
+  const TActionManager* m = entry->Manager();
+  if (!IsLoading() && !(m && m->IsLoading())) RecreateControls();
+}
+
+void TCustomActionBar::SetItems(TActionClients* list) {
+  items_ = list;
+  RecreateControls();
+}
+
+void TCustomActionBar::ClearControls() {
+  // An open menu of this bar drops from one of these controls.
+  if (TMenuSession::Active() && &TMenuSession::Current().Root() == this) TMenuSession::End();
+  std::vector<TCustomActionControl*> controls;
+  controls.swap(controls_);
+  for (TCustomActionControl* c : controls) delete c;
+  delete mark_;
+  mark_ = nullptr;
+  insertionMark_ = -1;
+}
+
+void TCustomActionBar::RecreateControls() {
+  ClearControls();
+  for (TActionClientItem* item : ItemsToShow()) controls_.push_back(CreateControl(*item));
+  LayOutControls();
+  Invalidate();
+}
+
+std::vector<TActionClientItem*> TCustomActionBar::ItemsToShow() const {
+  std::vector<TActionClientItem*> shown;
+  if (!items_) return shown;
+  for (TCollectionItem* i : items_->ItemList()) {
+    auto* item = static_cast<TActionClientItem*>(i);
+    if (customizeMode_ || item->Visible()) shown.push_back(item);
+  }
+  return shown;
+}
+
+gfx::Size TCustomActionBar::NeededSize() const {
+  const bool vertical = Vertical();
+  int along = 0, across = 0;
+  int shown = 0;
+  for (const TCustomActionControl* c : controls_) {
+    if (!c->Visible()) continue;
+    const gfx::Size s = c->CalcSize();
+    along += vertical ? s.height : s.width;
+    across = std::max(across, vertical ? s.width : s.height);
+    ++shown;
+  }
+  if (shown > 1) along += spacing_ * (shown - 1);
+  const int alongMargin = vertical ? vertMargin_ : horzMargin_;
+  const int acrossMargin = vertical ? horzMargin_ : vertMargin_;
+  along = std::max(kMinimumExtent, along + 2 * alongMargin);
+  across = std::max(kMinimumExtent, across + 2 * acrossMargin);
+  return vertical ? gfx::Size{across, along} : gfx::Size{along, across};
+}
+
+bool TCustomActionBar::Floating() const {
+  return TControlBar::IsFloating(this);
+}
+
+void TCustomActionBar::LayOutControls() {
+  if (laying_) return;
+  laying_ = true;
+  const gfx::Size need = NeededSize();
+  if (Floating())
+    SetBounds(Left(), Top(), need.width, need.height);
+  else if (entry_ && entry_->AutoSize())
+    SetBounds(Left(), Top(), std::max(Width(), need.width), std::max(Height(), need.height));
+  const bool vertical = Vertical();
+  int pos = vertical ? vertMargin_ : horzMargin_;
+  for (TCustomActionControl* c : controls_) {
+    if (!c->Visible()) continue;
+    const gfx::Size s = c->CalcSize();
+    c->SetLaidOutSize(s);
+    gfx::Rect r = vertical
+                      ? gfx::Rect::FromXYWH(horzMargin_, pos, Width() - 2 * horzMargin_, s.height)
+                      : gfx::Rect::FromXYWH(pos, vertMargin_, s.width, Height() - 2 * vertMargin_);
+    if (orientation_ == boRightToLeft) r = r.Offset(Width() - r.left - r.right, 0);
+    if (orientation_ == boBottomToTop) r = r.Offset(0, Height() - r.top - r.bottom);
+    c->SetBoundsRect(r);
+    pos += (vertical ? s.height : s.width) + spacing_;
+  }
+  laying_ = false;
+  if (insertionMark_ >= 0) SetInsertionMark(insertionMark_);
+}
+
+void TCustomActionBar::ControlResized() {
+  LayOutControls();
+}
+
+void TCustomActionBar::Resize() {
+  TWinControl::Resize();
+  LayOutControls();
+}
+
+void TCustomActionBar::FontChanged() {
+  TWinControl::FontChanged();
+  LayOutControls();
+}
+
+void TCustomActionBar::Notification(TComponent* c, Operation op) {
+  TWinControl::Notification(c, op);
+  if (op == Operation::Remove && c == manager_) manager_ = nullptr;
+}
+
+void TCustomActionBar::SetCustomizeMode(bool v) {
+  if (v == customizeMode_) return;
+  customizeMode_ = v;
+  selectedItem_ = nullptr;
+  if (TMenuSession::Active() && &TMenuSession::Current().Root() == this) TMenuSession::End();
+  RecreateControls();
+}
+
+void TCustomActionBar::SetSelectedItem(TActionClientItem* item) {
+  if (item == selectedItem_) return;
+  if (TCustomActionControl* c = FindItemControl(selectedItem_)) c->Invalidate();
+  selectedItem_ = item;
+  if (TCustomActionControl* c = FindItemControl(selectedItem_)) c->Invalidate();
+}
+
+TActionClientItem* TCustomActionBar::ItemAt(gfx::Point p) const {
+  for (TCustomActionControl* c : controls_)
+    if (c->Visible() && c->BoundsRect().Contains(p)) return &c->ActionClient();
+  return nullptr;
+}
+
+int TCustomActionBar::DropIndexAt(gfx::Point p) const {
+  const bool vertical = Vertical();
+  const bool reversed = orientation_ == boRightToLeft || orientation_ == boBottomToTop;
+  int index = 0;
+  for (TCustomActionControl* c : controls_) {
+    if (!c->Visible()) continue;
+    const gfx::Rect r = c->BoundsRect();
+    const int start = vertical ? r.top : r.left;
+    const int end = vertical ? r.bottom : r.right;
+    int at = vertical ? p.y : p.x;
+    // Reversed bars run from the far edge: mirror the point and the control alike.
+    const int lead = reversed ? -end : start;
+    const int tail = reversed ? -start : end;
+    if (reversed) at = -at;
+    const int item = c->ActionClient().Index();
+    if (at < lead) break;
+    if (at < tail) return at < lead + (tail - lead) / 2 ? item : item + 1;
+    index = item + 1;
+  }
+  return index;
+}
+
+void TCustomActionBar::SetInsertionMark(int index) {
+  insertionMark_ = index;
+  if (index < 0 || !items_) {
+    delete mark_;
+    mark_ = nullptr;
+    insertionMark_ = -1;
+    return;
+  }
+  // The marker goes in front of the first control at or after index, else after the last.
+  const TCustomActionControl* before = nullptr;
+  const TCustomActionControl* last = nullptr;
+  for (const TCustomActionControl* c : controls_) {
+    if (!c->Visible()) continue;
+    if (!before && c->ActionClient().Index() >= index) before = c;
+    last = c;
+  }
+  const bool vertical = Vertical();
+  const bool reversed = orientation_ == boRightToLeft || orientation_ == boBottomToTop;
+  int at = vertical ? vertMargin_ : horzMargin_;
+  if (before) {
+    const gfx::Rect r = before->BoundsRect();
+    at = vertical ? (reversed ? r.bottom : r.top) : (reversed ? r.right : r.left);
+  } else if (last) {
+    const gfx::Rect r = last->BoundsRect();
+    at = vertical ? (reversed ? r.top : r.bottom) : (reversed ? r.left : r.right);
+  }
+  if (!mark_) mark_ = new TInsertionMark(*this);
+  const int width = 2 * TInsertionMark::kCap + TInsertionMark::kThickness;
+  mark_->SetBoundsRect(vertical ? gfx::Rect::FromXYWH(0, at - width / 2, Width(), width)
+                                : gfx::Rect::FromXYWH(at - width / 2, 0, width, Height()));
+  mark_->BringToFront();
+}
+
+void TCustomActionBar::DockedChanged(bool floating) {
+  if (entry_) entry_->SetAutoSize(floating);
+  LayOutControls();
+}
+
+void TCustomActionBar::Paint(gfx::Canvas& canvas) {
+  const gfx::Color entryColor = entry_ ? entry_->Color() : gfx::clDefault;
+  canvas.FillRect({0, 0, Width(), Height()},
+                  entryColor != gfx::clDefault ? entryColor : colorMap_.Color());
+}
+
+void TCustomActionBar::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+  if (TMenuSession::Active() && &TMenuSession::Current().Root() == this) {
+    TMenuSession::Current().MouseDown(button, ClientToScreen({x, y}));
+    return;
+  }
+  if (customizeMode_ && OnCustomizeMouseDown)
+    OnCustomizeMouseDown(*this, ItemAt({x, y}), button, {x, y});
+}
+
+void TCustomActionBar::MouseMove(TShiftState shift, int x, int y) {
+  if (TMenuSession::Active() && &TMenuSession::Current().Root() == this)
+    TMenuSession::Current().MouseMove(ClientToScreen({x, y}));
+}
+
+void TCustomActionBar::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+  if (TMenuSession::Active() && &TMenuSession::Current().Root() == this)
+    TMenuSession::Current().MouseUp(button, ClientToScreen({x, y}));
+}
+
+void TCustomActionBar::CaptureLost() {
+  if (TMenuSession::Active() && &TMenuSession::Current().Root() == this) TMenuSession::End();
+}
+
+void TCustomActionBar::Loaded() {
+  TWinControl::Loaded();
+  const TActionManager* m = entry_ ? entry_->Manager() : nullptr;
+  if (entry_ && !(m && m->IsLoading())) RecreateControls();
+}
+
+bool TCustomActionBar::ShowsItemOrBelow(const TActionClientItem* item) const {
+  for (const TCustomActionControl* c : controls_)
+    if (IsBelow(&c->ActionClient(), item)) return true;
+  return false;
+}
+
+void TCustomActionBar::LayoutChanged(const TLayoutChange& change) {
+  if (!items_) return;
+  switch (change.kind) {
+    case TLayoutChange::Deleting: {
+      if (selectedItem_ && IsBelow(selectedItem_, change.item)) selectedItem_ = nullptr;
+      if (!ShowsItemOrBelow(change.item)) return;
+      // The control goes now; the list's structure change that follows lays the rest out.
+      std::vector<TCustomActionControl*> kept;
+      for (TCustomActionControl* c : controls_) {
+        if (IsBelow(&c->ActionClient(), change.item))
+          delete c;
+        else
+          kept.push_back(c);
+      }
+      controls_.swap(kept);
+      return;
+    }
+    case TLayoutChange::Structure:
+      if (change.list == items_) {
+        RecreateControls();
+        return;
+      }
+      break;
+    case TLayoutChange::Item:
+      if (change.list == items_) {
+        TCustomActionControl* c = FindItemControl(change.item);
+        const std::vector<TActionClientItem*> shown = ItemsToShow();
+        const bool shows = std::ranges::find(shown, change.item) != shown.end();
+        if (!c || !shows) {
+          if (c || shows) RecreateControls();
+          return;
+        }
+        c->Refresh();
+        if (c->CalcSize() != c->LaidOutSize()) LayOutControls();
+        return;
+      }
+      break;
+  }
+  // Something in a sub-item list changed: the heading holding it may become available or not.
+  for (TCustomActionControl* c : controls_)
+    if (c->ActionClient().ExistingItems() == change.list) c->Refresh();
+}

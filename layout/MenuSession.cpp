@@ -1,0 +1,490 @@
+#include "layout/MenuSession.h"
+
+#include <algorithm>
+
+#include "commands/Action.h"
+#include "layout/ActionMainMenuBar.h"
+#include "layout/ActionManager.h"
+#include "layout/ActionPopupMenu.h"
+#include "layout/CustomActionBar.h"
+#include "platform/backend/VirtualKeys.h"
+#include "platform/gfx/Font.h"
+#include "platform/wm/Application.h"
+
+namespace {
+
+// How long the pointer rests on an item before its submenu opens (or another one closes).
+constexpr int kSubmenuDelayMs = 250;
+
+gfx::Rect ScreenRectOf(const TControl& c) {
+  const gfx::Point p = c.ClientToScreen({0, 0});
+  return gfx::Rect::FromXYWH(p.x, p.y, c.Width(), c.Height());
+}
+
+bool IsAcceleratorKey(std::uint16_t key) {
+  return (key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9');
+}
+
+}  // namespace
+
+TMenuSession TMenuSession::instance_;
+
+void TMenuSession::Start(TCustomActionBar& root, TCustomActionControl* heading, bool openMenu,
+                         bool byKeyboard) {
+  if (!Application) return;
+  End();
+  instance_.Begin(root, heading, byKeyboard);
+  if (openMenu && heading) instance_.OpenHeading(heading, byKeyboard);
+}
+
+void TMenuSession::StartWith(TCustomActionBar& root, TControl& opener, TActionClients& list,
+                             Chooser chooser, CheckedTest checked) {
+  if (!Application) return;
+  End();
+  instance_.Begin(root, nullptr, false);
+  instance_.opener_ = &opener;
+  instance_.chooser_ = std::move(chooser);
+  instance_.checked_ = std::move(checked);
+  instance_.OpenMenu(list, false);
+}
+
+bool TMenuSession::Checked(const TActionClientItem& item) const {
+  if (checked_) return checked_(item);
+  return item.Action() && item.Action()->Checked();
+}
+
+void TMenuSession::Begin(TCustomActionBar& root, TCustomActionControl* heading, bool byKeyboard) {
+  active_ = true;
+  root_ = &root;
+  heading_ = heading;
+  opener_ = heading;
+  chooser_ = {};
+  checked_ = {};
+  showAccelerators_ = byKeyboard;
+  expanded_ = false;
+  altDown_ = false;
+  hook_ = Application->AddMessageHook([this](const backend::Event& e) { return HandleEvent(e); });
+  Application->CancelHint();
+  Application->SetCaptureControl(&root);
+  root.Invalidate();
+  for (TCustomActionControl* c : root.ItemControls()) c->Invalidate();
+}
+
+void TMenuSession::End() {
+  TMenuSession& s = instance_;
+  if (!s.active_) return;
+  s.active_ = false;
+  s.StopSubmenuTimer();
+  if (Application) Application->RemoveMessageHook(s.hook_);
+  std::vector<TActionMenuWindow*> menus;
+  menus.swap(s.menus_);
+  for (auto it = menus.rbegin(); it != menus.rend(); ++it) delete *it;
+  TCustomActionBar* root = s.root_;
+  s.root_ = nullptr;
+  s.heading_ = nullptr;
+  s.opener_ = nullptr;
+  s.chooser_ = {};
+  s.checked_ = {};
+  if (Application && Application->CaptureControl() == root) Application->SetCaptureControl(nullptr);
+  if (Application) Application->SetHint("");
+  root->Invalidate();
+  for (TCustomActionControl* c : root->ItemControls()) c->Invalidate();
+}
+
+void TMenuSession::OpenHeading(TCustomActionControl* heading, bool selectFirst) {
+  CloseFrom(0);
+  SelectHeading(heading);
+  opener_ = heading;
+  if (!heading->Enabled() || !heading->HasSubItems()) return;
+  OpenMenu(heading->ActionClient().Items(), selectFirst);
+}
+
+void TMenuSession::OpenMenu(TActionClients& list, bool selectFirst) {
+  const bool customizing = root_->CustomizeMode();
+  // The menu shows its commands as they are now: each re-evaluated, in item order.
+  if (!customizing)
+    for (TCollectionItem* i : list.ItemList())
+      if (TCustomAction* a = static_cast<TActionClientItem*>(i)->Action()) a->Update();
+  if (!active_) return;  // an update ended the menus (an error box took the pointer)
+  const int level = MenuCount();
+  auto* window = new TActionMenuWindow(*root_, list, level);
+  menus_.push_back(window);
+  if (level == 0) {
+    const gfx::Rect opener = ScreenRectOf(*opener_);
+    if (root_->Vertical())
+      window->PopupBeside(opener);
+    else
+      window->PopupBelow(opener);
+  } else {
+    const TActionPopupMenu& parent = menus_[level - 1]->Menu();
+    const gfx::Rect item = ScreenRectOf(*parent.ItemControl(parent.Selected()));
+    const gfx::Rect menu = menus_[level - 1]->MenuRect();
+    window->PopupBeside({menu.left, item.top, menu.right, item.bottom});
+  }
+  TActionPopupMenu& menu = window->Menu();
+  if (selectFirst) menu.SetSelected(menu.NextSelectable(-1, 1));
+  Application->Backend().PlaySound("MenuPopup");
+}
+
+void TMenuSession::OpenSubmenu(int level, bool selectFirst) {
+  if (level < 0 || level >= MenuCount()) return;
+  const TActionPopupMenu& menu = menus_[level]->Menu();
+  TMenuItemControl* c = menu.ItemControl(menu.Selected());
+  if (!c || !c->Enabled() || !c->HasSubItems()) return;
+  TActionClients& list = c->ActionClient().Items();
+  if (level + 1 < MenuCount() && menus_[level + 1]->Menu().Items() == &list) return;
+  CloseFrom(level + 1);
+  OpenMenu(list, selectFirst);
+}
+
+void TMenuSession::CloseFrom(int level) {
+  StopSubmenuTimer();
+  while (MenuCount() > std::max(level, 0)) {
+    TActionMenuWindow* w = menus_.back();
+    menus_.pop_back();
+    delete w;
+  }
+}
+
+void TMenuSession::Choose(TActionPopupMenu& menu, TActionClientItem& item) {
+  if (root_->CustomizeMode()) {
+    menu.SetSelectedItem(&item);
+    return;
+  }
+  TActionManager* manager = root_->Manager();
+  Chooser chooser = std::move(chooser_);
+  // The menus close before anything runs.
+  End();
+  if (chooser)
+    chooser(item);
+  else if (manager)
+    manager->ExecuteMenuItem(item);
+}
+
+void TMenuSession::ChooseHeading(TCustomActionControl& heading) {
+  if (root_->CustomizeMode() || !heading.Enabled() || !heading.Action()) return;
+  TActionManager* manager = root_->Manager();
+  TActionClientItem& item = heading.ActionClient();
+  End();
+  if (manager) manager->ExecuteMenuItem(item);
+}
+
+void TMenuSession::SelectHeading(TCustomActionControl* heading) {
+  if (heading == heading_) return;
+  if (heading_) heading_->Invalidate();
+  heading_ = heading;
+  if (heading_) heading_->Invalidate();
+}
+
+std::vector<TCustomActionControl*> TMenuSession::Headings() const {
+  std::vector<TCustomActionControl*> headings;
+  for (TCustomActionControl* c : root_->ItemControls())
+    if (c->Visible() && c->Enabled() && !c->ActionClient().Separator()) headings.push_back(c);
+  return headings;
+}
+
+void TMenuSession::MoveHeading(int step) {
+  const std::vector<TCustomActionControl*> headings = Headings();
+  if (headings.empty()) return;
+  const auto at = std::ranges::find(headings, heading_);
+  const int n = static_cast<int>(headings.size());
+  const int index =
+      at == headings.end() ? (step > 0 ? 0 : n - 1) : ((at - headings.begin()) + step + n) % n;
+  if (MenuCount() > 0)
+    OpenHeading(headings[index], true);
+  else
+    SelectHeading(headings[index]);
+}
+
+bool TMenuSession::HandleEvent(const backend::Event& e) {
+  switch (e.type) {
+    case backend::EventType::KeyDown:
+      KeyDown(e);
+      return true;
+    case backend::EventType::KeyUp:
+      // Alt pressed and released alone leaves menu mode.
+      if (e.key == vk::kMenu && altDown_) End();
+      altDown_ = false;
+      return true;
+    case backend::EventType::MouseDown:
+      if (e.button == backend::MouseButton::WheelUp ||
+          e.button == backend::MouseButton::WheelDown) {
+        if (const int level = MenuAt(e.screenPos); level >= 0) {
+          TActionPopupMenu& menu = menus_[level]->Menu();
+          const int row = menu.ItemControl(0) ? menu.ItemControl(0)->Height() : 20;
+          menu.ScrollBy(e.button == backend::MouseButton::WheelUp ? -3 * row : 3 * row);
+        }
+        return true;
+      }
+      return false;
+    case backend::EventType::Deactivated:
+      if (TCustomForm* form = root_->ParentForm(); form && form->Handle() == e.window) End();
+      return false;
+    default:
+      return false;
+  }
+}
+
+void TMenuSession::KeyDown(const backend::Event& e) {
+  if (e.key == vk::kMenu) {
+    if (!e.repeat) altDown_ = true;
+    return;
+  }
+  altDown_ = false;
+  const TShiftState mods = e.shift & (ssShift | ssCtrl | ssAlt);
+  if (e.key == vk::kShift || e.key == vk::kControl) return;
+  if (e.key == vk::kF10 && (mods & ~ssAlt) == 0) {
+    End();
+    return;
+  }
+  if (MenuCount() == 0)
+    BarKey(e.key);
+  else
+    MenuKey(e.key, mods);
+}
+
+void TMenuSession::BarKey(std::uint16_t key) {
+  switch (key) {
+    case vk::kLeft:
+      MoveHeading(-1);
+      return;
+    case vk::kRight:
+      MoveHeading(1);
+      return;
+    case vk::kUp:
+    case vk::kDown:
+    case vk::kReturn:
+      if (!heading_) return;
+      if (heading_->HasSubItems())
+        OpenHeading(heading_, true);
+      else
+        ChooseHeading(*heading_);
+      return;
+    case vk::kEscape:
+      End();
+      return;
+    default:
+      break;
+  }
+  if (!IsAcceleratorKey(key)) return;
+  for (TCustomActionControl* h : Headings()) {
+    if (gfx::AcceleratorOf(h->ActionClient().Caption()) != key) continue;
+    if (h->HasSubItems())
+      OpenHeading(h, true);
+    else
+      ChooseHeading(*h);
+    return;
+  }
+}
+
+void TMenuSession::MenuKey(std::uint16_t key, TShiftState shift) {
+  const int level = MenuCount() - 1;
+  TActionPopupMenu& menu = menus_[level]->Menu();
+  TMenuItemControl* selected = menu.ItemControl(menu.Selected());
+  const bool onMenuBar = dynamic_cast<TActionMainMenuBar*>(root_) != nullptr;
+  switch (key) {
+    case vk::kDown:
+      menu.SetSelected(menu.NextSelectable(menu.Selected(), 1));
+      return;
+    case vk::kUp:
+      menu.SetSelected(menu.NextSelectable(menu.Selected(), -1));
+      return;
+    case vk::kHome:
+      menu.SetSelected(menu.NextSelectable(-1, 1));
+      return;
+    case vk::kEnd:
+      menu.SetSelected(menu.NextSelectable(-1, -1));
+      return;
+    case vk::kRight:
+      if (selected && selected->Enabled() && selected->HasSubItems())
+        OpenSubmenu(level, true);
+      else if (onMenuBar)
+        MoveHeading(1);
+      return;
+    case vk::kLeft:
+      if (level > 0)
+        CloseFrom(level);
+      else if (onMenuBar)
+        MoveHeading(-1);
+      return;
+    case vk::kReturn:
+      if (!selected || !selected->Enabled() || !selected->Selectable()) return;
+      if (selected->HasSubItems())
+        OpenSubmenu(level, true);
+      else
+        Choose(menu, selected->ActionClient());
+      return;
+    case vk::kEscape:
+      if (level > 0) {
+        CloseFrom(level);
+      } else if (onMenuBar && heading_) {
+        // Back to the menu bar, its heading still selected.
+        CloseFrom(0);
+        showAccelerators_ = true;
+        root_->Invalidate();
+      } else {
+        End();
+      }
+      return;
+    default:
+      break;
+  }
+  if (!IsAcceleratorKey(key) || (shift & ssCtrl)) return;
+  // The items with this accelerator: one is chosen (or opened); several take turns.
+  std::vector<int> matches;
+  for (int i = 0; menu.ItemControl(i); ++i)
+    if (gfx::AcceleratorOf(menu.ItemControl(i)->ActionClient().Caption()) == key)
+      matches.push_back(i);
+  if (matches.empty()) return;
+  if (matches.size() > 1) {
+    const auto next = std::ranges::upper_bound(matches, menu.Selected());
+    menu.SetSelected(next == matches.end() ? matches.front() : *next);
+    return;
+  }
+  menu.SetSelected(matches.front());
+  TMenuItemControl* c = menu.ItemControl(matches.front());
+  if (!c->Enabled()) return;
+  if (c->HasSubItems())
+    OpenSubmenu(level, true);
+  else
+    Choose(menu, c->ActionClient());
+}
+
+int TMenuSession::MenuAt(gfx::Point screen) const {
+  for (int level = MenuCount() - 1; level >= 0; --level)
+    if (menus_[level]->MenuRect().Contains(screen)) return level;
+  return -1;
+}
+
+TCustomActionControl* TMenuSession::HeadingAt(gfx::Point screen) const {
+  for (TCustomActionControl* c : root_->ItemControls())
+    if (c->Visible() && ScreenRectOf(*c).Contains(screen)) return c;
+  return nullptr;
+}
+
+void TMenuSession::MouseMove(gfx::Point screen) {
+  for (TActionMenuWindow* w : menus_) {
+    w->Menu().PointerAt(screen);
+    if (TMenuExpandButton* b = w->Menu().ExpandButton())
+      b->SetHot(w->Menu().OverExpandButton(screen));
+  }
+  if (const int level = MenuAt(screen); level >= 0) {
+    const int index = menus_[level]->Menu().ControlAt(screen);
+    if (index >= 0 && index != menus_[level]->Menu().Selected()) HoverItem(level, index);
+    return;
+  }
+  if (opener_ == heading_) {
+    // Over the root bar another heading takes the place of the open one.
+    TCustomActionControl* h = HeadingAt(screen);
+    if (h && h != heading_ && h->Enabled() && !h->ActionClient().Separator()) {
+      if (MenuCount() > 0)
+        OpenHeading(h, false);
+      else
+        SelectHeading(h);
+      return;
+    }
+  }
+  if (MenuCount() == 0) return;
+  // Off the menus the deepest one lets its selection go.
+  TActionPopupMenu& deepest = menus_.back()->Menu();
+  if (deepest.Selected() >= 0) {
+    deepest.SetSelected(-1);
+    StopSubmenuTimer();
+  }
+}
+
+void TMenuSession::HoverItem(int level, int index) {
+  TActionPopupMenu& menu = menus_[level]->Menu();
+  menu.SetSelected(index);
+  // A deeper menu opened from another item goes, this item's submenu comes, after a pause.
+  if (level + 1 < MenuCount()) {
+    const TMenuItemControl* c = menu.ItemControl(index);
+    if (menus_[level + 1]->Menu().Items() == c->ActionClient().ExistingItems()) {
+      StopSubmenuTimer();
+      return;
+    }
+    menus_[level + 1]->Menu().SetSelected(-1);
+  }
+  ShowHintOf(*menu.ItemControl(index));
+  StartSubmenuTimer(level);
+}
+
+void TMenuSession::MouseDown(TMouseButton button, gfx::Point screen) {
+  if (const int level = MenuAt(screen); level >= 0) {
+    TActionPopupMenu& menu = menus_[level]->Menu();
+    if (menu.OverExpandButton(screen)) {
+      menu.Expand();
+      return;
+    }
+    const int index = menu.ControlAt(screen);
+    if (index < 0) return;
+    if (index != menu.Selected()) HoverItem(level, index);
+    if (root_->CustomizeMode() && root_->OnCustomizeMouseDown) {
+      TMenuItemControl* c = menu.ItemControl(index);
+      menu.SetSelectedItem(&c->ActionClient());
+      root_->OnCustomizeMouseDown(menu, &c->ActionClient(), button, menu.ScreenToClient(screen));
+    }
+    return;
+  }
+  if (TCustomActionControl* h = HeadingAt(screen)) {
+    if (h == heading_ && MenuCount() > 0) {
+      End();
+      return;
+    }
+    if (root_->CustomizeMode() && root_->OnCustomizeMouseDown) {
+      TCustomActionBar& root = *root_;
+      End();
+      root.OnCustomizeMouseDown(root, &h->ActionClient(), button, root.ScreenToClient(screen));
+      return;
+    }
+    if (h->Enabled() && h->HasSubItems()) {
+      OpenHeading(h, false);
+      return;
+    }
+  }
+  // A press anywhere else closes the menus and goes no further.
+  End();
+}
+
+void TMenuSession::MouseUp(TMouseButton button, gfx::Point screen) {
+  const int level = MenuAt(screen);
+  if (level < 0 || root_->CustomizeMode()) return;
+  TActionPopupMenu& menu = menus_[level]->Menu();
+  const int index = menu.ControlAt(screen);
+  TMenuItemControl* c = menu.ItemControl(index);
+  if (!c || !c->Selectable() || !c->Enabled()) return;
+  if (c->HasSubItems()) {
+    menu.SetSelected(index);
+    OpenSubmenu(level, false);
+    return;
+  }
+  Choose(menu, c->ActionClient());
+}
+
+void TMenuSession::StartSubmenuTimer(int level) {
+  StopSubmenuTimer();
+  submenuLevel_ = level;
+  submenuTimer_ = Application->Timers().Start(kSubmenuDelayMs, [this] { SubmenuTimerFired(); });
+}
+
+void TMenuSession::StopSubmenuTimer() {
+  if (submenuTimer_ && Application) Application->Timers().Stop(submenuTimer_);
+  submenuTimer_ = 0;
+}
+
+void TMenuSession::SubmenuTimerFired() {
+  StopSubmenuTimer();
+  const int level = submenuLevel_;
+  if (!active_ || level >= MenuCount()) return;
+  const TActionPopupMenu& menu = menus_[level]->Menu();
+  const TMenuItemControl* c = menu.ItemControl(menu.Selected());
+  if (c && c->Enabled() && c->HasSubItems())
+    OpenSubmenu(level, false);
+  else
+    CloseFrom(level + 1);
+}
+
+void TMenuSession::ShowHintOf(const TCustomActionControl& c) {
+  const TCustomAction* a = c.Action();
+  Application->SetHint(a ? std::string(GetLongHint(a->Hint())) : std::string());
+}
