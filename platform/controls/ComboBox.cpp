@@ -98,7 +98,7 @@ TComboBox::~TComboBox() {
   CloseUp(false);
   if (Application) Application->RemoveMessageHook(releaseHook_);
   // The list is this control's; the window must not free it.
-  list_->SetParent(nullptr);
+  if (list_) list_->SetParent(nullptr);
   window_.reset();
 }
 
@@ -377,6 +377,11 @@ void TComboBox::KeyPress(const std::string& utf8) {
   list_->KeyPress(utf8);
   savedIndex_ = list_->ItemIndex();
   SelectionChanged(before);
+}
+
+void TComboBox::Notification(TComponent* c, Operation op) {
+  TWinControl::Notification(c, op);
+  if (op == Operation::Remove && c == list_) list_ = nullptr;
 }
 
 void TComboBox::FocusChanged(bool focused) {

@@ -60,6 +60,8 @@ class TComboBox : public TWinControl {
 
  protected:
   void FocusChanged(bool focused) override;
+  // The list goes first when the combo box is freed by its owner.
+  void Notification(TComponent* c, Operation op) override;
 
  private:
   class List;
