@@ -1,0 +1,94 @@
+#pragma once
+
+#include "customize/BarDrop.h"
+#include "platform/backend/Backend.h"
+#include "platform/wm/CustomForm.h"
+
+class TActionClientItem;
+class TCustomActionBar;
+class TCustomizeFrm;
+
+// A drag in customize mode, from the press that starts it to the drop: commands, a category or
+// the new separator out of the customization dialog, or an item off a bar or an open menu.
+//
+// The drag holds the pointer across windows (the dialog, the main window, floating bars, open
+// menus) and shows what it carries in a small window beside the pointer. Over a bar or an open
+// menu that takes it, the bar's insertion marker shows where it would land; over a heading of
+// the menu bar the heading's menu opens, so that the drop can land inside it. Releasing the
+// button drops; Esc, or losing the pointer to an error box, cancels and changes nothing. A bar
+// item released where there is no bar or menu is removed.
+//
+// Every pointer event and key goes through the drag first while it lasts, whichever window it
+// comes to; so an open menu's own tracking, which holds the pointer for the menus, goes on
+// around it undisturbed.
+class TCustomizeDrag : public TCustomForm {
+ public:
+  // A drag out of dialog that has already moved far enough to count as one; the left button
+  // is held.
+  static void Start(TCustomizeFrm& dialog, TDragPayload payload);
+  // A press on a bar (or an open menu) of dialog in customize mode: the item under it (nullptr
+  // on an empty part) is selected, and a press on a heading of a menu bar opens its menu. A
+  // left press on an item that may be moved becomes its drag once the pointer moves a few
+  // pixels with the button held.
+  static void BarPressed(TCustomizeFrm& dialog, TCustomActionBar& bar, TActionClientItem* item,
+                         TMouseButton button, gfx::Point clientPos);
+  // The drag going on now (or the press that may become one), or nullptr.
+  static TCustomizeDrag* Active();
+
+  ~TCustomizeDrag() override;
+
+  TCustomizeFrm* Dialog() const { return dialog_; }
+  const TDragPayload& Payload() const { return payload_; }
+  // Moved far enough to be a drag (a press on a bar item that has not moved yet is not).
+  bool Dragging() const { return dragging_; }
+  // The bar or open menu under the pointer (nullptr over none), where in it a drop would land,
+  // and whether it takes what the drag carries.
+  TCustomActionBar* TargetBar() const { return target_.bar; }
+  const TDropPlace& TargetPlace() const { return target_.place; }
+  bool TargetAccepts() const { return target_.accepts; }
+
+  // Ends the drag without changing anything.
+  void Cancel();
+
+  void CaptureLost() override;
+  void Paint(gfx::Canvas& canvas) override;
+
+ protected:
+  void CreateParams(backend::WindowParams& params) override;
+  void Notification(TComponent* c, Operation op) override;
+
+ private:
+  struct Target {
+    TCustomActionBar* bar = nullptr;
+    TDropPlace place;
+    bool accepts = false;
+  };
+
+  TCustomizeDrag(TCustomizeFrm& dialog, TDragPayload payload, gfx::Point pressScreen,
+                 bool dragging);
+
+  bool HandleEvent(const backend::Event& e);
+  // Puts the drag's message hook in front of every other.
+  void HookEvents();
+  // Holds the pointer grab, unless an open menu's tracking holds it for the menus.
+  void HoldPointer();
+  // The pointer at a screen point.
+  void PointerAt(gfx::Point screen);
+  Target TargetAt(gfx::Point screen) const;
+  void SetTarget(const Target& target);
+  // Opens the menu of a menu bar's heading the drag is over.
+  void HoverHeading(TCustomActionBar& bar, TActionClientItem* item);
+  void PlaceImage(gfx::Point screen);
+  // Drops (or not) and goes away.
+  void Finish(bool drop);
+
+  TCustomizeFrm* dialog_;
+  TDragPayload payload_;
+  gfx::Point pressScreen_;
+  bool dragging_;
+  bool finished_ = false;
+  bool openingMenu_ = false;  // the menus being opened take the pointer grab over
+  bool openedMenus_ = false;  // menus open now that this drag opened
+  int hook_ = 0;
+  Target target_;
+};

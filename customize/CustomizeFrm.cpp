@@ -1,0 +1,714 @@
+#include "customize/CustomizeFrm.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "commands/Action.h"
+#include "commands/ImageList.h"
+#include "customize/CustomizeDrag.h"
+#include "customize/DragButton.h"
+#include "layout/ActionBars.h"
+#include "layout/ActionMainMenuBar.h"
+#include "layout/ActionManager.h"
+#include "layout/ActionToolBar.h"
+#include "layout/CustomActionBar.h"
+#include "layout/Personalization.h"
+#include "platform/controls/Button.h"
+#include "platform/controls/CheckBox.h"
+#include "platform/controls/CheckListBox.h"
+#include "platform/controls/ComboBox.h"
+#include "platform/controls/ControlDrawing.h"
+#include "platform/controls/GroupBox.h"
+#include "platform/controls/Label.h"
+#include "platform/controls/ListBox.h"
+#include "platform/controls/MenuItem.h"
+#include "platform/controls/PopupMenu.h"
+#include "platform/controls/TabControl.h"
+#include "platform/core/PropertyTable.h"
+#include "platform/stream/ComponentReader.h"
+#include "platform/stream/TextFormat.h"
+#include "platform/wm/Application.h"
+#include "platform/wm/MessageBox.h"
+
+namespace {
+
+// The window as designed at 96 pixels per inch. Its size is that of the client area; the
+// smallest size the user may give it is the design size, which on the classic desktop's sizeable
+// frame (4 pixels each side, a 19-pixel caption) is the outer 379 by 361.
+constexpr std::string_view kDescription = R"(object CustomizeFrm: TCustomizeFrm
+  BorderStyle = bsSizeable
+  Caption = 'Customize'
+  ClientHeight = 334
+  ClientWidth = 371
+  Font.Charset = DEFAULT_CHARSET
+  Font.Color = clWindowText
+  Font.Height = -11
+  Font.Name = 'MS Sans Serif'
+  Font.Style = []
+  PopupMenu = CloseMenu
+  Position = poMainFormCenter
+  Scaled = False
+  PixelsPerInch = 96
+  TextHeight = 13
+  object Tabs: TPageControl
+    Left = 4
+    Top = 6
+    Width = 363
+    Height = 290
+    ActivePage = ActionsTab
+    Anchors = [akLeft, akTop, akRight, akBottom]
+    TabOrder = 0
+    object ToolbarsTab: TTabSheet
+      Caption = 'Toolbars'
+      object ToolbarsLbl: TLabel
+        Left = 8
+        Top = 8
+        Caption = 'Toolb&ars:'
+        FocusControl = ToolbarsList
+      end
+      object ToolbarsNoteLbl: TLabel
+        Left = 66
+        Top = 8
+        Caption = '(Checkmark toggles visibility)'
+      end
+      object ToolbarsList: TCheckListBox
+        Left = 8
+        Top = 24
+        Width = 248
+        Height = 144
+        Anchors = [akLeft, akTop, akRight, akBottom]
+        TabOrder = 0
+        OnClick = ToolbarsListClick
+        OnClickCheck = ToolbarsListClickCheck
+      end
+      object ResetBtn: TButton
+        Left = 264
+        Top = 24
+        Width = 83
+        Height = 25
+        Anchors = [akTop, akRight]
+        Caption = '&Reset...'
+        TabOrder = 1
+        OnClick = ResetBtnClick
+      end
+      object ToolbarOptionsGroup: TGroupBox
+        Left = 8
+        Top = 176
+        Width = 339
+        Height = 77
+        Anchors = [akLeft, akRight, akBottom]
+        Caption = '&Toolbar Options'
+        TabOrder = 2
+        object CaptionOptionsLbl: TLabel
+          Left = 12
+          Top = 22
+          Caption = '&Caption Options'
+          FocusControl = CaptionOptionsCombo
+        end
+        object CaptionOptionsCombo: TComboBox
+          Left = 108
+          Top = 18
+          Width = 121
+          Height = 21
+          Style = csDropDownList
+          Items.Strings = (
+            'None'
+            'Selective'
+            'All')
+          TabOrder = 0
+          OnChange = CaptionOptionsComboChange
+        end
+        object ApplyToAllCheck: TCheckBox
+          Left = 12
+          Top = 50
+          Width = 250
+          Height = 17
+          Caption = 'Apply caption options &to all toolbars'
+          TabOrder = 1
+        end
+      end
+    end
+    object ActionsTab: TTabSheet
+      Caption = 'Actions'
+      object CategoriesLbl: TLabel
+        Left = 8
+        Top = 8
+        Caption = 'Cate&gories:'
+        FocusControl = CategoriesList
+      end
+      object CategoriesList: TListBox
+        Left = 8
+        Top = 24
+        Width = 118
+        Height = 136
+        Anchors = [akLeft, akTop, akBottom]
+        TabOrder = 0
+        OnClick = CategoriesListClick
+      end
+      object ActionsLbl: TLabel
+        Left = 132
+        Top = 8
+        Caption = 'A&ctions:'
+        FocusControl = ActionsList
+      end
+      object ActionsList: TListBox
+        Left = 132
+        Top = 24
+        Width = 215
+        Height = 136
+        Anchors = [akLeft, akTop, akRight, akBottom]
+        ItemHeight = 20
+        MultiSelect = True
+        Style = lbOwnerDrawFixed
+        TabOrder = 1
+        OnClick = ActionsListClick
+      end
+      object DescriptionGroup: TGroupBox
+        Left = 8
+        Top = 164
+        Width = 339
+        Height = 48
+        Anchors = [akLeft, akRight, akBottom]
+        Caption = 'Description'
+        TabOrder = 2
+        object DescriptionLbl: TLabel
+          Left = 8
+          Top = 16
+          Width = 323
+          Height = 28
+          Anchors = [akLeft, akTop, akRight]
+          AutoSize = False
+          ShowAccelChar = False
+          WordWrap = True
+        end
+      end
+      object InfoLbl: TLabel
+        Left = 8
+        Top = 216
+        Width = 339
+        Height = 42
+        Anchors = [akLeft, akRight, akBottom]
+        AutoSize = False
+        Caption = 'To add actions to your application simply drag and drop from eit' +
+          'her Categories or Actions onto an existing ActionBar.'
+        WordWrap = True
+      end
+    end
+    object OptionsTab: TTabSheet
+      Caption = 'Options'
+      object PersonalizedLbl: TLabel
+        Left = 8
+        Top = 8
+        Caption = 'Personalized Menus and Toolbars'
+      end
+      object RecentlyUsedCheck: TCheckBox
+        Left = 16
+        Top = 28
+        Width = 280
+        Height = 17
+        Caption = 'Me&nu show recently used items first'
+        TabOrder = 0
+        OnClick = RecentlyUsedCheckClick
+      end
+      object ResetUsageBtn: TButton
+        Left = 16
+        Top = 52
+        Width = 113
+        Height = 25
+        Caption = 'Reset Usage Data'
+        TabOrder = 1
+        OnClick = ResetUsageBtnClick
+      end
+      object OtherLbl: TLabel
+        Left = 8
+        Top = 92
+        Caption = 'Other'
+      end
+      object LargeIconsCheck: TCheckBox
+        Left = 16
+        Top = 112
+        Width = 250
+        Height = 17
+        Caption = '&Large icons'
+        TabOrder = 2
+        OnClick = LargeIconsCheckClick
+      end
+      object ShowTipsCheck: TCheckBox
+        Left = 16
+        Top = 134
+        Width = 250
+        Height = 17
+        Caption = 'Show &tips on toolbars'
+        TabOrder = 3
+        OnClick = ShowTipsCheckClick
+      end
+      object ShortCutTipsCheck: TCheckBox
+        Left = 32
+        Top = 156
+        Width = 250
+        Height = 17
+        Caption = 'Show shortcut keys in tips'
+        TabOrder = 4
+        OnClick = ShortCutTipsCheckClick
+      end
+      object AnimationsLbl: TLabel
+        Left = 16
+        Top = 186
+        Caption = '&Menu animations:'
+        FocusControl = AnimationsCombo
+      end
+      object AnimationsCombo: TComboBox
+        Left = 120
+        Top = 182
+        Width = 105
+        Height = 21
+        Style = csDropDownList
+        Items.Strings = (
+          '(None)'
+          'Default'
+          'UnFold'
+          'Slide'
+          'Fade')
+        TabOrder = 5
+        OnChange = AnimationsComboChange
+      end
+    end
+  end
+  object SeparatorBtn: TDragButton
+    Left = 4
+    Top = 302
+    Width = 160
+    Height = 25
+    Anchors = [akLeft, akBottom]
+    Caption = 'Drag to create Separators'
+    TabOrder = 1
+  end
+  object CloseBtn: TButton
+    Left = 292
+    Top = 302
+    Width = 75
+    Height = 25
+    Anchors = [akRight, akBottom]
+    Caption = 'Close'
+    Default = True
+    TabOrder = 2
+    OnClick = CloseClick
+  end
+  object CloseMenu: TPopupMenu
+    object CloseItem: TMenuItem
+      Caption = '&Close'
+      ShortCut = 27
+      Visible = False
+      OnClick = CloseClick
+    end
+  end
+end
+)";
+
+constexpr const char* kNoCategory = "(No Category)";
+constexpr const char* kAllActions = "(All Actions)";
+constexpr int kGlyphColumn = 22;  // the command list's glyph column, glyph centred in it
+constexpr int kRowPadding = 4;
+
+// A command's category as the list shows it.
+std::string CategoryName(const TContainedAction& action) {
+  return action.Category().empty() ? kNoCategory : action.Category();
+}
+
+TActionClients* ItemsOf(TCustomActionBar* bar) {
+  TActionBarItem* entry = bar ? bar->ActionClient() : nullptr;
+  return entry ? &entry->Items() : nullptr;
+}
+
+}  // namespace
+
+COMANDOS_REGISTER_COMPONENT(TCustomizeFrm, TCustomForm, [](PropertyTable<TCustomizeFrm>& p) {
+  p.Method("CloseClick", &TCustomizeFrm::CloseClick);
+  p.Method("ToolbarsListClick", &TCustomizeFrm::ToolbarsListClick);
+  p.Method("ToolbarsListClickCheck", &TCustomizeFrm::ToolbarsListClickCheck);
+  p.Method("ResetBtnClick", &TCustomizeFrm::ResetBtnClick);
+  p.Method("CaptionOptionsComboChange", &TCustomizeFrm::CaptionOptionsComboChange);
+  p.Method("CategoriesListClick", &TCustomizeFrm::CategoriesListClick);
+  p.Method("ActionsListClick", &TCustomizeFrm::ActionsListClick);
+  p.Method("RecentlyUsedCheckClick", &TCustomizeFrm::RecentlyUsedCheckClick);
+  p.Method("ResetUsageBtnClick", &TCustomizeFrm::ResetUsageBtnClick);
+  p.Method("LargeIconsCheckClick", &TCustomizeFrm::LargeIconsCheckClick);
+  p.Method("ShowTipsCheckClick", &TCustomizeFrm::ShowTipsCheckClick);
+  p.Method("ShortCutTipsCheckClick", &TCustomizeFrm::ShortCutTipsCheckClick);
+  p.Method("AnimationsComboChange", &TCustomizeFrm::AnimationsComboChange);
+  p.Field("Tabs", &TCustomizeFrm::tabs_);
+  p.Field("ToolbarsList", &TCustomizeFrm::toolbarsList_);
+  p.Field("ResetBtn", &TCustomizeFrm::resetBtn_);
+  p.Field("ToolbarOptionsGroup", &TCustomizeFrm::toolbarOptionsGroup_);
+  p.Field("CaptionOptionsCombo", &TCustomizeFrm::captionOptionsCombo_);
+  p.Field("ApplyToAllCheck", &TCustomizeFrm::applyToAllCheck_);
+  p.Field("CategoriesList", &TCustomizeFrm::categoriesList_);
+  p.Field("ActionsList", &TCustomizeFrm::actionsList_);
+  p.Field("DescriptionLbl", &TCustomizeFrm::descriptionLbl_);
+  p.Field("RecentlyUsedCheck", &TCustomizeFrm::recentlyUsedCheck_);
+  p.Field("ResetUsageBtn", &TCustomizeFrm::resetUsageBtn_);
+  p.Field("LargeIconsCheck", &TCustomizeFrm::largeIconsCheck_);
+  p.Field("ShowTipsCheck", &TCustomizeFrm::showTipsCheck_);
+  p.Field("ShortCutTipsCheck", &TCustomizeFrm::shortCutTipsCheck_);
+  p.Field("AnimationsCombo", &TCustomizeFrm::animationsCombo_);
+  p.Field("SeparatorBtn", &TCustomizeFrm::separatorBtn_);
+})
+
+TCustomizeFrm::TCustomizeFrm(TComponent* owner) : TCustomForm(owner) {
+  RegisterClasses<TPageControl, TTabSheet, TLabel, TCheckListBox, TButton, TGroupBox, TComboBox,
+                  TCheckBox, TListBox, TDragButton, TPopupMenu, TMenuItem>();
+  stream::Object description = stream::ReadText(kDescription);
+  // Windows of this class are not named: a new one may be made while the last is still going.
+  description.name.clear();
+  stream::ReadComponent(description, *this);
+  if (Application) idleToken_ = Application->AddIdleHandler([this] { UpdateControls(); });
+}
+
+TCustomizeFrm::~TCustomizeFrm() {
+  if (Application && idleToken_) Application->RemoveIdleHandler(idleToken_);
+  if (TCustomizeDrag* drag = TCustomizeDrag::Active(); drag && drag->Dialog() == this)
+    drag->Cancel();
+  Unbind();
+}
+
+void TCustomizeFrm::Loaded() {
+  // Scaled to the screen while still loading, so that the anchors keep the designed distances.
+  if (Application) {
+    const int dpi = Application->Backend().Dpi();
+    if (dpi > 0 && dpi != PixelsPerInch()) {
+      ScaleBy(dpi, PixelsPerInch());
+      SetPixelsPerInch(dpi);
+    }
+  }
+  TCustomForm::Loaded();
+  actionsList_->OnDrawItem = [this](TCustomListBox& list, gfx::Canvas& canvas, int index,
+                                    gfx::Rect rect, TOwnerDrawState state) {
+    DrawActionRow(list, canvas, index, rect, state);
+  };
+  actionsList_->OnStartDrag = [this](TCustomListBox&, int) { StartActionsDrag(); };
+  categoriesList_->OnStartDrag = [this](TCustomListBox&, int row) { StartCategoryDrag(row); };
+  separatorBtn_->OnStartDrag = [this](TDragButton&) { StartSeparatorDrag(); };
+}
+
+void TCustomizeFrm::CreateParams(backend::WindowParams& params) {
+  TCustomForm::CreateParams(params);
+  params.minSize = {MulDiv(371, PixelsPerInch(), 96), MulDiv(334, PixelsPerInch(), 96)};
+}
+
+void TCustomizeFrm::SetActionManager(TActionManager* manager) {
+  if (manager_ || !manager) return;
+  manager_ = manager;
+  manager_->SetState(asSuspendedEnabled);
+}
+
+void TCustomizeFrm::ManagerGone() {
+  // The bars keep their manager's layout until it is gone; they leave customize mode now.
+  for (TCustomActionBar* bar : ListedBars()) bar->SetCustomizeMode(false);
+  toolbarsList_->Items().Clear();
+  manager_ = nullptr;
+  if (!closing_) Close();
+}
+
+void TCustomizeFrm::Unbind() {
+  if (!manager_) return;
+  TActionManager* manager = manager_;
+  for (TCustomActionBar* bar : ListedBars()) {
+    bar->OnCustomizeMouseDown = nullptr;
+    bar->SetCustomizeMode(false);
+  }
+  manager_ = nullptr;
+  if (!manager->IsDestroying()) manager->SetState(asNormal);
+}
+
+void TCustomizeFrm::DoShow() {
+  if (!filled_ && manager_) {
+    filled_ = true;
+    FillToolbars();
+    FillCategories();
+    UpdateControls();
+  }
+  TCustomForm::DoShow();
+}
+
+void TCustomizeFrm::DoClose(TCloseAction& action) {
+  TCustomForm::DoClose(action);
+  if (action == caNone) return;
+  closing_ = true;
+  Unbind();
+  action = caFree;
+}
+
+void TCustomizeFrm::CloseClick(TComponent*) {
+  Close();
+}
+
+// The "Toolbars" page.
+
+std::vector<TCustomActionBar*> TCustomizeFrm::ListedBars() const {
+  std::vector<TCustomActionBar*> bars;
+  if (!toolbarsList_) return bars;
+  for (int i = 0; i < toolbarsList_->Count(); ++i) {
+    auto* entry = static_cast<TActionBarItem*>(toolbarsList_->Items().Objects(i));
+    if (entry && entry->ActionBar()) bars.push_back(entry->ActionBar());
+  }
+  return bars;
+}
+
+std::vector<TCustomActionBar*> TCustomizeFrm::ListedMenuBars() const {
+  std::vector<TCustomActionBar*> bars;
+  for (TCustomActionBar* bar : ListedBars())
+    if (dynamic_cast<TActionMainMenuBar*>(bar)) bars.push_back(bar);
+  return bars;
+}
+
+std::vector<TCustomActionBar*> TCustomizeFrm::ListedToolBars() const {
+  std::vector<TCustomActionBar*> bars;
+  for (TCustomActionBar* bar : ListedBars())
+    if (dynamic_cast<TActionToolBar*>(bar)) bars.push_back(bar);
+  return bars;
+}
+
+void TCustomizeFrm::FillToolbars() {
+  const int selected = std::max(0, toolbarsList_->ItemIndex());
+  TStrings& rows = toolbarsList_->Items();
+  rows.Clear();
+  TActionBars& layout = manager_->ActionBars();
+  for (int i = 0; i < layout.Count(); ++i) {
+    TActionBarItem* entry = layout.ActionBars(i);
+    TCustomActionBar* bar = entry->ActionBar();
+    if (!bar) continue;
+    const int row = rows.Add(bar->Caption(), entry);
+    toolbarsList_->SetChecked(row, bar->Visible());
+    toolbarsList_->SetItemEnabled(row, bar->AllowHiding());
+    bar->OnCustomizeMouseDown = [this](TCustomActionBar& b, TActionClientItem* item,
+                                       TMouseButton button, gfx::Point p) {
+      TCustomizeDrag::BarPressed(*this, b, item, button, p);
+    };
+    bar->SetCustomizeMode(true);
+  }
+  if (rows.Count() > 0) toolbarsList_->SetItemIndex(std::min(selected, rows.Count() - 1));
+  ToolbarsListClick(toolbarsList_);
+}
+
+TActionBarItem* TCustomizeFrm::SelectedEntry() const {
+  const int row = toolbarsList_->ItemIndex();
+  if (row < 0 || row >= toolbarsList_->Count()) return nullptr;
+  return static_cast<TActionBarItem*>(toolbarsList_->Items().Objects(row));
+}
+
+void TCustomizeFrm::ToolbarsListClick(TComponent*) {
+  TActionBarItem* entry = SelectedEntry();
+  if (entry) captionOptionsCombo_->SetItemIndex(entry->Items().CaptionOptions());
+}
+
+void TCustomizeFrm::ToolbarsListClickCheck(TComponent*) {
+  const int row = toolbarsList_->ItemIndex();
+  TActionBarItem* entry = SelectedEntry();
+  if (!entry || !entry->ActionBar() || !entry->ActionBar()->AllowHiding()) return;
+  entry->SetVisible(toolbarsList_->Checked(row));
+}
+
+bool TCustomizeFrm::CanReset(const TActionBarItem* entry) const {
+  return entry && manager_ && manager_->OnDesignedEntry && manager_->OnRestoreEntry &&
+         manager_->OnDesignedEntry(entry->Index());
+}
+
+void TCustomizeFrm::ResetBtnClick(TComponent*) {
+  TActionBarItem* entry = SelectedEntry();
+  if (!CanReset(entry)) return;
+  manager_->OnRestoreEntry(entry->Index());
+  // The entry may have been replaced: the rows are made again.
+  FillToolbars();
+}
+
+void TCustomizeFrm::CaptionOptionsComboChange(TComponent*) {
+  const int choice = captionOptionsCombo_->ItemIndex();
+  if (choice < 0) return;
+  const auto options = static_cast<TCaptionOptions>(choice);
+  if (applyToAllCheck_->Checked()) {
+    for (TCustomActionBar* bar : ListedToolBars()) ItemsOf(bar)->SetCaptionOptions(options);
+  } else if (TActionBarItem* entry = SelectedEntry()) {
+    entry->Items().SetCaptionOptions(options);
+  }
+}
+
+// The "Actions" page.
+
+void TCustomizeFrm::FillCategories() {
+  TStrings& rows = categoriesList_->Items();
+  rows.Clear();
+  for (TContainedAction* action : manager_->Actions()) {
+    const std::string name = CategoryName(*action);
+    if (rows.IndexOf(name) < 0 || rows[rows.IndexOf(name)] != name) rows.Add(name);
+  }
+  rows.Add(kAllActions);
+  // The category of the last command comes first into view.
+  int start = rows.Count() - 1;
+  if (!manager_->Actions().empty()) {
+    const std::string last = CategoryName(*manager_->Actions().back());
+    for (int i = 0; i < rows.Count() - 1; ++i)
+      if (rows[i] == last) start = i;
+  }
+  categoriesList_->SetItemIndex(start);
+  FillActions();
+}
+
+std::vector<TContainedAction*> TCustomizeFrm::CategoryActions(int row) const {
+  std::vector<TContainedAction*> actions;
+  if (!manager_ || row < 0 || row >= categoriesList_->Count()) return actions;
+  const bool all = row == categoriesList_->Count() - 1;
+  const std::string& name = categoriesList_->Items()[row];
+  for (TContainedAction* action : manager_->Actions())
+    if (all || CategoryName(*action) == name) actions.push_back(action);
+  return actions;
+}
+
+void TCustomizeFrm::FillActions() {
+  TStrings& rows = actionsList_->Items();
+  rows.Clear();
+  for (TContainedAction* action : CategoryActions(categoriesList_->ItemIndex()))
+    rows.Add(action->Name(), action);
+  if (rows.Count() > 0) actionsList_->SetItemIndex(0);
+  ShowDescription();
+}
+
+void TCustomizeFrm::ShowDescription() {
+  const int row = actionsList_->ItemIndex();
+  auto* action = row >= 0 && row < actionsList_->Count()
+                     ? dynamic_cast<TCustomAction*>(actionsList_->Items().Objects(row))
+                     : nullptr;
+  descriptionLbl_->SetCaption(action ? std::string(GetLongHint(action->Hint())) : "");
+}
+
+void TCustomizeFrm::CategoriesListClick(TComponent*) {
+  FillActions();
+}
+
+void TCustomizeFrm::ActionsListClick(TComponent*) {
+  ShowDescription();
+}
+
+void TCustomizeFrm::DrawActionRow(TCustomListBox& list, gfx::Canvas& canvas, int index,
+                                  gfx::Rect rect, TOwnerDrawState state) const {
+  auto* action = dynamic_cast<TCustomAction*>(list.Items().Objects(index));
+  if (!action) return;
+  const bool enabled = !(state & odDisabled);
+  const gfx::Color color = (state & odSelected) ? gfx::clHighlightText : list.Font().Color();
+  if (TImageList* images = manager_ ? manager_->Images() : nullptr) {
+    const int x = rect.left + (kGlyphColumn - images->Width()) / 2;
+    const int y = rect.top + (rect.Height() - images->Height()) / 2;
+    images->Draw(canvas, x, y, action->ImageIndex(), enabled);
+  }
+  const gfx::Font& font = list.Font().Value();
+  const int textTop = rect.top + (rect.Height() - gfx::MetricsOf(font).height) / 2;
+  const std::string shortCut = ShortCutToText(action->ShortCut());
+  const int shortCutWidth = shortCut.empty() ? 0 : gfx::TextWidth(font, shortCut) + kRowPadding;
+  const int captionLeft = rect.left + kGlyphColumn + kRowPadding;
+  {
+    gfx::Canvas::Saved saved(canvas);
+    canvas.IntersectClip({captionLeft, rect.top, rect.right - shortCutWidth, rect.bottom});
+    const std::string& caption = action->Caption().empty() ? action->Name() : action->Caption();
+    canvas.DrawCaption(font, {captionLeft, textTop}, caption, enabled ? color : gfx::clGrayText,
+                       true);
+  }
+  if (!shortCut.empty())
+    DrawControlText(canvas, font, {rect.right - shortCutWidth, textTop}, shortCut, color, enabled,
+                    shortCutWidth);
+}
+
+// Drags out of the dialog.
+
+void TCustomizeFrm::StartCategoryDrag(int row) {
+  TDragPayload payload;
+  payload.kind = TDragPayload::Category;
+  // The two rows that are no category offer nothing a bar takes.
+  const std::string& name = categoriesList_->Items()[row];
+  if (row != categoriesList_->Count() - 1 && name != kNoCategory) payload.caption = name;
+  for (TContainedAction* action : CategoryActions(row))
+    if (auto* command = dynamic_cast<TCustomAction*>(action)) payload.actions.push_back(command);
+  TCustomizeDrag::Start(*this, std::move(payload));
+}
+
+void TCustomizeFrm::StartActionsDrag() {
+  TDragPayload payload;
+  payload.kind = TDragPayload::Commands;
+  for (int i = 0; i < actionsList_->Count(); ++i)
+    if (actionsList_->Selected(i))
+      if (auto* command = dynamic_cast<TCustomAction*>(actionsList_->Items().Objects(i)))
+        payload.actions.push_back(command);
+  if (payload.actions.empty()) return;
+  TCustomizeDrag::Start(*this, std::move(payload));
+}
+
+void TCustomizeFrm::StartSeparatorDrag() {
+  TDragPayload payload;
+  payload.kind = TDragPayload::NewSeparator;
+  TCustomizeDrag::Start(*this, std::move(payload));
+}
+
+// The "Options" page.
+
+void TCustomizeFrm::RecentlyUsedCheckClick(TComponent*) {
+  for (TCustomActionBar* bar : ListedMenuBars())
+    ItemsOf(bar)->SetHideUnused(recentlyUsedCheck_->Checked());
+}
+
+void TCustomizeFrm::ResetUsageBtnClick(TComponent*) {
+  if (!manager_) return;
+  if (MessageDlg("Reset all usage data?", mtConfirmation, mbOKCancel) != mrOk) return;
+  // The box ran messages: the window may have lost its manager meanwhile.
+  if (manager_) ClearUsage(manager_->ActionBars());
+}
+
+void TCustomizeFrm::LargeIconsCheckClick(TComponent*) {
+  for (TCustomActionBar* bar : ListedToolBars())
+    ItemsOf(bar)->SetSmallIcons(!largeIconsCheck_->Checked());
+}
+
+void TCustomizeFrm::ShowTipsCheckClick(TComponent*) {
+  if (manager_) manager_->ActionBars().SetShowHints(showTipsCheck_->Checked());
+}
+
+void TCustomizeFrm::ShortCutTipsCheckClick(TComponent*) {
+  if (manager_) manager_->ActionBars().SetHintShortCuts(shortCutTipsCheck_->Checked());
+}
+
+void TCustomizeFrm::AnimationsComboChange(TComponent*) {
+  const int choice = animationsCombo_->ItemIndex();
+  if (choice < 0) return;
+  for (TCustomActionBar* bar : ListedMenuBars())
+    static_cast<TActionMainMenuBar*>(bar)->SetAnimationStyle(static_cast<TAnimationStyle>(choice));
+}
+
+// Usability, as the layout stands.
+
+void TCustomizeFrm::UpdateControls() {
+  if (!manager_ || !filled_) return;
+  // "Toolbars": the check marks follow the bars, which may also be hidden by closing their
+  // floating windows.
+  for (int i = 0; i < toolbarsList_->Count(); ++i) {
+    auto* entry = static_cast<TActionBarItem*>(toolbarsList_->Items().Objects(i));
+    if (TCustomActionBar* bar = entry->ActionBar()) toolbarsList_->SetChecked(i, bar->Visible());
+  }
+  TActionBarItem* entry = SelectedEntry();
+  resetBtn_->SetEnabled(CanReset(entry));
+  toolbarOptionsGroup_->SetEnabled(entry != nullptr);
+
+  // "Options".
+  const std::vector<TCustomActionBar*> menuBars = ListedMenuBars();
+  const std::vector<TCustomActionBar*> toolBars = ListedToolBars();
+  recentlyUsedCheck_->SetEnabled(!menuBars.empty());
+  recentlyUsedCheck_->SetChecked(!menuBars.empty() && ItemsOf(menuBars.front())->HideUnused());
+  largeIconsCheck_->SetEnabled(!toolBars.empty());
+  largeIconsCheck_->SetChecked(!toolBars.empty() && !ItemsOf(toolBars.front())->SmallIcons());
+  TActionBars& layout = manager_->ActionBars();
+  showTipsCheck_->SetEnabled(layout.Count() > 0);
+  showTipsCheck_->SetChecked(layout.ShowHints());
+  shortCutTipsCheck_->SetEnabled(showTipsCheck_->Enabled() && showTipsCheck_->Checked());
+  shortCutTipsCheck_->SetChecked(layout.HintShortCuts());
+  animationsCombo_->SetEnabled(!menuBars.empty());
+  if (!menuBars.empty() && !animationsCombo_->DroppedDown())
+    animationsCombo_->SetItemIndex(
+        static_cast<TActionMainMenuBar*>(menuBars.front())->AnimationStyle());
+}
