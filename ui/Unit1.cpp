@@ -59,6 +59,10 @@ TForm1::TForm1(TComponent* owner) : TForm(owner) {
   stream::ReadComponent(stream::ReadBinary(description), *this);
 }
 
+TForm1::~TForm1() {
+  if (Form1 == this) Form1 = nullptr;
+}
+
 void TForm1::Action1Execute(TComponent*) {
   Close();
 }

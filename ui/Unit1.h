@@ -31,6 +31,8 @@ class TForm1 : public TForm {
   // Reads the window description stored under the class's name into the new window. Throws
   // EResNotFound when the program holds no such description, and whatever reading it raises.
   explicit TForm1(TComponent* owner);
+  // Clears Form1 when it is this window, so that nothing refers to a window that is gone.
+  ~TForm1() override;
 
   // Set when the description is read; cleared when the component goes.
   TActionManager* ActionManager1 = nullptr;
