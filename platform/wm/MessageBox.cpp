@@ -163,10 +163,10 @@ class TMessageForm : public TCustomForm {
     const gfx::Font& font = Font().Value();
     std::size_t start = 0;
     while (start <= text.size()) {
-      std::size_t end = text.find('\n', start);
+      // "\r\n", "\n" and a lone "\r" each end a line.
+      std::size_t end = text.find_first_of("\r\n", start);
       if (end == std::string::npos) end = text.size();
       std::string line = text.substr(start, end - start);
-      std::erase(line, '\r');
       std::string current;
       std::size_t pos = 0;
       while (pos <= line.size()) {
@@ -183,7 +183,7 @@ class TMessageForm : public TCustomForm {
         pos = space + 1;
       }
       lines_.push_back(current);
-      start = end + 1;
+      start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
     }
     while (!lines_.empty() && lines_.back().empty()) lines_.pop_back();
   }

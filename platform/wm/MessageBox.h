@@ -4,9 +4,9 @@
 
 #include "platform/wm/ControlTypes.h"
 
-// Modal message boxes: an icon, the text (lines broken at "\n" or "\r\n"), and a row of buttons.
-// Return takes the first button, Escape and the close box the cancel button (Cancel, else No,
-// else OK); "&Yes" and "&No" answer to Y and N. Every other window of the program is disabled
+// Modal message boxes: an icon, the text (lines broken at "\n", "\r\n" or "\r"), and a row of
+// buttons. Return takes the first button, Escape and the close box the cancel button (Cancel, else
+// No, else OK); "&Yes" and "&No" answer to Y and N. Every other window of the program is disabled
 // while a box is shown.
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
 
