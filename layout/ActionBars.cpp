@@ -32,35 +32,39 @@ TActionBarItem::~TActionBarItem() {
 
 void TActionBarItem::SetActionBar(TCustomActionBar* bar) {
   if (bar == actionBar_) return;
-  if (TCustomActionBar* old = actionBar_) {
-    actionBar_ = nullptr;
-    old->AttachEntry(nullptr);
-  }
-  if (!bar) return;
-  if (TActionBarItem* previous = bar->ActionClient()) previous->SetActionBar(nullptr);
+  TCustomActionBar* old = actionBar_;
+  actionBar_ = nullptr;
+  if (old && old->ActionClient() == this) old->AttachEntry(nullptr);
   actionBar_ = bar;
+  // A layout no manager holds (a copy of one) only names its bars.
+  if (!bar || !Manager()) return;
+  if (TActionBarItem* previous = bar->ActionClient()) previous->SetActionBar(nullptr);
   bar->AttachEntry(this);
 }
 
 void TActionBarItem::SetAutoSize(bool v) {
   if (v == autoSize_) return;
   autoSize_ = v;
-  if (actionBar_) actionBar_->LayOutControls();
+  if (TCustomActionBar* bar = AttachedBar()) bar->LayOutControls();
 }
 
 void TActionBarItem::SetGlyphLayout(TButtonLayout v) {
   if (v == glyphLayout_) return;
   glyphLayout_ = v;
-  if (actionBar_) actionBar_->LayOutControls();
+  if (TCustomActionBar* bar = AttachedBar()) bar->LayOutControls();
+}
+
+TCustomActionBar* TActionBarItem::AttachedBar() const {
+  return actionBar_ && actionBar_->ActionClient() == this ? actionBar_ : nullptr;
 }
 
 void TActionBarItem::SetVisible(bool v) {
   TActionClient::SetVisible(v);
-  if (actionBar_) actionBar_->SetVisible(v);
+  if (TCustomActionBar* bar = AttachedBar()) bar->SetVisible(v);
 }
 
 void TActionBarItem::Changed() {
-  if (actionBar_) actionBar_->Invalidate();
+  if (TCustomActionBar* bar = AttachedBar()) bar->Invalidate();
 }
 
 // TActionBars

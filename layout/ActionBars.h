@@ -11,7 +11,8 @@ enum TButtonLayout { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };
 
 // An entry of the layout: the items one bar shows, or none when no bar is attached. The entry
 // and its bar know each other: attaching one detaches the other's previous partner, and either
-// going away clears the other's side.
+// going away clears the other's side. In a layout no manager holds (a copy of one) the entry
+// only names its bar, without attaching it; such a copy must not outlive the bars it names.
 class TActionBarItem : public TActionClient {
   COMANDOS_CLASS(TActionBarItem, TActionClient)
  public:
@@ -37,6 +38,8 @@ class TActionBarItem : public TActionClient {
 
  private:
   friend class TCustomActionBar;
+  // The bar when it is attached to this entry.
+  TCustomActionBar* AttachedBar() const;
   TCustomActionBar* actionBar_ = nullptr;
   bool autoSize_ = true;
   TButtonLayout glyphLayout_ = blGlyphLeft;

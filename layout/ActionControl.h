@@ -27,7 +27,7 @@ class TCustomActionControl : public TControl {
   void SetSelected(bool v);
   // Available: a command that is, or sub-items of which one is visible; in customize mode
   // every item draws as available.
-  bool Available() const;
+  virtual bool Available() const;
   // The item has sub-items that a menu would show.
   bool HasSubItems() const;
   // The glyph shown: ShowGlyph on, a glyph list, and an index inside it.

@@ -5,6 +5,7 @@
 #include "commands/Action.h"
 #include "commands/ImageList.h"
 #include "layout/CustomActionBar.h"
+#include "layout/LayoutFile.h"
 #include "layout/XPStyle.h"
 #include "platform/core/Exception.h"
 #include "platform/core/Names.h"
@@ -42,7 +43,13 @@ COMANDOS_REGISTER_COMPONENT(
     })
 
 TActionManager::TActionManager(TComponent* owner)
-    : TCustomActionList(owner), actionBars_(std::make_unique<TActionBars>(this)) {
+    : TCustomActionList(owner),
+      actionBars_(std::make_unique<TActionBars>(this)),
+      layoutFile_(std::make_unique<TLayoutFile>(*this)) {
+  OnRecordUse = RecordUse;
+  OnIsDormant = IsDormant;
+  OnDesignedEntry = [this](int index) { return layoutFile_->DesignedEntry(index); };
+  OnRestoreEntry = [this](int index) { layoutFile_->RestoreEntry(index); };
   for (const std::string& line : TPrioritySchedule::DefaultLines()) prioritySchedule_.Add(line);
   prioritySchedule_.SetOnChange([this](const TStrings::Change&) {
     schedule_ = TPrioritySchedule(prioritySchedule_.ToVector());
@@ -103,9 +110,7 @@ void TActionManager::Loaded() {
 }
 
 void TActionManager::LoadLayout() {
-  BuildBars();
-  actionBars_->SetSessionCount(actionBars_->SessionCount() + 1);
-  ResetColorMaps();
+  layoutFile_->Load();
 }
 
 void TActionManager::AddBar(TCustomActionBar* bar) {

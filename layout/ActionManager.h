@@ -11,6 +11,7 @@
 #include "platform/controls/Strings.h"
 
 class TCustomActionBar;
+class TLayoutFile;
 
 // The command manager of the bars: the command set (its commands, glyph list, State and
 // shortcuts, as every command set has them) together with the bar layout (ActionBars) that
@@ -71,6 +72,9 @@ class TActionManager : public TCustomActionList {
   // Replaces the entry at index by the designed copy's and rebuilds its bar.
   std::function<void(int index)> OnRestoreEntry;
 
+  // The layout file: read when loading finishes, written at shutdown, with the designed copy.
+  TLayoutFile& LayoutFile() { return *layoutFile_; }
+
   // The layout tells its changes here; they go on to every bar.
   void LayoutChanged(const TLayoutChange& change);
 
@@ -78,8 +82,9 @@ class TActionManager : public TCustomActionList {
 
  protected:
   // The finish-loading step, once the window description is read and its references are
-  // resolved: the designed layout becomes the bars (BuildBars), one more session is counted,
-  // and every bar gets a fresh colour map.
+  // resolved: the layout file, if there is one, replaces the designed layout, the bars are built
+  // from the layout (BuildBars), one more session is counted, and every bar gets a fresh colour
+  // map (TLayoutFile::Load).
   virtual void LoadLayout();
 
  private:
@@ -93,4 +98,5 @@ class TActionManager : public TCustomActionList {
   TPrioritySchedule schedule_;
   std::string styleName_;
   std::vector<TCustomActionBar*> bars_;
+  std::unique_ptr<TLayoutFile> layoutFile_;
 };

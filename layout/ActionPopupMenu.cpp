@@ -4,6 +4,7 @@
 
 #include "commands/Action.h"
 #include "commands/ShortCuts.h"
+#include "layout/ActionMainMenuBar.h"
 #include "layout/ActionManager.h"
 #include "layout/MenuSession.h"
 #include "layout/XPStyle.h"
@@ -33,7 +34,16 @@ int ShadowDarkness(int distance) {
 // TMenuItemControl
 
 TMenuItemControl::TMenuItemControl(TActionPopupMenu& menu, TActionClientItem& item)
-    : TCustomActionControl(menu, item), menu_(menu) {}
+    : TCustomActionControl(menu, item), menu_(menu) {
+  Refresh();
+}
+
+bool TMenuItemControl::Available() const {
+  if (TMenuSession::Active() && !menu_.CustomizeMode())
+    if (std::optional<bool> available = TMenuSession::Current().Available(ActionClient()))
+      return *available;
+  return TCustomActionControl::Available();
+}
 
 void TMenuItemControl::SetUnused(bool v) {
   if (v == unused_) return;
@@ -82,13 +92,21 @@ void TMenuItemControl::Paint(gfx::Canvas& canvas) {
   const gfx::Font& font = Font().Value();
   const gfx::Color text = Enabled() ? colors.FontColor() : colors.DisabledFontColor();
   const int textTop = (h - gfx::MetricsOf(font).height) / 2;
-  canvas.DrawCaption(font, {column + xpstyle::kCaptionIndent, textTop}, item.Caption(), text,
-                     menu_.ShowAccelerators());
+  const int captionLeft = column + xpstyle::kCaptionIndent;
+  int captionRight = w - xpstyle::kSubmenuArrowWidth;
   if (item.ShowShortCut() && item.ShortCut() != 0) {
     const std::string shortCut = ShortCutToText(item.ShortCut());
     const int x = w - xpstyle::kSubmenuArrowWidth - gfx::TextWidth(font, shortCut);
     canvas.DrawText(font, {x, textTop}, shortCut, text);
+    captionRight = x - kShortCutGap;
   }
+  // A caption wider than the menu may grow (the screen's width) ends in "...".
+  if (gfx::CaptionWidth(font, item.Caption()) <= captionRight - captionLeft)
+    canvas.DrawCaption(font, {captionLeft, textTop}, item.Caption(), text,
+                       menu_.ShowAccelerators());
+  else
+    canvas.DrawText(font, {captionLeft, textTop}, gfx::StripAccelerator(item.Caption()), text,
+                    std::max(0, captionRight - captionLeft), gfx::TextOverflow::Ellipsis);
   if (HasSubItems())
     xpstyle::DrawArrowRight(canvas, {w - xpstyle::kSubmenuArrowWidth, 0, w, h}, text);
   DrawCustomizeFrame(canvas);
@@ -327,6 +345,15 @@ void TActionPopupMenu::ClipItem(gfx::Canvas& canvas, const TControl& c) const {
   canvas.IntersectClip(shown.Offset(-c.Left(), -c.Top()));
 }
 
+gfx::Rect TActionPopupMenu::HeadingGap() const {
+  if (level_ != 0 || !TMenuSession::Active()) return {};
+  const auto* heading = dynamic_cast<const TMenuButtonControl*>(TMenuSession::Current().Opener());
+  if (!heading) return {};
+  const gfx::Point at = heading->ClientToScreen({0, 0}) - ClientToScreen({0, 0});
+  if (at.y + heading->Height() != 0) return {};
+  return {std::max(1, at.x + 1), 0, std::min(Width() - 1, at.x + heading->Width() - 1), 1};
+}
+
 bool TActionPopupMenu::ShowAccelerators() const {
   return root_.ShowAccelerators() ||
          (TMenuSession::Active() && TMenuSession::Current().ShowAccelerators());
@@ -339,7 +366,10 @@ void TActionPopupMenu::Paint(gfx::Canvas& canvas) {
   canvas.FillRect({0, 0, w, revealed}, colors.MenuColor());
   canvas.VLine(0, 0, revealed, colors.FrameColor());
   canvas.VLine(w - 1, 0, revealed, colors.FrameColor());
-  canvas.HLine(0, w, 0, colors.FrameColor());
+  // Below the menu-bar heading it drops from, the menu is open to the heading.
+  const gfx::Rect gap = HeadingGap();
+  canvas.HLine(0, gap.left, 0, colors.FrameColor());
+  canvas.HLine(std::max(gap.left, gap.right), w, 0, colors.FrameColor());
   if (revealed < h) {
     window_.PaintBeneath(canvas, {0, revealed, w, h}, [](gfx::Point) { return 0; });
     return;
@@ -378,6 +408,7 @@ TActionMenuWindow::TActionMenuWindow(TCustomActionBar& root, TActionClients& lis
 
 TActionMenuWindow::~TActionMenuWindow() {
   StopAnimation();
+  if (TMenuSession::Active()) TMenuSession::Current().WindowGone(this);
 }
 
 void TActionMenuWindow::CreateParams(backend::WindowParams& params) {

@@ -22,6 +22,8 @@ class TMenuItemControl : public TCustomActionControl {
 
   gfx::Size CalcSize() const override;
   void Paint(gfx::Canvas& canvas) override;
+  // A menu dropped with item states of its own (the toolbar's "More Buttons") may say.
+  bool Available() const override;
 
   bool Unused() const { return unused_; }
   void SetUnused(bool v);
@@ -106,6 +108,8 @@ class TActionPopupMenu : public TCustomActionBar {
   void LayOutControls() override;
 
  private:
+  // The part of the top edge a menu-bar heading right above the menu takes (empty for none).
+  gfx::Rect HeadingGap() const;
   bool Collapsed() const;
   bool Dormant(const TActionClientItem& item) const;
   void ScrollTick();
@@ -168,7 +172,7 @@ class TActionMenuWindow : public TCustomForm {
   void StopAnimation();
 
   TCustomActionBar& root_;
-  TActionPopupMenu* menu_;
+  TActionPopupMenu* menu_ = nullptr;
   TimerService::TimerId timer_ = 0;
   std::uint64_t openedAt_ = 0;
   int revealed_ = kFullyRevealed;

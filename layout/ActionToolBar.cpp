@@ -330,9 +330,17 @@ void TActionToolBar::DropMoreButtons() {
     reset_->SetCaption("Reset Toolbar");
   }
   if (moreItems_->Count() == 0) return;
+  TMenuSession::ItemStates states;
+  states.checked = [this](const TActionClientItem& item) { return CheckedInMore(item); };
+  // A row of "&Add or Remove Buttons" shows or hides a button, whatever its command's state.
+  states.available = [this](const TActionClientItem& item) -> bool {
+    if (item.ParentItem() == addRemove_ || &item == reset_) return true;
+    if (item.Action()) return item.Action()->Enabled();
+    return item.HasItems();
+  };
   TMenuSession::StartWith(
       *this, *moreButtons_, *moreItems_, [this](TActionClientItem& item) { ChooseFromMore(item); },
-      [this](const TActionClientItem& item) { return CheckedInMore(item); });
+      std::move(states));
 }
 
 void TActionToolBar::ChooseFromMore(TActionClientItem& chosen) {

@@ -38,19 +38,24 @@ void TMenuSession::Start(TCustomActionBar& root, TCustomActionControl* heading, 
 }
 
 void TMenuSession::StartWith(TCustomActionBar& root, TControl& opener, TActionClients& list,
-                             Chooser chooser, CheckedTest checked) {
+                             Chooser chooser, ItemStates states) {
   if (!Application) return;
   End();
   instance_.Begin(root, nullptr, false);
   instance_.opener_ = &opener;
   instance_.chooser_ = std::move(chooser);
-  instance_.checked_ = std::move(checked);
+  instance_.states_ = std::move(states);
   instance_.OpenMenu(list, false);
 }
 
 bool TMenuSession::Checked(const TActionClientItem& item) const {
-  if (checked_) return checked_(item);
+  if (states_.checked) return states_.checked(item);
   return item.Action() && item.Action()->Checked();
+}
+
+std::optional<bool> TMenuSession::Available(const TActionClientItem& item) const {
+  if (states_.available) return states_.available(item);
+  return std::nullopt;
 }
 
 void TMenuSession::Begin(TCustomActionBar& root, TCustomActionControl* heading, bool byKeyboard) {
@@ -59,10 +64,11 @@ void TMenuSession::Begin(TCustomActionBar& root, TCustomActionControl* heading, 
   heading_ = heading;
   opener_ = heading;
   chooser_ = {};
-  checked_ = {};
+  states_ = {};
   showAccelerators_ = byKeyboard;
   expanded_ = false;
   altDown_ = false;
+  hoverLevel_ = hoverIndex_ = -1;
   hook_ = Application->AddMessageHook([this](const backend::Event& e) { return HandleEvent(e); });
   Application->CancelHint();
   Application->SetCaptureControl(&root);
@@ -84,7 +90,7 @@ void TMenuSession::End() {
   s.heading_ = nullptr;
   s.opener_ = nullptr;
   s.chooser_ = {};
-  s.checked_ = {};
+  s.states_ = {};
   if (Application && Application->CaptureControl() == root) Application->SetCaptureControl(nullptr);
   if (Application) Application->SetHint("");
   root->Invalidate();
@@ -144,6 +150,10 @@ void TMenuSession::CloseFrom(int level) {
     menus_.pop_back();
     delete w;
   }
+}
+
+void TMenuSession::WindowGone(TActionMenuWindow* window) {
+  std::erase(menus_, window);
 }
 
 void TMenuSession::Choose(TActionPopupMenu& menu, TActionClientItem& item) {
@@ -368,9 +378,14 @@ void TMenuSession::MouseMove(gfx::Point screen) {
     if (TMenuExpandButton* b = w->Menu().ExpandButton())
       b->SetHot(w->Menu().OverExpandButton(screen));
   }
-  if (const int level = MenuAt(screen); level >= 0) {
-    const int index = menus_[level]->Menu().ControlAt(screen);
-    if (index >= 0 && index != menus_[level]->Menu().Selected()) HoverItem(level, index);
+  const int level = MenuAt(screen);
+  const int index = level >= 0 ? menus_[level]->Menu().ControlAt(screen) : -1;
+  // Only a move onto another item counts, whatever the keys selected meanwhile.
+  const bool moved = level != hoverLevel_ || index != hoverIndex_;
+  hoverLevel_ = level;
+  hoverIndex_ = index;
+  if (level >= 0) {
+    if (index >= 0 && moved) HoverItem(level, index);
     return;
   }
   if (opener_ == heading_) {

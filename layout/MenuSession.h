@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "layout/ActionClients.h"
@@ -28,8 +29,12 @@ class TMenuSession {
   // What choosing an item does. The default closes the menus, records the use (the manager's
   // OnRecordUse), plays "MenuCommand" and executes the command.
   using Chooser = std::function<void(TActionClientItem& item)>;
-  // Whether a menu item draws checked; the default asks the item's command.
-  using CheckedTest = std::function<bool(const TActionClientItem& item)>;
+  // How the items of a menu dropped by StartWith show: checked, and available to be chosen.
+  // Either may be empty: the item's command decides.
+  struct ItemStates {
+    std::function<bool(const TActionClientItem& item)> checked;
+    std::function<bool(const TActionClientItem& item)> available;
+  };
 
   static bool Active() { return instance_.active_; }
   static TMenuSession& Current() { return instance_; }
@@ -39,10 +44,10 @@ class TMenuSession {
   // accelerators. A session already running ends first.
   static void Start(TCustomActionBar& root, TCustomActionControl* heading, bool openMenu,
                     bool byKeyboard);
-  // Drops list down from opener (a control of root) with its own chooser and check marks: the
+  // Drops list down from opener (a control of root) with its own chooser and item states: the
   // toolbar's "More Buttons" menu.
   static void StartWith(TCustomActionBar& root, TControl& opener, TActionClients& list,
-                        Chooser chooser, CheckedTest checked);
+                        Chooser chooser, ItemStates states);
   // Closes every menu and gives the pointer and the keys back.
   static void End();
 
@@ -56,6 +61,8 @@ class TMenuSession {
   TActionMenuWindow* Menu(int level) const { return menus_[level]; }
   bool ShowAccelerators() const { return showAccelerators_; }
   bool Checked(const TActionClientItem& item) const;
+  // What a StartWith menu says of an item's availability; nothing for the command to decide.
+  std::optional<bool> Available(const TActionClientItem& item) const;
   // Whether menus opened from now on show every item (personalized menus): set by expanding a
   // menu, cleared when the session ends.
   bool Expanded() const { return expanded_; }
@@ -70,6 +77,9 @@ class TMenuSession {
   void OpenSubmenu(int level, bool selectFirst);
   // Closes the menu at level and every menu opened from it.
   void CloseFrom(int level);
+  // A menu window goes other than by the session closing it (the application frees its
+  // windows): the session forgets it.
+  void WindowGone(TActionMenuWindow* window);
   // Chooses item of a menu: in customize mode it is selected instead.
   void Choose(TActionPopupMenu& menu, TActionClientItem& item);
 
@@ -106,11 +116,13 @@ class TMenuSession {
   TControl* opener_ = nullptr;
   std::vector<TActionMenuWindow*> menus_;
   Chooser chooser_;
-  CheckedTest checked_;
+  ItemStates states_;
   bool showAccelerators_ = false;
   bool expanded_ = false;
   bool altDown_ = false;  // Alt went down with nothing after it yet
   int hook_ = 0;
   TimerService::TimerId submenuTimer_ = 0;
   int submenuLevel_ = -1;  // the menu whose selection the timer acts on
+  int hoverLevel_ = -1;    // where the pointer was last: a menu and an item of it
+  int hoverIndex_ = -1;
 };

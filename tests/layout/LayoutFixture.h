@@ -84,10 +84,17 @@ class LayoutFixture : public ::testing::Test {
     form->Show();
     Settle();
   }
+  // Runs the loop until it would wait for ever, or until only timers keep it going (a focused
+  // field's caret blinks for ever) for a second of the virtual clock.
   void Settle() {
     const int waits = display.IdleWaits();
-    for (int i = 0; i < 100000 && display.IdleWaits() == waits; ++i) app.HandleMessage();
-    ASSERT_GT(display.IdleWaits(), waits) << "the loop never came to rest";
+    const std::uint64_t start = display.NowMs();
+    for (int i = 0; i < 100000; ++i) {
+      if (display.IdleWaits() != waits) return;
+      if (display.NowMs() - start > 1000 && display.PendingEvents() == 0) return;
+      app.HandleMessage();
+    }
+    FAIL() << "the loop never came to rest";
   }
   // Runs the loop for ms of the virtual clock, or until it would wait for ever.
   void RunFor(int ms) {
