@@ -403,22 +403,37 @@ void TCustomizeFrm::SetActionManager(TActionManager* manager) {
 }
 
 void TCustomizeFrm::ManagerGone() {
-  // The bars keep their manager's layout until it is gone; they leave customize mode now.
-  for (TCustomActionBar* bar : ListedBars()) bar->SetCustomizeMode(false);
-  toolbarsList_->Items().Clear();
+  TActionManager* manager = manager_;
   manager_ = nullptr;
-  if (!closing_) Close();
+  LeaveBars();
+  // Its layout may be gone already; nothing of it is looked at again.
+  filled_ = false;
+  if (manager && !closing_) Close();
 }
 
 void TCustomizeFrm::Unbind() {
-  if (!manager_) return;
   TActionManager* manager = manager_;
+  manager_ = nullptr;
+  LeaveBars();
+  if (manager && !manager->IsDestroying()) manager->SetState(asNormal);
+}
+
+void TCustomizeFrm::LeaveBars() {
+  if (!toolbarsList_) return;
   for (TCustomActionBar* bar : ListedBars()) {
+    RemoveFreeNotification(bar);
     bar->OnCustomizeMouseDown = nullptr;
     bar->SetCustomizeMode(false);
   }
-  manager_ = nullptr;
-  if (!manager->IsDestroying()) manager->SetState(asNormal);
+  toolbarsList_->Items().Clear();
+}
+
+void TCustomizeFrm::Notification(TComponent* c, Operation op) {
+  TCustomForm::Notification(c, op);
+  // A listed bar that goes leaves the list.
+  if (op != Operation::Remove || !toolbarsList_ || c == toolbarsList_) return;
+  const int row = toolbarsList_->Items().IndexOfObject(c);
+  if (row >= 0) toolbarsList_->Items().Delete(row);
 }
 
 void TCustomizeFrm::DoShow() {
@@ -448,10 +463,8 @@ void TCustomizeFrm::CloseClick(TComponent*) {
 std::vector<TCustomActionBar*> TCustomizeFrm::ListedBars() const {
   std::vector<TCustomActionBar*> bars;
   if (!toolbarsList_) return bars;
-  for (int i = 0; i < toolbarsList_->Count(); ++i) {
-    auto* entry = static_cast<TActionBarItem*>(toolbarsList_->Items().Objects(i));
-    if (entry && entry->ActionBar()) bars.push_back(entry->ActionBar());
-  }
+  for (int i = 0; i < toolbarsList_->Count(); ++i)
+    bars.push_back(static_cast<TCustomActionBar*>(toolbarsList_->Items().Objects(i)));
   return bars;
 }
 
@@ -475,10 +488,11 @@ void TCustomizeFrm::FillToolbars() {
   rows.Clear();
   TActionBars& layout = manager_->ActionBars();
   for (int i = 0; i < layout.Count(); ++i) {
-    TActionBarItem* entry = layout.ActionBars(i);
-    TCustomActionBar* bar = entry->ActionBar();
+    TCustomActionBar* bar = layout.ActionBars(i)->ActionBar();
     if (!bar) continue;
-    const int row = rows.Add(bar->Caption(), entry);
+    // The rows hold the bars, which the window hears of when they go.
+    FreeNotification(bar);
+    const int row = rows.Add(bar->Caption(), bar);
     toolbarsList_->SetChecked(row, bar->Visible());
     toolbarsList_->SetItemEnabled(row, bar->AllowHiding());
     bar->OnCustomizeMouseDown = [this](TCustomActionBar& b, TActionClientItem* item,
@@ -493,8 +507,8 @@ void TCustomizeFrm::FillToolbars() {
 
 TActionBarItem* TCustomizeFrm::SelectedEntry() const {
   const int row = toolbarsList_->ItemIndex();
-  if (row < 0 || row >= toolbarsList_->Count()) return nullptr;
-  return static_cast<TActionBarItem*>(toolbarsList_->Items().Objects(row));
+  if (!manager_ || row < 0 || row >= toolbarsList_->Count()) return nullptr;
+  return static_cast<TCustomActionBar*>(toolbarsList_->Items().Objects(row))->ActionClient();
 }
 
 void TCustomizeFrm::ToolbarsListClick(TComponent*) {
@@ -503,10 +517,12 @@ void TCustomizeFrm::ToolbarsListClick(TComponent*) {
 }
 
 void TCustomizeFrm::ToolbarsListClickCheck(TComponent*) {
-  const int row = toolbarsList_->ItemIndex();
-  TActionBarItem* entry = SelectedEntry();
-  if (!entry || !entry->ActionBar() || !entry->ActionBar()->AllowHiding()) return;
-  entry->SetVisible(toolbarsList_->Checked(row));
+  const std::vector<TCustomActionBar*> bars = ListedBars();
+  for (std::size_t i = 0; i < bars.size(); ++i) {
+    TActionBarItem* entry = bars[i]->ActionClient();
+    const bool checked = toolbarsList_->Checked(static_cast<int>(i));
+    if (entry && bars[i]->AllowHiding() && entry->Visible() != checked) entry->SetVisible(checked);
+  }
 }
 
 bool TCustomizeFrm::CanReset(const TActionBarItem* entry) const {
@@ -527,7 +543,8 @@ void TCustomizeFrm::CaptionOptionsComboChange(TComponent*) {
   if (choice < 0) return;
   const auto options = static_cast<TCaptionOptions>(choice);
   if (applyToAllCheck_->Checked()) {
-    for (TCustomActionBar* bar : ListedToolBars()) ItemsOf(bar)->SetCaptionOptions(options);
+    for (TCustomActionBar* bar : ListedToolBars())
+      if (TActionClients* items = ItemsOf(bar)) items->SetCaptionOptions(options);
   } else if (TActionBarItem* entry = SelectedEntry()) {
     entry->Items().SetCaptionOptions(options);
   }
@@ -651,7 +668,7 @@ void TCustomizeFrm::StartSeparatorDrag() {
 
 void TCustomizeFrm::RecentlyUsedCheckClick(TComponent*) {
   for (TCustomActionBar* bar : ListedMenuBars())
-    ItemsOf(bar)->SetHideUnused(recentlyUsedCheck_->Checked());
+    if (TActionClients* items = ItemsOf(bar)) items->SetHideUnused(recentlyUsedCheck_->Checked());
 }
 
 void TCustomizeFrm::ResetUsageBtnClick(TComponent*) {
@@ -663,7 +680,7 @@ void TCustomizeFrm::ResetUsageBtnClick(TComponent*) {
 
 void TCustomizeFrm::LargeIconsCheckClick(TComponent*) {
   for (TCustomActionBar* bar : ListedToolBars())
-    ItemsOf(bar)->SetSmallIcons(!largeIconsCheck_->Checked());
+    if (TActionClients* items = ItemsOf(bar)) items->SetSmallIcons(!largeIconsCheck_->Checked());
 }
 
 void TCustomizeFrm::ShowTipsCheckClick(TComponent*) {
@@ -687,10 +704,9 @@ void TCustomizeFrm::UpdateControls() {
   if (!manager_ || !filled_) return;
   // "Toolbars": the check marks follow the bars, which may also be hidden by closing their
   // floating windows.
-  for (int i = 0; i < toolbarsList_->Count(); ++i) {
-    auto* entry = static_cast<TActionBarItem*>(toolbarsList_->Items().Objects(i));
-    if (TCustomActionBar* bar = entry->ActionBar()) toolbarsList_->SetChecked(i, bar->Visible());
-  }
+  const std::vector<TCustomActionBar*> bars = ListedBars();
+  for (std::size_t i = 0; i < bars.size(); ++i)
+    toolbarsList_->SetChecked(static_cast<int>(i), bars[i]->Visible());
   TActionBarItem* entry = SelectedEntry();
   resetBtn_->SetEnabled(CanReset(entry));
   toolbarOptionsGroup_->SetEnabled(entry != nullptr);
@@ -699,9 +715,11 @@ void TCustomizeFrm::UpdateControls() {
   const std::vector<TCustomActionBar*> menuBars = ListedMenuBars();
   const std::vector<TCustomActionBar*> toolBars = ListedToolBars();
   recentlyUsedCheck_->SetEnabled(!menuBars.empty());
-  recentlyUsedCheck_->SetChecked(!menuBars.empty() && ItemsOf(menuBars.front())->HideUnused());
+  const TActionClients* menuItems = menuBars.empty() ? nullptr : ItemsOf(menuBars.front());
+  const TActionClients* toolItems = toolBars.empty() ? nullptr : ItemsOf(toolBars.front());
+  recentlyUsedCheck_->SetChecked(menuItems && menuItems->HideUnused());
   largeIconsCheck_->SetEnabled(!toolBars.empty());
-  largeIconsCheck_->SetChecked(!toolBars.empty() && !ItemsOf(toolBars.front())->SmallIcons());
+  largeIconsCheck_->SetChecked(toolItems && !toolItems->SmallIcons());
   TActionBars& layout = manager_->ActionBars();
   showTipsCheck_->SetEnabled(layout.Count() > 0);
   showTipsCheck_->SetChecked(layout.ShowHints());

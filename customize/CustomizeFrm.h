@@ -53,6 +53,7 @@ class TCustomizeFrm : public TCustomForm {
   void DoClose(TCloseAction& action) override;
   void CreateParams(backend::WindowParams& params) override;
   void Loaded() override;
+  void Notification(TComponent* c, Operation op) override;
 
  private:
   // Handlers the description names.
@@ -90,6 +91,8 @@ class TCustomizeFrm : public TCustomForm {
   std::vector<TCustomActionBar*> ListedToolBars() const;
   // The listed bars leave customize mode and the manager goes back to asNormal.
   void Unbind();
+  // The listed bars leave customize mode and the list.
+  void LeaveBars();
 
   TActionManager* manager_ = nullptr;
   bool filled_ = false;

@@ -1,0 +1,187 @@
+#include "customize/CustomizeDlg.h"
+
+#include <string>
+
+#include "platform/backend/VirtualKeys.h"
+#include "platform/controls/Button.h"
+#include "platform/controls/TabControl.h"
+#include "platform/core/Exception.h"
+#include "tests/customize/CustomizeFixture.h"
+
+namespace {
+
+using CustomizeDlgTest = CustomizeFixture;
+
+const char* const kCommands[] = {
+    "EditCut1",       "EditCopy1",          "EditPaste1",    "EditSelectAll1",
+    "EditUndo1",      "EditDelete1",        "Action1",       "WindowClose1",
+    "WindowCascade1", "WindowMinimizeAll1", "WindowArrange1"};
+
+TEST_F(CustomizeDlgTest, ShowWithoutAManagerRaisesAndOpensNothing) {
+  auto* dialog = new TCustomizeDlg(form_);
+  try {
+    dialog->Show();
+    FAIL() << "no error";
+  } catch (const EActionError& e) {
+    EXPECT_EQ(e.Message(), "ActionManager must first be assigned");
+  }
+  EXPECT_EQ(dialog->CustomizeForm(), nullptr);
+  EXPECT_EQ(manager_->State(), asNormal);
+}
+
+TEST_F(CustomizeDlgTest, ReadsItsSettingsFromTheWindowDescription) {
+  EXPECT_EQ(dialog_->ActionManager(), manager_);
+  EXPECT_FALSE(dialog_->StayOnTop());
+  EXPECT_EQ(dialog_->DesignLeft(), 536);
+  EXPECT_EQ(dialog_->DesignTop(), 176);
+}
+
+TEST_F(CustomizeDlgTest, OpeningShowsEveryCommandAvailableAndPutsTheBarsInCustomizeMode) {
+  EXPECT_FALSE(Command("WindowClose1")->Enabled());
+  form_->FindComponent("ConfigurarBarradeFerramentas1");
+  dynamic_cast<TMenuItem*>(form_->FindComponent("ConfigurarBarradeFerramentas1"))->Click();
+  Settle();
+  ASSERT_NE(Dialog(), nullptr);
+  EXPECT_EQ(manager_->State(), asSuspendedEnabled);
+  for (const char* name : kCommands) EXPECT_TRUE(Command(name)->Enabled()) << name;
+  EXPECT_TRUE(menuBar_->CustomizeMode());
+  EXPECT_TRUE(toolBar_->CustomizeMode());
+  EXPECT_EQ(display_.ActiveWindow(), Dialog()->Handle());
+  EXPECT_EQ(Control<TPageControl>("Tabs")->ActivePage()->Caption(), "Actions");
+  // Nothing runs: neither a command directly nor the toolbar's button.
+  auto* field = Find<TLabeledEdit>("LabeledEdit1");
+  field->SetFocus();
+  field->SelectAll();
+  EXPECT_FALSE(Command("EditCut1")->Execute());
+  Click(ItemPoint(*toolBar_, 5));
+  EXPECT_EQ(field->Text(), "exemplo 1");
+  EXPECT_EQ(ToolBarItems().ActionClients(5)->UsageCount(), 0);
+}
+
+TEST_F(CustomizeDlgTest, TheWindowIsCentredOverTheMainWindowAtItsDesignedSize) {
+  form_->SetBounds(100, 80, 728, 480);
+  Open();
+  TCustomizeFrm* window = Dialog();
+  EXPECT_EQ(window->Caption(), "Customize");
+  EXPECT_EQ(window->Width(), 371);
+  EXPECT_EQ(window->Height(), 334);
+  EXPECT_EQ(window->Left(), 100 + (728 - 371) / 2);
+  EXPECT_EQ(window->Top(), 80 + (480 - 334) / 2);
+  const backend::WindowParams* params = display_.Params(window->Handle());
+  ASSERT_NE(params, nullptr);
+  EXPECT_EQ(params->kind, backend::WindowKind::Dialog);
+  EXPECT_EQ(params->owner, form_->Handle());
+  EXPECT_TRUE(params->resizable);
+  EXPECT_FALSE(params->topmost);
+  EXPECT_EQ(params->minSize, (gfx::Size{371, 334}));
+}
+
+TEST_F(CustomizeDlgTest, ResizingGrowsThePagesAndKeepsTheButtonsInTheirCorners) {
+  Open();
+  TCustomizeFrm* window = Dialog();
+  auto* close = Control<TButton>("CloseBtn");
+  auto* separator = Control<TButton>("SeparatorBtn");
+  auto* commands = Control<TListBox>("ActionsList");
+  const gfx::Rect before = commands->BoundsRect();
+  display_.UserSetBounds(window->Handle(), gfx::Rect::FromXYWH(50, 50, 471, 434));
+  Settle();
+  EXPECT_EQ(window->Width() - close->Left(), 371 - 292);
+  EXPECT_EQ(window->Height() - close->Top(), 334 - 302);
+  EXPECT_EQ(separator->Left(), 4);
+  EXPECT_EQ(window->Height() - separator->Top(), 334 - 302);
+  EXPECT_EQ(commands->Width(), before.Width() + 100);
+  EXPECT_EQ(commands->Height(), before.Height() + 100);
+  // Never smaller than designed.
+  display_.UserSetBounds(window->Handle(), gfx::Rect::FromXYWH(50, 50, 200, 100));
+  Settle();
+  EXPECT_EQ(window->Width(), 371);
+  EXPECT_EQ(window->Height(), 334);
+}
+
+TEST_F(CustomizeDlgTest, StayOnTopMakesTheNextOpeningTopmost) {
+  dialog_->SetStayOnTop(true);
+  Open();
+  EXPECT_EQ(Dialog()->FormStyle(), fsStayOnTop);
+}
+
+TEST_F(CustomizeDlgTest, ASecondRequestBringsTheOpenWindowToTheFrontAsItIs) {
+  int shows = 0;
+  dialog_->OnShow = TNotifyEvent{"", [&](TComponent*) { ++shows; }};
+  Open();
+  TCustomizeFrm* first = Dialog();
+  Control<TPageControl>("Tabs")->SetActivePageIndex(2);
+  form_->SetFocus();
+  display_.Activate(form_->Handle());
+  Settle();
+  Open();
+  EXPECT_EQ(Dialog(), first);
+  EXPECT_EQ(Control<TPageControl>("Tabs")->ActivePage()->Caption(), "Options");
+  EXPECT_EQ(display_.ActiveWindow(), first->Handle());
+  EXPECT_EQ(shows, 1);
+  // Closed, the next request makes a new window on the "Actions" page.
+  Click(Centre(*Control<TButton>("CloseBtn")));
+  EXPECT_EQ(Dialog(), nullptr);
+  Open();
+  ASSERT_NE(Dialog(), nullptr);
+  EXPECT_EQ(Control<TPageControl>("Tabs")->ActivePage()->Caption(), "Actions");
+  EXPECT_EQ(shows, 2);
+}
+
+enum class CloseBy { Button, Escape, Enter, CloseBox };
+
+class CloseTest : public CustomizeFixture, public ::testing::WithParamInterface<CloseBy> {};
+
+TEST_P(CloseTest, EveryWayOfClosingPutsTheCommandsAndBarsBack) {
+  int closes = 0;
+  dialog_->OnClose = TNotifyEvent{"", [&](TComponent*) { ++closes; }};
+  Open();
+  switch (GetParam()) {
+    case CloseBy::Button:
+      Click(Centre(*Control<TButton>("CloseBtn")));
+      break;
+    case CloseBy::Escape:
+      Press(vk::kEscape);
+      break;
+    case CloseBy::Enter:
+      Press(vk::kReturn);
+      break;
+    case CloseBy::CloseBox:
+      display_.ClickCloseBox(Dialog()->Handle());
+      Settle();
+      break;
+  }
+  EXPECT_EQ(Dialog(), nullptr);
+  EXPECT_EQ(closes, 1);
+  EXPECT_EQ(manager_->State(), asNormal);
+  EXPECT_FALSE(menuBar_->CustomizeMode());
+  EXPECT_FALSE(toolBar_->CustomizeMode());
+  // Re-evaluated: the window commands are unavailable again, and so are the edit commands, no
+  // field having the focus.
+  EXPECT_FALSE(Command("WindowClose1")->Enabled());
+  EXPECT_FALSE(Command("EditCut1")->Enabled());
+  EXPECT_TRUE(Command("Action1")->Enabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, CloseTest,
+                         ::testing::Values(CloseBy::Button, CloseBy::Escape, CloseBy::Enter,
+                                           CloseBy::CloseBox));
+
+TEST_F(CustomizeDlgTest, TheManagerGoingAwayClosesTheDialog) {
+  Open();
+  delete manager_;
+  manager_ = nullptr;
+  Settle();
+  EXPECT_EQ(Dialog(), nullptr);
+  EXPECT_EQ(dialog_->ActionManager(), nullptr);
+  EXPECT_FALSE(toolBar_->CustomizeMode());
+}
+
+TEST_F(CustomizeDlgTest, TheMainWindowGoingAwayTakesTheOpenDialogWithIt) {
+  Open();
+  delete form_;
+  form_ = nullptr;
+  Settle();
+  EXPECT_TRUE(app_.Forms().empty());
+}
+
+}  // namespace

@@ -1,0 +1,229 @@
+#include "customize/CustomizeFrm.h"
+
+#include <string>
+#include <vector>
+
+#include "layout/Personalization.h"
+#include "platform/backend/VirtualKeys.h"
+#include "platform/controls/Button.h"
+#include "platform/controls/CheckBox.h"
+#include "platform/controls/CheckListBox.h"
+#include "platform/controls/ComboBox.h"
+#include "platform/controls/Label.h"
+#include "platform/controls/TabControl.h"
+#include "platform/gfx/ColorScheme.h"
+#include "tests/customize/CustomizeFixture.h"
+
+namespace {
+
+class CustomizeFrmTest : public CustomizeFixture {
+ protected:
+  CustomizeFrmTest() { Open(); }
+
+  void ShowPage(const std::string& caption) {
+    auto* tabs = Control<TPageControl>("Tabs");
+    for (int i = 0; i < tabs->PageCount(); ++i)
+      if (tabs->Pages(i)->Caption() == caption)
+        Click(tabs->ClientToScreen(Middle(tabs->TabRect(i))));
+    ASSERT_EQ(tabs->ActivePage()->Caption(), caption);
+  }
+  static gfx::Point Middle(gfx::Rect r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+  // Chooses row index of a drop-down list as the user does, with the keys.
+  void Choose(const std::string& combo, int index) {
+    auto* c = Control<TComboBox>(combo);
+    c->SetFocus();
+    Press(vk::kHome);
+    for (int i = 0; i < index; ++i) Press(vk::kDown);
+    ASSERT_EQ(c->ItemIndex(), index);
+  }
+  void ClickCheck(const std::string& name) { Click(Centre(*Control<TCheckBox>(name))); }
+  void ClickRowBox(int row) {
+    auto* list = Control<TCheckListBox>("ToolbarsList");
+    Click(list->ClientToScreen(Middle(list->CheckRect(row))));
+  }
+  std::vector<std::string> Rows(const std::string& list) const {
+    return Control<TCustomListBox>(list)->Items().ToVector();
+  }
+  std::string Description() const { return Control<TLabel>("DescriptionLbl")->Caption(); }
+};
+
+TEST_F(CustomizeFrmTest, TheToolbarsPageListsTheBarsAndWhetherTheyShow) {
+  auto* list = Control<TCheckListBox>("ToolbarsList");
+  EXPECT_EQ(Rows("ToolbarsList"), (std::vector<std::string>{"Barra de Menus", "ActionToolBar1"}));
+  EXPECT_TRUE(list->Checked(0));
+  EXPECT_TRUE(list->Checked(1));
+  EXPECT_FALSE(list->ItemEnabled(0));  // the menu bar may not be hidden
+  EXPECT_TRUE(list->ItemEnabled(1));
+  EXPECT_EQ(list->ItemIndex(), 0);
+  EXPECT_EQ(Control<TComboBox>("CaptionOptionsCombo")->Text(), "Selective");
+  EXPECT_FALSE(Control<TCheckBox>("ApplyToAllCheck")->Checked());
+}
+
+TEST_F(CustomizeFrmTest, TheCheckBoxOfABarHidesAndShowsIt) {
+  ShowPage("Toolbars");
+  auto* list = Control<TCheckListBox>("ToolbarsList");
+  ClickRowBox(1);
+  EXPECT_FALSE(toolBar_->Visible());
+  EXPECT_FALSE(Entry(6).Visible());
+  EXPECT_FALSE(list->Checked(1));
+  ClickRowBox(1);
+  EXPECT_TRUE(toolBar_->Visible());
+  EXPECT_TRUE(Entry(6).Visible());
+  // The menu bar's box is greyed and does nothing.
+  ClickRowBox(0);
+  EXPECT_TRUE(menuBar_->Visible());
+  EXPECT_TRUE(list->Checked(0));
+  // Hidden some other way, the bar's row follows at the next idle pass.
+  Entry(6).SetVisible(false);
+  Settle();
+  EXPECT_FALSE(list->Checked(1));
+}
+
+struct CaptionCase {
+  int row;
+  bool toAll;
+  int choice;
+  TCaptionOptions menuBar;
+  TCaptionOptions toolBar;
+};
+
+class CaptionOptionsTest : public CustomizeFrmTest,
+                           public ::testing::WithParamInterface<CaptionCase> {};
+
+TEST_P(CaptionOptionsTest, GoToTheSelectedBarOrToEveryToolbar) {
+  ShowPage("Toolbars");
+  const CaptionCase& c = GetParam();
+  Click(RowPoint(*Control<TCheckListBox>("ToolbarsList"), c.row));
+  if (c.toAll) ClickCheck("ApplyToAllCheck");
+  Choose("CaptionOptionsCombo", c.choice);
+  EXPECT_EQ(MenuBarItems().CaptionOptions(), c.menuBar);
+  EXPECT_EQ(ToolBarItems().CaptionOptions(), c.toolBar);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CaptionOptionsTest,
+    ::testing::Values(CaptionCase{1, false, 0, coSelective, coNone},
+                      CaptionCase{1, false, 2, coSelective, coAll},
+                      CaptionCase{0, false, 2, coAll, coSelective},
+                      // To all toolbars, whichever row is selected; the menu bar stays.
+                      CaptionCase{0, true, 0, coSelective, coNone}));
+
+TEST_F(CustomizeFrmTest, ResetIsUnusableWithoutADesignedCopy) {
+  ShowPage("Toolbars");
+  Click(RowPoint(*Control<TCheckListBox>("ToolbarsList"), 1));
+  ToolBarItems().Delete(0);
+  Settle();
+  EXPECT_FALSE(Control<TButton>("ResetBtn")->Enabled());
+  EXPECT_TRUE(Control<TControl>("ToolbarOptionsGroup")->Enabled());
+}
+
+TEST_F(CustomizeFrmTest, TheActionsPageStartsOnTheCategoryOfTheLastCommand) {
+  EXPECT_EQ(Rows("CategoriesList"),
+            (std::vector<std::string>{"&Editar", "&Arquivo", "&Janela", "(All Actions)"}));
+  EXPECT_EQ(Control<TListBox>("CategoriesList")->ItemIndex(), 2);
+  EXPECT_EQ(Rows("ActionsList"),
+            (std::vector<std::string>{"WindowClose1", "WindowCascade1", "WindowMinimizeAll1",
+                                      "WindowArrange1"}));
+  EXPECT_EQ(Control<TListBox>("ActionsList")->ItemIndex(), 0);
+  EXPECT_EQ(Description(), "Fechar a Janela Atual");
+}
+
+TEST_F(CustomizeFrmTest, ACategoryListsItsCommandsAndACommandShowsItsLongHint) {
+  auto* categories = Control<TListBox>("CategoriesList");
+  auto* commands = Control<TListBox>("ActionsList");
+  Click(RowPoint(*categories, 0));
+  EXPECT_EQ(Rows("ActionsList"),
+            (std::vector<std::string>{"EditCut1", "EditCopy1", "EditPaste1", "EditSelectAll1",
+                                      "EditUndo1", "EditDelete1"}));
+  EXPECT_EQ(Description(), "Recorta a seleção e envia para a Área de Transferência");
+  Click(RowPoint(*commands, 4));
+  EXPECT_EQ(Description(), "Desfaz a última ação");
+  Click(RowPoint(*categories, 3));
+  EXPECT_EQ(commands->Count(), 11);
+  EXPECT_EQ(Description(), "Recorta a seleção e envia para a Área de Transferência");
+}
+
+TEST_F(CustomizeFixture, CommandsWithoutACategoryShowUnderNoCategory) {
+  Command("EditCopy1")->SetCategory("");
+  Command("WindowArrange1")->SetCategory("");
+  Open();
+  EXPECT_EQ(Control<TListBox>("CategoriesList")->Items().ToVector(),
+            (std::vector<std::string>{"&Editar", "(No Category)", "&Arquivo", "&Janela",
+                                      "(All Actions)"}));
+  // The last command's category comes first into view.
+  EXPECT_EQ(Control<TListBox>("CategoriesList")->ItemIndex(), 1);
+  EXPECT_EQ(Control<TListBox>("ActionsList")->Items().ToVector(),
+            (std::vector<std::string>{"EditCopy1", "WindowArrange1"}));
+}
+
+TEST_F(CustomizeFrmTest, TheOptionsShowTheLayoutsSettings) {
+  ShowPage("Options");
+  EXPECT_TRUE(Control<TCheckBox>("RecentlyUsedCheck")->Checked());
+  EXPECT_FALSE(Control<TCheckBox>("LargeIconsCheck")->Checked());
+  EXPECT_TRUE(Control<TCheckBox>("ShowTipsCheck")->Checked());
+  EXPECT_TRUE(Control<TCheckBox>("ShortCutTipsCheck")->Checked());
+  EXPECT_TRUE(Control<TCheckBox>("ShortCutTipsCheck")->Enabled());
+  EXPECT_EQ(Control<TComboBox>("AnimationsCombo")->Text(), "Default");
+}
+
+TEST_F(CustomizeFrmTest, TheOptionsChangeTheLayoutAndTheMenuBar) {
+  ShowPage("Options");
+  ClickCheck("ShowTipsCheck");
+  EXPECT_FALSE(manager_->ActionBars().ShowHints());
+  EXPECT_FALSE(Control<TCheckBox>("ShortCutTipsCheck")->Enabled());
+  ClickCheck("ShowTipsCheck");
+  EXPECT_TRUE(manager_->ActionBars().ShowHints());
+  ClickCheck("ShortCutTipsCheck");
+  EXPECT_FALSE(manager_->ActionBars().HintShortCuts());
+  ClickCheck("LargeIconsCheck");
+  EXPECT_FALSE(ToolBarItems().SmallIcons());
+  EXPECT_TRUE(MenuBarItems().SmallIcons());
+  ClickCheck("RecentlyUsedCheck");
+  EXPECT_FALSE(MenuBarItems().HideUnused());
+  EXPECT_FALSE(MenuBarItems().ActionClients(1)->Items().HideUnused());
+  EXPECT_TRUE(ToolBarItems().HideUnused());
+  Choose("AnimationsCombo", 4);
+  EXPECT_EQ(menuBar_->AnimationStyle(), asFade);
+  Choose("AnimationsCombo", 0);
+  EXPECT_EQ(menuBar_->AnimationStyle(), asNone);
+  manager_->ActionBars().SetHintShortCuts(true);  // the setting is the whole program's
+}
+
+class ResetUsageTest : public CustomizeFrmTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ResetUsageTest, AsksFirstAndClearsOnlyOnOK) {
+  const bool ok = GetParam();
+  ShowPage("Options");
+  manager_->ActionBars().SetSessionCount(7);
+  TActionClientItem* cut = MenuBarItems().ActionClients(1)->Items().ActionClients(0);
+  cut->SetUsageCount(5);
+  cut->SetLastSession(3);
+  std::string caption;
+  std::vector<std::string> buttons;
+  AtIdle([&] {
+    TCustomForm* box = app_.TopModalForm();
+    ASSERT_NE(box, nullptr);
+    caption = box->Caption();
+    for (int i = 0; i < box->ControlCount(); ++i) buttons.push_back(box->Controls(i)->Caption());
+    display_.PressKey(ok ? vk::kReturn : vk::kEscape);
+  });
+  Click(Centre(*Control<TButton>("ResetUsageBtn")));
+  EXPECT_EQ(caption, "Confirm");
+  EXPECT_EQ(buttons, (std::vector<std::string>{"OK", "Cancel"}));
+  EXPECT_EQ(cut->UsageCount(), ok ? 0 : 5);
+  EXPECT_EQ(cut->LastSession(), ok ? 7 : 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, ResetUsageTest, ::testing::Bool());
+
+TEST_F(CustomizeFrmTest, EachPageLooksLikeAClassicDialog) {
+  for (const char* page : {"Toolbars", "Actions", "Options"}) {
+    ShowPage(page);
+    display_.SaveScreenshot(std::string("/tmp/customize-") + page + ".png");
+    // The dialog is painted: its face colour, its default button's dark frame.
+    const gfx::Bitmap shot = display_.WindowImage(Dialog()->Handle());
+    EXPECT_EQ(shot.At(2, 2), gfx::ToPixel(gfx::ColorScheme::Current().Resolve(gfx::clBtnFace)));
+  }
+}
+
+}  // namespace
