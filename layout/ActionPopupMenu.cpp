@@ -7,6 +7,7 @@
 #include "layout/ActionMainMenuBar.h"
 #include "layout/ActionManager.h"
 #include "layout/MenuSession.h"
+#include "layout/Personalization.h"
 #include "layout/XPStyle.h"
 #include "platform/gfx/ColorMath.h"
 #include "platform/wm/Application.h"
@@ -174,6 +175,7 @@ void TActionPopupMenu::SetSelected(int index) {
   TMenuItemControl* c = ItemControl(index);
   if (!c) return;
   c->SetSelected(true);
+  TMenuExpander::Current().SelectionMoved(*this);
   if (c->Top() < viewport_.top)
     ScrollBy(c->Top() - viewport_.top);
   else if (c->BoundsRect().bottom > viewport_.bottom)

@@ -7,6 +7,7 @@
 #include "layout/ActionManager.h"
 #include "layout/ActionPopupMenu.h"
 #include "layout/CustomActionBar.h"
+#include "layout/Personalization.h"
 #include "platform/backend/VirtualKeys.h"
 #include "platform/gfx/Font.h"
 #include "platform/wm/Application.h"
@@ -69,6 +70,7 @@ void TMenuSession::Begin(TCustomActionBar& root, TCustomActionControl* heading, 
   expanded_ = false;
   altDown_ = false;
   hoverLevel_ = hoverIndex_ = -1;
+  TMenuExpander::Current().SessionStarted();
   hook_ = Application->AddMessageHook([this](const backend::Event& e) { return HandleEvent(e); });
   Application->CancelHint();
   Application->SetCaptureControl(&root);
@@ -81,6 +83,7 @@ void TMenuSession::End() {
   if (!s.active_) return;
   s.active_ = false;
   s.StopSubmenuTimer();
+  TMenuExpander::Current().SessionEnded();
   if (Application) Application->RemoveMessageHook(s.hook_);
   std::vector<TActionMenuWindow*> menus;
   menus.swap(s.menus_);
@@ -128,6 +131,7 @@ void TMenuSession::OpenMenu(TActionClients& list, bool selectFirst) {
     window->PopupBeside({menu.left, item.top, menu.right, item.bottom});
   }
   TActionPopupMenu& menu = window->Menu();
+  TMenuExpander::Current().MenuOpened(menu);
   if (selectFirst) menu.SetSelected(menu.NextSelectable(-1, 1));
   Application->Backend().PlaySound("MenuPopup");
 }
@@ -290,6 +294,8 @@ void TMenuSession::BarKey(std::uint16_t key) {
 void TMenuSession::MenuKey(std::uint16_t key, TShiftState shift) {
   const int level = MenuCount() - 1;
   TActionPopupMenu& menu = menus_[level]->Menu();
+  // Expanding makes the menu's item controls anew.
+  if (TMenuExpander::Current().KeyDown(menu, key, shift)) return;
   TMenuItemControl* selected = menu.ItemControl(menu.Selected());
   const bool onMenuBar = dynamic_cast<TActionMainMenuBar*>(root_) != nullptr;
   switch (key) {
@@ -373,11 +379,15 @@ TCustomActionControl* TMenuSession::HeadingAt(gfx::Point screen) const {
 }
 
 void TMenuSession::MouseMove(gfx::Point screen) {
+  TActionPopupMenu* onExpandButton = nullptr;
   for (TActionMenuWindow* w : menus_) {
     w->Menu().PointerAt(screen);
-    if (TMenuExpandButton* b = w->Menu().ExpandButton())
+    if (TMenuExpandButton* b = w->Menu().ExpandButton()) {
       b->SetHot(w->Menu().OverExpandButton(screen));
+      if (b->Hot()) onExpandButton = &w->Menu();
+    }
   }
+  TMenuExpander::Current().PointerMoved(onExpandButton);
   const int level = MenuAt(screen);
   const int index = level >= 0 ? menus_[level]->Menu().ControlAt(screen) : -1;
   // Only a move onto another item counts, whatever the keys selected meanwhile.
