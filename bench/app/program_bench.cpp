@@ -1,0 +1,231 @@
+// The program as a whole, run as a process on a private Xvfb and watched from outside:
+//   - start-up: from the exec to the first frame of the maximized main window on the screen,
+//     against a bare Xlib program that maps one window and fills it (counter "ratio");
+//   - idle: wake-ups over a few seconds with nothing focused and no menu open (target 0);
+//   - memory: the peak resident set at 1280 x 1024, against the 20 MB budget (counter
+//     "ratio_to_budget"; the aim is 0.6, 12 MB).
+#include <benchmark/benchmark.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/gfx/ColorScheme.h"
+#include "tests/platform/backend/x11/XvfbServer.h"
+
+// After our own headers: Xlib's macros would clash with their names.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kRuns = 9;  // each program, interleaved; the medians are compared
+constexpr double kMemoryBudgetMb = 20;
+
+// The point watched for the first frame: inside comandos's work area, below the bar area.
+constexpr int kWatchX = 900;
+constexpr int kWatchY = 600;
+
+unsigned long WorkAreaColour() {
+  return gfx::ToPixel(gfx::ColorScheme::Current().Resolve(gfx::clGrayText)) & 0xFFFFFF;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// The watching side: its own connection to the server.
+class Watcher {
+ public:
+  Watcher() : display_(XOpenDisplay(nullptr)) {}
+  ~Watcher() {
+    if (display_) XCloseDisplay(display_);
+  }
+  Watcher(const Watcher&) = delete;
+  Watcher& operator=(const Watcher&) = delete;
+
+  bool Open() const { return display_ != nullptr; }
+  unsigned long PixelAt(int x, int y) {
+    XImage* image =
+        XGetImage(display_, DefaultRootWindow(display_), x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!image) return 0;
+    const unsigned long p = XGetPixel(image, 0, 0) & 0xFFFFFF;
+    XDestroyImage(image);
+    return p;
+  }
+  // Waits until the watched point shows colour (or stops showing it); false after 20 s.
+  bool WaitFor(unsigned long colour, bool shown) {
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(20);
+    while (Clock::now() < deadline) {
+      if ((PixelAt(kWatchX, kWatchY) == colour) == shown) return true;
+      usleep(100);
+    }
+    return false;
+  }
+
+ private:
+  Display* display_;
+};
+
+// A program started in a directory of its own, ended by SIGTERM when it goes.
+class Process {
+ public:
+  Process(const fs::path& dir, std::vector<std::string> args) {
+    pid_ = fork();
+    if (pid_ == 0) {
+      if (chdir(dir.c_str()) != 0) _exit(127);
+      if (!freopen("/dev/null", "w", stderr)) _exit(127);
+      std::vector<char*> argv;
+      for (std::string& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+  }
+  ~Process() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+
+  pid_t Pid() const { return pid_; }
+  // A field of /proc/PID/status ("VmHWM", "voluntary_ctxt_switches"), as a number.
+  long ProcStatus(const std::string& field) const {
+    std::ifstream in("/proc/" + std::to_string(pid_) + "/status");
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind(field + ":", 0) == 0) return std::atol(line.c_str() + field.size() + 1);
+    }
+    return -1;
+  }
+  // User and system time so far, in ms.
+  double CpuMs() const {
+    std::ifstream in("/proc/" + std::to_string(pid_) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string skip;
+    for (int i = 3; i < 14; ++i) fields >> skip;  // state .. cmajflt
+    long utime = 0;
+    long stime = 0;
+    fields >> utime >> stime;
+    return 1000.0 * static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// The private server and the directory the programs run in, shared by every benchmark.
+struct Setting {
+  backend::XvfbServer server;
+  fs::path dir = fs::temp_directory_path() / ("comandos-bench-" + std::to_string(getpid()));
+  Setting() { fs::create_directories(dir); }
+  ~Setting() { fs::remove_all(dir); }
+};
+
+Setting& Shared() {
+  static Setting setting;
+  return setting;
+}
+
+// From the exec to the watched point showing colour; then the program is ended and the screen
+// waited for to clear.
+double MsToFirstFrame(Watcher& screen, std::vector<std::string> args, unsigned long colour) {
+  const Clock::time_point start = Clock::now();
+  double ms = -1;
+  {
+    Process p(Shared().dir, std::move(args));
+    if (screen.WaitFor(colour, true))
+      ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  }
+  screen.WaitFor(colour, false);
+  return ms;
+}
+
+void BM_StartUpToFirstFrame(benchmark::State& state) {
+  if (!Shared().server.Running()) return state.SkipWithError("Xvfb is not installed");
+  Watcher screen;
+  const unsigned long colour = WorkAreaColour();
+  char colourText[16];
+  std::snprintf(colourText, sizeof colourText, "%06lx", colour);
+  std::vector<double> program;
+  std::vector<double> bare;
+  for (auto _ : state) {
+    for (int i = 0; i < kRuns; ++i) {
+      program.push_back(MsToFirstFrame(screen, {COMANDOS_PROGRAM}, colour));
+      bare.push_back(MsToFirstFrame(screen, {BARE_WINDOW_PROGRAM, colourText}, colour));
+    }
+  }
+  if (std::count(program.begin(), program.end(), -1.0) ||
+      std::count(bare.begin(), bare.end(), -1.0))
+    return state.SkipWithError("a program never showed its window");
+  state.counters["ratio"] = Median(program) / Median(bare);
+  state.counters["comandos_ms"] = Median(program);
+  state.counters["bare_xlib_ms"] = Median(bare);
+}
+BENCHMARK(BM_StartUpToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Started, shown and left alone: with no field focused there is no caret to blink, and nothing
+// else should wake the program.
+void BM_IdleWakeUps(benchmark::State& state) {
+  if (!Shared().server.Running()) return state.SkipWithError("Xvfb is not installed");
+  Watcher screen;
+  constexpr int kSeconds = 5;
+  long wakeUps = 0;
+  double cpuMs = 0;
+  for (auto _ : state) {
+    Process p(Shared().dir, {COMANDOS_PROGRAM});
+    if (!screen.WaitFor(WorkAreaColour(), true))
+      return state.SkipWithError("comandos never showed its window");
+    sleep(1);  // the start-up's last events settle
+    const long switches = p.ProcStatus("voluntary_ctxt_switches");
+    const double cpu = p.CpuMs();
+    sleep(kSeconds);
+    wakeUps = p.ProcStatus("voluntary_ctxt_switches") - switches;
+    cpuMs = p.CpuMs() - cpu;
+  }
+  state.counters["wake_ups"] = static_cast<double>(wakeUps);
+  state.counters["cpu_ms"] = cpuMs;
+  state.counters["seconds"] = kSeconds;
+}
+BENCHMARK(BM_IdleWakeUps)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The peak resident set after start-up and a menu opened and closed (with xdotool, when it is
+// installed), on the 1280 x 1024 screen.
+void BM_PeakMemory(benchmark::State& state) {
+  if (!Shared().server.Running()) return state.SkipWithError("Xvfb is not installed");
+  Watcher screen;
+  double peakMb = 0;
+  for (auto _ : state) {
+    Process p(Shared().dir, {COMANDOS_PROGRAM});
+    if (!screen.WaitFor(WorkAreaColour(), true))
+      return state.SkipWithError("comandos never showed its window");
+    if (backend::HaveProgram("xdotool")) {
+      usleep(300000);
+      std::system("xdotool key --delay 100 alt+e Escape Escape");
+      usleep(300000);
+    }
+    peakMb = static_cast<double>(p.ProcStatus("VmHWM")) / 1024;
+  }
+  state.counters["peak_mb"] = peakMb;
+  state.counters["ratio_to_budget"] = peakMb / kMemoryBudgetMb;
+}
+BENCHMARK(BM_PeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
