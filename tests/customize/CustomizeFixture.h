@@ -1,8 +1,12 @@
 #pragma once
 
+#include <stdlib.h>
+
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -17,6 +21,7 @@
 #include "layout/ActionMainMenuBar.h"
 #include "layout/ActionManager.h"
 #include "layout/ActionToolBar.h"
+#include "layout/LayoutFile.h"
 #include "layout/MenuSession.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/controls/ControlBar.h"
@@ -53,9 +58,30 @@ inline COMANDOS_REGISTER_COMPONENT(TCustomizeTestForm, TForm,
                                          &TCustomizeTestForm::ConfigurarBarradeFerramentas1Click);
                                    })
 
-    // The main window shown at its restored size on a 1024 by 768 screen, with its bars built from
-    // the designed layout; the dialog is not open.
-    class CustomizeFixture : public ::testing::Test {
+    // A current directory of the test's own, so that no layout file of another run is read.
+    class ScratchDirectory {
+ public:
+  ScratchDirectory() : previous_(std::filesystem::current_path()) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "comandos-customize-XXXXXX");
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("no scratch directory");
+    path_ = pattern;
+    std::filesystem::current_path(path_);
+  }
+  ~ScratchDirectory() {
+    std::filesystem::current_path(previous_);
+    std::filesystem::remove_all(path_);
+  }
+  ScratchDirectory(const ScratchDirectory&) = delete;
+  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+
+ private:
+  std::filesystem::path previous_;
+  std::filesystem::path path_;
+};
+
+// The main window shown at its restored size on a 1024 by 768 screen, with its bars built from
+// the designed layout (no layout file was read); the dialog is not open.
+class CustomizeFixture : public ::testing::Test {
  public:
   CustomizeFixture() {
     RegisterClasses<TControlBar, TActionMainMenuBar, TActionToolBar, TLabeledEdit, TActionManager,
@@ -63,6 +89,18 @@ inline COMANDOS_REGISTER_COMPONENT(TCustomizeTestForm, TForm,
                     TAction, TWindowClose, TWindowCascade, TWindowMinimizeAll, TWindowArrange,
                     TCustomizeDlg, TImageList, TPopupMenu, TMenuItem>();
     display_.SetScreenSize({1024, 768});
+    LoadWindow();
+  }
+
+  // The window made again after this run's layout was written to the layout file, which it
+  // reads: the manager then holds a designed copy.
+  void ReloadWithLayoutFile() {
+    manager_->LayoutFile().WriteLayoutFile(manager_->FileName());
+    delete form_;
+    LoadWindow();
+  }
+
+  void LoadWindow() {
     app_.CreateForm(form_);
     stream::ReadComponent(stream::ReadBinary(resources::FindData("TFORM1")), *form_);
     form_->SetWindowState(wsNormal);
@@ -165,6 +203,7 @@ inline COMANDOS_REGISTER_COMPONENT(TCustomizeTestForm, TForm,
   TActionClients& MenuBarItems() const { return Entry(3).Items(); }
   TActionClients& ToolBarItems() const { return Entry(6).Items(); }
 
+  ScratchDirectory directory_;
   backend::HeadlessBackend display_;
   TApplication app_{display_, "/usr/bin/comandos"};
   TCustomizeTestForm* form_ = nullptr;

@@ -117,6 +117,32 @@ TEST_F(CustomizeFrmTest, ResetIsUnusableWithoutADesignedCopy) {
   EXPECT_TRUE(Control<TControl>("ToolbarOptionsGroup")->Enabled());
 }
 
+TEST_F(CustomizeFixture, ResetGivesABarBackItsDesignedItemsWithoutAsking) {
+  ReloadWithLayoutFile();
+  ToolBarItems().Delete(0);
+  ToolBarItems().ActionClients(0)->SetIndex(3);
+  ToolBarItems().Add()->SetCaption("-");
+  Open();
+  auto* list = Control<TCheckListBox>("ToolbarsList");
+  auto* reset = Control<TButton>("ResetBtn");
+  Control<TPageControl>("Tabs")->SetActivePageIndex(0);
+  Settle();
+  EXPECT_TRUE(reset->Enabled());  // the menu bar's row: it has its designed entry too
+  Click(RowPoint(*list, 1));
+  bool asked = false;
+  AtIdle([&] { asked = app_.TopModalForm() != nullptr; });
+  Click(Centre(*reset));
+  EXPECT_FALSE(asked);
+  EXPECT_EQ(Captions(ToolBarItems()),
+            (std::vector<std::string>{"&Deletar", "&Voltar", "Selecionar &Tudo", "Co&lar",
+                                      "&Copiar", "Rec&ortar"}));
+  EXPECT_EQ(toolBar_->ItemControls().size(), 6u);
+  EXPECT_TRUE(toolBar_->CustomizeMode());
+  EXPECT_EQ(list->Items().ToVector(),
+            (std::vector<std::string>{"Barra de Menus", "ActionToolBar1"}));
+  EXPECT_EQ(list->ItemIndex(), 1);
+}
+
 TEST_F(CustomizeFrmTest, TheActionsPageStartsOnTheCategoryOfTheLastCommand) {
   EXPECT_EQ(Rows("CategoriesList"),
             (std::vector<std::string>{"&Editar", "&Arquivo", "&Janela", "(All Actions)"}));
