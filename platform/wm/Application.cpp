@@ -10,6 +10,7 @@
 #include <typeinfo>
 
 #include "platform/core/Exception.h"
+#include "platform/gfx/ColorScheme.h"
 #include "platform/wm/CustomForm.h"
 #include "platform/wm/HintWindow.h"
 #include "platform/wm/MessageBox.h"
@@ -269,6 +270,8 @@ void TApplication::Dispatch(const backend::Event& e) {
       if (it->second(e)) return;
   }
   if (e.type == EventType::SettingsChanged) {
+    // Whatever follows the desktop's colours hears of it (the bars remake their colour maps).
+    gfx::ColorScheme::Current().NotifyChanged();
     for (TCustomForm* f : forms_) f->Invalidate();
     return;
   }

@@ -95,7 +95,8 @@ TEST_F(ManagerTest, BarsTakeAFreshColourMapWhateverTheDescriptionStored) {
 TEST_F(ManagerTest, ColourMapsFollowTheDesktopWhenItAnnouncesAChange) {
   gfx::ColorScheme& scheme = gfx::ColorScheme::Current();
   scheme.SetValue(gfx::kBtnFace, gfx::Rgb(160, 170, 180));
-  scheme.NotifyChanged();
+  display.PostSettingsChanged();
+  app.ProcessMessages();
   const gfx::Color lighter = gfx::ColorAdjustLuma(gfx::Rgb(160, 170, 180), 15, false);
   EXPECT_EQ(toolBar->ColorMap().UnusedColor(), lighter);
   EXPECT_EQ(menuBar->ColorMap().HighlightColor(), lighter);
@@ -131,6 +132,24 @@ TEST_F(ManagerTest, PriorityScheduleIsWrittenOnlyOnceChanged) {
   });
   ASSERT_NE(found, written.properties.end());
   EXPECT_EQ(found->value.list.size(), 1u);
+}
+
+TEST_F(ManagerTest, ReadingItsOwnStreamBackGivesTheSameBarsAndStartsNothingAgain) {
+  TActionClients& arquivo = Entry(3)->Items().ActionClients(0)->Items();
+  arquivo.Add()->SetAction(Command("WindowClose1"));
+  Entry(3)->Items().AssignHotKeys();
+  const stream::Object written = stream::WriteComponent(*manager);
+  stream::ReadComponent(written, *manager);
+  EXPECT_EQ(manager->ActionBars().SessionCount(), 1);
+  manager->BuildBars();
+  EXPECT_EQ(Captions(*toolBar).size(), 6u);
+  EXPECT_EQ(Captions(*menuBar), (std::vector<std::string>{"&Arquivo", "&Editar", "&Janela"}));
+  TActionClients& read = Entry(3)->Items().ActionClients(0)->Items();
+  ASSERT_EQ(read.Count(), 2);
+  EXPECT_EQ(read.ActionClients(1)->Action(), Command("WindowClose1"));
+  EXPECT_EQ(read.ActionClients(1)->Caption(), "F&echar");
+  EXPECT_EQ(read.ActionClients(0)->Caption(), "&Fechar");
+  EXPECT_EQ(stream::WriteComponent(*manager).properties.size(), written.properties.size());
 }
 
 TEST_F(ManagerTest, KnowsOnlyTheXPStyle) {

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -23,6 +26,7 @@
 #include "platform/controls/LabeledEdit.h"
 #include "platform/controls/MenuItem.h"
 #include "platform/controls/PopupMenu.h"
+#include "platform/core/GlobalComponents.h"
 #include "platform/core/PropertyTable.h"
 #include "platform/stream/BinaryFormat.h"
 #include "platform/stream/ComponentReader.h"
@@ -63,11 +67,27 @@ inline stream::Object LayoutDescription() {
 class LayoutFixture : public ::testing::Test {
  protected:
   LayoutFixture() {
+    // The manager looks for its layout file in the current directory: an empty one of its own.
+    char folder[] = "/tmp/comandos-layout-XXXXXX";
+    if (mkdtemp(folder)) {
+      folder_ = folder;
+      previousFolder_ = std::filesystem::current_path();
+      std::filesystem::current_path(folder_);
+    }
     app.CreateForm(form);
     stream::ReadComponent(LayoutDescription(), *form);
+    // Streams of the manager alone name the window's components as "Form1.Name".
+    RegisterGlobalComponent(form);
     manager = Find<TActionManager>("ActionManager1");
     menuBar = Find<TActionMainMenuBar>("ActionMainMenuBar1");
     toolBar = Find<TActionToolBar>("ActionToolBar1");
+  }
+
+  ~LayoutFixture() override {
+    if (folder_.empty()) return;
+    std::filesystem::current_path(previousFolder_);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
   }
 
   template <class T>
@@ -127,6 +147,7 @@ class LayoutFixture : public ::testing::Test {
     return Captions(*OpenMenus().at(level));
   }
 
+  std::filesystem::path folder_, previousFolder_;
   backend::HeadlessBackend display;
   TApplication app{display, "/usr/bin/comandos"};
   TLayoutTestForm* form = nullptr;
