@@ -96,6 +96,10 @@ class TCustomActionBar : public TWinControl, public TDockableBar {
   std::function<void(TCustomActionBar& bar, TActionClientItem* item, TMouseButton button,
                      gfx::Point p)>
       OnCustomizeMouseDown;
+  // A key pressed in an open menu of this bar in customize mode: the menu, the key and its
+  // modifiers. True when it was used; the menus may have closed by then.
+  std::function<bool(TCustomActionBar& menu, std::uint16_t key, TShiftState shift)>
+      OnCustomizeKeyDown;
 
   // The bar area moved the bar into a floating window or back. Docking sets the entry's
   // AutoSize False, floating sets it True; a floating bar sizes itself to its items.

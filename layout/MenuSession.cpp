@@ -294,6 +294,9 @@ void TMenuSession::BarKey(std::uint16_t key) {
 void TMenuSession::MenuKey(std::uint16_t key, TShiftState shift) {
   const int level = MenuCount() - 1;
   TActionPopupMenu& menu = menus_[level]->Menu();
+  if (root_->CustomizeMode() && root_->OnCustomizeKeyDown &&
+      root_->OnCustomizeKeyDown(menu, key, shift))
+    return;
   // Expanding makes the menu's item controls anew.
   if (TMenuExpander::Current().KeyDown(menu, key, shift)) return;
   TMenuItemControl* selected = menu.ItemControl(menu.Selected());
