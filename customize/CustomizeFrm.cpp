@@ -8,6 +8,7 @@
 #include "commands/ImageList.h"
 #include "customize/CustomizeDrag.h"
 #include "customize/DragButton.h"
+#include "customize/MenuKeys.h"
 #include "layout/ActionBars.h"
 #include "layout/ActionMainMenuBar.h"
 #include "layout/ActionManager.h"
@@ -423,6 +424,7 @@ void TCustomizeFrm::LeaveBars() {
   for (TCustomActionBar* bar : ListedBars()) {
     RemoveFreeNotification(bar);
     bar->OnCustomizeMouseDown = nullptr;
+    bar->OnCustomizeKeyDown = nullptr;
     bar->SetCustomizeMode(false);
   }
   toolbarsList_->Items().Clear();
@@ -499,6 +501,7 @@ void TCustomizeFrm::FillToolbars() {
                                        TMouseButton button, gfx::Point p) {
       TCustomizeDrag::BarPressed(*this, b, item, button, p);
     };
+    bar->OnCustomizeKeyDown = CustomizeMenuKey;
     bar->SetCustomizeMode(true);
   }
   if (rows.Count() > 0) toolbarsList_->SetItemIndex(std::min(selected, rows.Count() - 1));
