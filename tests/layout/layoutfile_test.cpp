@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "LayoutFixture.h"
+#include "ScratchDirectory.h"
 #include "layout/Personalization.h"
 #include "platform/stream/ComponentWriter.h"
 #include "platform/stream/TextFormat.h"
@@ -162,30 +162,6 @@ void WriteBytes(const fs::path& path, const Bytes& bytes) {
   out.write(reinterpret_cast<const char*>(bytes.data()),
             static_cast<std::streamsize>(bytes.size()));
 }
-
-// A fresh directory as the current one, removed with everything in it afterwards.
-class ScratchDirectory {
- public:
-  ScratchDirectory() {
-    std::string pattern = (fs::temp_directory_path() / "comandos-layout-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-    previous_ = fs::current_path();
-    fs::current_path(path_);
-  }
-  ~ScratchDirectory() {
-    fs::current_path(previous_);
-    std::error_code error;
-    for (const auto& entry : fs::recursive_directory_iterator(path_, error))
-      fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, error);
-    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, error);
-    fs::remove_all(path_, error);
-  }
-  const fs::path& Path() const { return path_; }
-
- private:
-  fs::path path_;
-  fs::path previous_;
-};
 
 // What a message box would have shown, and the answer given in its place.
 struct Box {
