@@ -221,6 +221,14 @@ TEST_F(ComandosTest, TheSessionEndingByASignalWritesTheLayoutFileToo) {
   }
 }
 
+TEST_F(ComandosTest, LosingTheXServerEndsItLikeTheSessionEnding) {
+  Start();
+  ASSERT_NE(WaitForWindow(), 0u);
+  server_->Kill();
+  EXPECT_EQ(WaitForExit(), 0);
+  EXPECT_TRUE(LayoutFileChecks());
+}
+
 TEST_F(ComandosTest, WithoutADisplayItReportsTheErrorAndExitsWithOne) {
   Start(":1999");  // nothing listens there
   EXPECT_EQ(WaitForExit(), 1);

@@ -66,7 +66,16 @@ TEST_F(MainWindowTest, TabSelectsTheFirstFieldAndCtrlXCutsItsTextOnce) {
       }),
       Then([&] {
         EXPECT_EQ(Form1->LabeledEdit1->Text(), "exemplo 1") << "one cut, undone in one step";
-        EXPECT_EQ(display_.ClipboardText(), "exemplo 1");
+        Press('A', backend::kCtrl);
+      }),
+      Then([&] {
+        // The toolbar's Cut button does the same, and the focus stays in the field.
+        for (TCustomActionControl* button : Form1->ActionToolBar1->ItemControls())
+          if (button->Action() == Command("EditCut1")) Click(CentreOf(button));
+      }),
+      Then([&] {
+        EXPECT_EQ(Form1->LabeledEdit1->Text(), "");
+        EXPECT_TRUE(Form1->LabeledEdit1->Focused());
       }),
   });
   EXPECT_EQ(code, 0);

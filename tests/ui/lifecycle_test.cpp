@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "layout/ActionMainMenuBar.h"
+#include "layout/ActionPopupMenu.h"
 #include "layout/ActionToolBar.h"
 #include "layout/MenuSession.h"
 #include "platform/controls/ControlBar.h"
@@ -91,6 +92,19 @@ TEST_F(LifecycleTest, EachStartCountsOneMoreSessionAndKeepsTheUsageOfTheMenus) {
     ++count;
   EXPECT_EQ(count, 2u) << text;
   EXPECT_NE(text.find("LastSession = 2"), std::string::npos);
+
+  // At the third start the items never chosen are left out of the menu until it is expanded.
+  RunProgram({
+      Then([&] { Press('E', backend::kAlt); }),
+      When([] { return TMenuSession::Active() && TMenuSession::Current().MenuCount() == 1; },
+           [&] {
+             TActionPopupMenu& menu = TMenuSession::Current().Menu(0)->Menu();
+             ASSERT_EQ(menu.ItemControls().size(), 1u);
+             EXPECT_EQ(menu.ItemControls().front()->ActionClient().Caption(), "Rec&ortar");
+             EXPECT_NE(menu.ExpandButton(), nullptr);
+             Press(vk::kEscape);
+           }),
+  });
 }
 
 TEST_F(LifecycleTest, RestoringTheMaximizedWindowGivesItsStoredSizeCentred) {
