@@ -433,7 +433,6 @@ void TMenuSession::HoverItem(int level, int index) {
     }
     menus_[level + 1]->Menu().SetSelected(-1);
   }
-  ShowHintOf(*menu.ItemControl(index));
   StartSubmenuTimer(level);
 }
 
@@ -510,9 +509,4 @@ void TMenuSession::SubmenuTimerFired() {
     OpenSubmenu(level, false);
   else
     CloseFrom(level + 1);
-}
-
-void TMenuSession::ShowHintOf(const TCustomActionControl& c) {
-  const TCustomAction* a = c.Action();
-  Application->SetHint(a ? std::string(GetLongHint(a->Hint())) : std::string());
 }

@@ -108,7 +108,6 @@ class TMenuSession {
   void StartSubmenuTimer(int level);
   void StopSubmenuTimer();
   void SubmenuTimerFired();
-  void ShowHintOf(const TCustomActionControl& c);
 
   bool active_ = false;
   TCustomActionBar* root_ = nullptr;
