@@ -244,12 +244,14 @@ std::vector<TActionClientItem*> TActionPopupMenu::ItemsToShow() const {
 }
 
 TCustomActionControl* TActionPopupMenu::CreateControl(TActionClientItem& item) {
-  // Whatever a menu shows counts as showing its caption.
-  item.SetShowCaption(true);
   return new TMenuItemControl(*this, item);
 }
 
 void TActionPopupMenu::RecreateControls() {
+  // Whatever a menu shows counts as showing its caption; the menu itself need not hear of it.
+  quiet_ = true;
+  for (TActionClientItem* item : ItemsToShow()) item->SetShowCaption(true);
+  quiet_ = false;
   selected_ = -1;
   TCustomActionBar::RecreateControls();
   bool leftOut = false;
@@ -387,6 +389,7 @@ void TActionPopupMenu::Paint(gfx::Canvas& canvas) {
 }
 
 void TActionPopupMenu::LayoutChanged(const TLayoutChange& change) {
+  if (quiet_ && change.kind != TLayoutChange::Deleting) return;
   if (change.kind == TLayoutChange::Deleting && Items()) {
     // The heading whose sub-items this menu shows, or one above it, goes: so does the menu.
     for (auto* h = dynamic_cast<TActionClientItem*>(Items()->Holder()); h; h = h->ParentItem()) {

@@ -120,6 +120,7 @@ class TActionPopupMenu : public TCustomActionBar {
   int level_;
   int selected_ = -1;
   bool expanded_ = false;
+  bool quiet_ = false;  // changes the menu makes to its own items are not news to it
   TMenuExpandButton* expandButton_ = nullptr;
   gfx::Rect viewport_;
   int scrollPos_ = 0;

@@ -250,6 +250,16 @@ TEST_F(MenuBarTest, SubmenusOpenFromTheKeysAndThePointer) {
   EXPECT_EQ(OpenMenus().size(), 1u);
 }
 
+TEST_F(MenuBarTest, WhatAMenuShowsCountsAsShowingItsCaption) {
+  TActionClients& editar = Entry(3)->Items().ActionClients(1)->Items();
+  editar.ActionClients(0)->SetShowCaption(false);
+  editar.ActionClients(3)->SetShowCaption(false);
+  Press('E', backend::kAlt);
+  EXPECT_EQ(MenuCaptions().size(), 6u);
+  EXPECT_TRUE(editar.ActionClients(0)->ShowCaption());
+  EXPECT_TRUE(editar.ActionClients(3)->ShowCaption());
+}
+
 TEST_F(MenuBarTest, AnEmptyHeadingDoesNotOpen) {
   TActionClientItem* empty = Entry(3)->Items().Add();
   empty->SetCaption("&Vazio");
