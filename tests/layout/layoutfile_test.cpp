@@ -634,6 +634,25 @@ TEST_F(LayoutFileTest, RestoringAnEntryTakesTheDesignedOneAndKeepsItsBar) {
   EXPECT_EQ(run.manager->ActionBars().Count(), 7);
 }
 
+TEST_F(LayoutFileTest, TheToolbarsResetComesFromTheDesignedCopy) {
+  RunOnce();
+  ProgramRun run;
+  run.form->Show();
+  run.app.ProcessMessages();
+  auto* toolBar = dynamic_cast<TActionToolBar*>(run.form->FindComponent("ActionToolBar1"));
+  run.Entry(6)->Items().Delete(5);
+  run.Entry(6)->SetAutoSize(false);
+  toolBar->SetWidth(150);
+  toolBar->DropMoreButtons();
+  ASSERT_TRUE(TMenuSession::Active());
+  TActionPopupMenu& menu = TMenuSession::Current().Menu(0)->Menu();
+  TMenuItemControl* reset = static_cast<TMenuItemControl*>(menu.ItemControls().back());
+  ASSERT_EQ(reset->ActionClient().Caption(), "Reset Toolbar");
+  TMenuSession::Current().Choose(menu, reset->ActionClient());
+  EXPECT_EQ(run.Captions("ActionToolBar1"), kToolBar);
+  EXPECT_TRUE(run.Entry(6)->AutoSize());
+}
+
 TEST_F(LayoutFileTest, WithoutADesignedCopyNothingIsRestored) {
   ProgramRun run;
   run.Entry(6)->Items().Delete(0);
