@@ -265,6 +265,14 @@ void TCustomizeDrag::HoverHeading(TCustomActionBar& bar, TActionClientItem* item
   openingMenu_ = false;
   openedMenus_ = true;
   HookEvents();
+  // The drag image comes back above the menu that opened; the menus hold the pointer grab
+  // now, so the window may go off the screen for a moment.
+  if (HandleAllocated() && Visible()) {
+    backend::Backend& display = Application->Backend();
+    display.Hide(Handle());
+    display.Show(Handle(), backend::ShowState::Normal, false);
+    Invalidate();
+  }
 }
 
 void TCustomizeDrag::CaptureLost() {

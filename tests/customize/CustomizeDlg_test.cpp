@@ -98,6 +98,20 @@ TEST_F(CustomizeDlgTest, ResizingGrowsThePagesAndKeepsTheButtonsInTheirCorners) 
   EXPECT_EQ(window->Height(), 334);
 }
 
+TEST_F(CustomizeDlgTest, OnADenserScreenTheWindowGrowsWithItsText) {
+  display_.SetDpi(120);
+  Open();
+  TCustomizeFrm* window = Dialog();
+  EXPECT_EQ(window->Width(), 464);
+  EXPECT_EQ(window->Height(), 418);
+  EXPECT_EQ(window->Font().Height(), -14);
+  EXPECT_EQ(display_.Params(window->Handle())->minSize, (gfx::Size{464, 418}));
+  // The buttons keep their corners at the new size.
+  auto* close = Control<TButton>("CloseBtn");
+  EXPECT_EQ(window->Width() - close->Left(), 99);
+  EXPECT_EQ(window->Height() - close->Top(), 40);
+}
+
 TEST_F(CustomizeDlgTest, StayOnTopMakesTheNextOpeningTopmost) {
   dialog_->SetStayOnTop(true);
   Open();
