@@ -165,6 +165,7 @@ TEST_F(LifecycleTest, AnErrorInAHandlerIsShownAndTheProgramGoesOn) {
   TControl* menuBar = nullptr;
   TFloatingBarWindow* floating = nullptr;
   RunProgram({
+      Then([&] { Press(vk::kTab); }),
       Then([&] {
         // The menu bar's band, dragged well below the bar area, floats.
         menuBar = Form1->ActionMainMenuBar1;
@@ -186,10 +187,16 @@ TEST_F(LifecycleTest, AnErrorInAHandlerIsShownAndTheProgramGoesOn) {
            [&] {
              EXPECT_EQ(Application->TopModalForm()->Caption(), "Comandos");
              EXPECT_FALSE(Form1->Enabled()) << "the main window waits for the box";
-             Press(vk::kReturn);
+             display_.SetExternalClipboard("de fora");
            }),
       Then([&] {
+        EXPECT_FALSE(Command("EditPaste1")->Enabled()) << "no commands are updated meanwhile";
+        Press(vk::kReturn);
+      }),
+      Then([&] {
         EXPECT_EQ(Application->TopModalForm(), nullptr);
+        EXPECT_TRUE(Form1->LabeledEdit1->Focused()) << "the focus comes back where it was";
+        EXPECT_TRUE(Command("EditPaste1")->Enabled());
         EXPECT_TRUE(Form1->Enabled());
         EXPECT_EQ(TControlBar::FloatingWindowOf(menuBar), floating);
         EXPECT_TRUE(display_.IsOnScreen(floating->Handle())) << "the menu bar stays in view";
