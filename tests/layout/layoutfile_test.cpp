@@ -309,6 +309,10 @@ struct DamagedCase {
   int sessions;  // the count after start-up: 8 when it was read before the failure
 };
 
+void PrintTo(const DamagedCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 std::string SmallerToolbarText() {
   std::string text = DesignedFileText(7);
   const std::string toolbar = ToolbarItems(6, "        ");
@@ -467,6 +471,10 @@ struct WriteFailure {
   std::function<void()> undo;     // after it
   bool asSuperuser;               // whether the failure happens for the superuser too
 };
+
+void PrintTo(const WriteFailure& f, std::ostream* os) {
+  *os << f.name;
+}
 
 const std::vector<WriteFailure> kWriteFailures = {
     // The disk fills up in the middle of the write.
