@@ -56,6 +56,7 @@ bool ReadInto(TActionManager& manager, const std::string& fileName) {
     manager.SetStyleName(designedStyle);
     return false;
   } catch (const std::exception&) {
+    // Whatever it was, the user hears the same: the file cannot be read, and may go.
     return false;
   }
 }
