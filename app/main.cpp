@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <exception>
 #include <memory>
 
@@ -30,7 +31,9 @@ int main(int argc, char** argv) {
   try {
     display = std::make_unique<backend::X11Backend>();
   } catch (const std::exception& e) {
-    return ShowLastResortError(e);
+    // Without a display no box can show; one line on standard error says all there is.
+    std::fprintf(stderr, "comandos: %s\n", e.what());
+    return 1;
   }
   TApplication app(*display, argc > 0 ? argv[0] : "comandos");
   try {

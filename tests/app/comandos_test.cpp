@@ -229,12 +229,11 @@ TEST_F(ComandosTest, LosingTheXServerEndsItLikeTheSessionEnding) {
   EXPECT_TRUE(LayoutFileChecks());
 }
 
-TEST_F(ComandosTest, WithoutADisplayItReportsTheErrorAndExitsWithOne) {
+TEST_F(ComandosTest, WithoutADisplayItSaysSoInOneLineAndExitsWithOne) {
   Start(":1999");  // nothing listens there
   EXPECT_EQ(WaitForExit(), 1);
   const std::string errors = ReadFile(dir_ / "stderr");
-  EXPECT_EQ(errors.rfind("Exception ", 0), 0u) << errors;
-  EXPECT_NE(errors.find(" in module comandos at 00000000.\n"), std::string::npos) << errors;
+  EXPECT_EQ(errors, "comandos: cannot open display \":1999\"\n");
   EXPECT_FALSE(fs::exists(LayoutFile()));
 }
 
