@@ -427,6 +427,8 @@ void TCustomizeFrm::LeaveBars() {
     bar->OnCustomizeKeyDown = nullptr;
     bar->SetCustomizeMode(false);
   }
+  for (TCustomActionBar* bar : disabledBars_) bar->SetEnabled(true);
+  disabledBars_.clear();
   toolbarsList_->Items().Clear();
 }
 
@@ -436,6 +438,7 @@ void TCustomizeFrm::Notification(TComponent* c, Operation op) {
   if (op != Operation::Remove || !toolbarsList_ || c == toolbarsList_) return;
   const int row = toolbarsList_->Items().IndexOfObject(c);
   if (row >= 0) toolbarsList_->Items().Delete(row);
+  std::erase(disabledBars_, c);
 }
 
 void TCustomizeFrm::DoShow() {
@@ -502,7 +505,13 @@ void TCustomizeFrm::FillToolbars() {
       TCustomizeDrag::BarPressed(*this, b, item, button, p);
     };
     bar->OnCustomizeKeyDown = CustomizeMenuKey;
-    bar->SetCustomizeMode(true);
+    if (layout.ActionBars(i)->Items().Customizable()) {
+      bar->SetCustomizeMode(true);
+    } else if (bar->Enabled()) {
+      // A bar whose items may not be customized takes no part: it is disabled meanwhile.
+      bar->SetEnabled(false);
+      disabledBars_.push_back(bar);
+    }
   }
   if (rows.Count() > 0) toolbarsList_->SetItemIndex(std::min(selected, rows.Count() - 1));
   ToolbarsListClick(toolbarsList_);

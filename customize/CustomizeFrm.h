@@ -98,6 +98,7 @@ class TCustomizeFrm : public TCustomForm {
   bool filled_ = false;
   bool closing_ = false;
   int idleToken_ = 0;
+  std::vector<TCustomActionBar*> disabledBars_;  // listed bars that take no part
 
   // Controls of the description.
   TPageControl* tabs_ = nullptr;

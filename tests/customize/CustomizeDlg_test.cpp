@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "layout/ActionPopupMenu.h"
 #include "platform/backend/VirtualKeys.h"
 #include "platform/controls/Button.h"
 #include "platform/controls/TabControl.h"
@@ -179,6 +180,38 @@ TEST_P(CloseTest, EveryWayOfClosingPutsTheCommandsAndBarsBack) {
 INSTANTIATE_TEST_SUITE_P(Ways, CloseTest,
                          ::testing::Values(CloseBy::Button, CloseBy::Escape, CloseBy::Enter,
                                            CloseBy::CloseBox));
+
+TEST_F(CustomizeDlgTest, ABarWhoseItemsAreNotCustomizableIsDisabledMeanwhile) {
+  ToolBarItems().SetCustomizable(false);
+  Open();
+  EXPECT_FALSE(toolBar_->CustomizeMode());
+  EXPECT_FALSE(toolBar_->Enabled());
+  EXPECT_TRUE(menuBar_->CustomizeMode());
+  Press(vk::kEscape);
+  EXPECT_TRUE(toolBar_->Enabled());
+}
+
+TEST_F(CustomizeDlgTest, InCustomizeModeHiddenItemsShowAndMenusOpenExpanded) {
+  // Session 5: the menu items, never used, are dormant.
+  manager_->ActionBars().SetSessionCount(5);
+  ToolBarItems().ActionClients(2)->SetVisible(false);
+  Settle();
+  ASSERT_EQ(toolBar_->ItemControls().size(), 5u);
+  Open();
+  EXPECT_EQ(toolBar_->ItemControls().size(), 6u);
+  Click(ItemPoint(*menuBar_, 1));
+  ASSERT_TRUE(TMenuSession::Active());
+  ASSERT_EQ(TMenuSession::Current().MenuCount(), 1);
+  const TActionPopupMenu& menu = TMenuSession::Current().Menu(0)->Menu();
+  EXPECT_EQ(menu.ItemControls().size(), 6u);
+  EXPECT_TRUE(!menu.ExpandButton() || !menu.ExpandButton()->Visible());
+  // The first click only closes the menu.
+  Click(Centre(*Control<TButton>("CloseBtn")));
+  EXPECT_FALSE(TMenuSession::Active());
+  Click(Centre(*Control<TButton>("CloseBtn")));
+  EXPECT_FALSE(toolBar_->CustomizeMode());
+  EXPECT_EQ(toolBar_->ItemControls().size(), 5u);
+}
 
 TEST_F(CustomizeDlgTest, TheManagerGoingAwayClosesTheDialog) {
   Open();
