@@ -6,6 +6,7 @@
 #include "layout/ActionPopupMenu.h"
 #include "platform/backend/VirtualKeys.h"
 #include "platform/controls/Button.h"
+#include "platform/controls/FloatingBarWindow.h"
 #include "tests/customize/CustomizeFixture.h"
 
 namespace {
@@ -138,6 +139,16 @@ TEST_F(CustomizeDragTest, ACategoryBecomesAMenuOnTheMenuBarAndButtonsOnTheToolba
        {"EditDelete1", "EditUndo1", "EditSelectAll1", "EditPaste1", "EditCopy1", "EditCut1"})
     expected.push_back(name);
   EXPECT_EQ(Actions(ToolBarItems()), expected);
+}
+
+TEST_F(CustomizeDragTest, ABarFloatingInItsOwnWindowTakesDropsToo) {
+  auto* window = new TFloatingBarWindow(&app_);
+  window->Float(toolBar_, Find<TControlBar>("ControlBar"), {700, 600});
+  Settle();
+  ASSERT_TRUE(TControlBar::IsFloating(toolBar_));
+  Drag(Command(2, 3), {ItemPoint(*toolBar_, 0, 0.2)});
+  EXPECT_EQ(ToolBarItems().Count(), 7);
+  EXPECT_EQ(ToolBarItems().ActionClients(0)->Action(), CustomizeFixture::Command("WindowArrange1"));
 }
 
 TEST_F(CustomizeDragTest, TheRowsThatAreNoCategoryOfferNothing) {
