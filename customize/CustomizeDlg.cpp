@@ -21,9 +21,15 @@ COMANDOS_REGISTER_COMPONENT(TCustomizeDlg, TComponent, [](PropertyTable<TCustomi
 TCustomizeDlg::TCustomizeDlg(TComponent* owner) : TComponent(owner) {}
 
 TCustomizeDlg::~TCustomizeDlg() {
-  // The window goes with the component; nobody is told of a close that no user made.
+  // The windows go with the component; nobody is told of a close that no user made. They are
+  // freed here, whole, rather than as owned components, which lose their controls first.
   SetDestroying();
-  DestroyComponents();
+  std::vector<TComponent*> windows;
+  windows.swap(windows_);
+  for (TComponent* window : windows) {
+    RemoveFreeNotification(window);
+    delete window;
+  }
 }
 
 void TCustomizeDlg::SetActionManager(TActionManager* manager) {
@@ -38,8 +44,9 @@ void TCustomizeDlg::Show() {
   // A window that was closed and waits to be freed counts as gone.
   if (form_ && form_->Closing()) form_ = nullptr;
   if (!form_) {
-    form_ = new TCustomizeFrm(this);
+    form_ = new TCustomizeFrm(nullptr);
     windows_.push_back(form_);
+    FreeNotification(form_);
     form_->SetActionManager(manager_);
   }
   form_->SetFormStyle(stayOnTop_ ? fsStayOnTop : fsNormal);

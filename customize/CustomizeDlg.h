@@ -45,7 +45,8 @@ class TCustomizeDlg : public TComponent {
   TActionManager* manager_ = nullptr;
   bool stayOnTop_ = true;
   TCustomizeFrm* form_ = nullptr;  // the open dialog's window
-  // Every window made and not yet freed: the open one and any closed one still going. Kept as
-  // components, since a window being freed is no longer a TCustomizeFrm when the tree hears.
+  // Every window made and not yet freed, which this component frees: the open one and any
+  // closed one still going. Kept as components, since a window being freed is no longer a
+  // TCustomizeFrm when this component hears of it.
   std::vector<TComponent*> windows_;
 };

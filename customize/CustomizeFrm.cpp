@@ -420,8 +420,9 @@ void TCustomizeFrm::Unbind() {
 }
 
 void TCustomizeFrm::LeaveBars() {
-  if (!toolbarsList_) return;
-  for (TCustomActionBar* bar : ListedBars()) {
+  std::vector<TCustomActionBar*> bars;
+  bars.swap(bars_);
+  for (TCustomActionBar* bar : bars) {
     RemoveFreeNotification(bar);
     bar->OnCustomizeMouseDown = nullptr;
     bar->OnCustomizeKeyDown = nullptr;
@@ -429,15 +430,18 @@ void TCustomizeFrm::LeaveBars() {
   }
   for (TCustomActionBar* bar : disabledBars_) bar->SetEnabled(true);
   disabledBars_.clear();
-  toolbarsList_->Items().Clear();
+  // The list may have gone before the window, when an owner frees the window.
+  if (toolbarsList_) toolbarsList_->Items().Clear();
 }
 
 void TCustomizeFrm::Notification(TComponent* c, Operation op) {
   TCustomForm::Notification(c, op);
   // A listed bar that goes leaves the list.
-  if (op != Operation::Remove || !toolbarsList_ || c == toolbarsList_) return;
-  const int row = toolbarsList_->Items().IndexOfObject(c);
-  if (row >= 0) toolbarsList_->Items().Delete(row);
+  if (op != Operation::Remove) return;
+  const auto it = std::find(bars_.begin(), bars_.end(), c);
+  if (it == bars_.end()) return;
+  if (toolbarsList_) toolbarsList_->Items().Delete(static_cast<int>(it - bars_.begin()));
+  bars_.erase(it);
   std::erase(disabledBars_, c);
 }
 
@@ -465,12 +469,8 @@ void TCustomizeFrm::CloseClick(TComponent*) {
 
 // The "Toolbars" page.
 
-std::vector<TCustomActionBar*> TCustomizeFrm::ListedBars() const {
-  std::vector<TCustomActionBar*> bars;
-  if (!toolbarsList_) return bars;
-  for (int i = 0; i < toolbarsList_->Count(); ++i)
-    bars.push_back(static_cast<TCustomActionBar*>(toolbarsList_->Items().Objects(i)));
-  return bars;
+const std::vector<TCustomActionBar*>& TCustomizeFrm::ListedBars() const {
+  return bars_;
 }
 
 std::vector<TCustomActionBar*> TCustomizeFrm::ListedMenuBars() const {
@@ -491,6 +491,7 @@ void TCustomizeFrm::FillToolbars() {
   const int selected = std::max(0, toolbarsList_->ItemIndex());
   TStrings& rows = toolbarsList_->Items();
   rows.Clear();
+  bars_.clear();
   TActionBars& layout = manager_->ActionBars();
   for (int i = 0; i < layout.Count(); ++i) {
     TCustomActionBar* bar = layout.ActionBars(i)->ActionBar();
@@ -498,6 +499,7 @@ void TCustomizeFrm::FillToolbars() {
     // The rows hold the bars, which the window hears of when they go.
     FreeNotification(bar);
     const int row = rows.Add(bar->Caption(), bar);
+    bars_.push_back(bar);
     toolbarsList_->SetChecked(row, bar->Visible());
     toolbarsList_->SetItemEnabled(row, bar->AllowHiding());
     bar->OnCustomizeMouseDown = [this](TCustomActionBar& b, TActionClientItem* item,
@@ -519,8 +521,8 @@ void TCustomizeFrm::FillToolbars() {
 
 TActionBarItem* TCustomizeFrm::SelectedEntry() const {
   const int row = toolbarsList_->ItemIndex();
-  if (!manager_ || row < 0 || row >= toolbarsList_->Count()) return nullptr;
-  return static_cast<TCustomActionBar*>(toolbarsList_->Items().Objects(row))->ActionClient();
+  if (!manager_ || row < 0 || row >= static_cast<int>(bars_.size())) return nullptr;
+  return bars_[row]->ActionClient();
 }
 
 void TCustomizeFrm::ToolbarsListClick(TComponent*) {

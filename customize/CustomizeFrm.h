@@ -41,7 +41,7 @@ class TCustomizeFrm : public TCustomForm {
   bool Closing() const { return closing_; }
 
   // The bars the "Toolbars" page lists, in layout order.
-  std::vector<TCustomActionBar*> ListedBars() const;
+  const std::vector<TCustomActionBar*>& ListedBars() const;
 
   // Whether each control is usable, and what it shows checked, as the layout stands now; the
   // idle pass runs it while the window exists.
@@ -98,6 +98,7 @@ class TCustomizeFrm : public TCustomForm {
   bool filled_ = false;
   bool closing_ = false;
   int idleToken_ = 0;
+  std::vector<TCustomActionBar*> bars_;          // listed, one a row of the bar list
   std::vector<TCustomActionBar*> disabledBars_;  // listed bars that take no part
 
   // Controls of the description.

@@ -223,6 +223,20 @@ TEST_F(CustomizeDlgTest, TheManagerGoingAwayClosesTheDialog) {
   EXPECT_FALSE(toolBar_->CustomizeMode());
 }
 
+TEST_F(CustomizeDlgTest, TheComponentGoingAwayTakesItsWindowAndPutsEverythingBack) {
+  int closes = 0;
+  dialog_->OnClose = TNotifyEvent{"", [&](TComponent*) { ++closes; }};
+  Open();
+  delete dialog_;
+  dialog_ = nullptr;
+  Settle();
+  EXPECT_EQ(manager_->State(), asNormal);
+  EXPECT_FALSE(menuBar_->CustomizeMode());
+  EXPECT_FALSE(toolBar_->CustomizeMode());
+  EXPECT_EQ(closes, 0);
+  EXPECT_EQ(app_.Forms().size(), 1u);
+}
+
 TEST_F(CustomizeDlgTest, TheMainWindowGoingAwayTakesTheOpenDialogWithIt) {
   Open();
   delete form_;
