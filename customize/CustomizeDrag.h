@@ -38,7 +38,6 @@ class TCustomizeDrag : public TCustomForm {
   ~TCustomizeDrag() override;
 
   TCustomizeFrm* Dialog() const { return dialog_; }
-  const TDragPayload& Payload() const { return payload_; }
   // Moved far enough to be a drag (a press on a bar item that has not moved yet is not).
   bool Dragging() const { return dragging_; }
   // The bar or open menu under the pointer (nullptr over none), where in it a drop would land,

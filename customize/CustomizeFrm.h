@@ -13,7 +13,6 @@ class TCheckListBox;
 class TComboBox;
 class TContainedAction;
 class TCustomActionBar;
-class TCustomAction;
 class TDragButton;
 class TLabel;
 class TListBox;

@@ -64,6 +64,7 @@ TEST_P(MarkTest, ACommandLandsInFrontOfAButtonOrAfterItByTheHalfItIsOver) {
   EXPECT_EQ(drag->TargetBar(), toolBar_);
   EXPECT_TRUE(drag->TargetAccepts());
   EXPECT_EQ(toolBar_->InsertionMark(), GetParam().index);
+  EXPECT_EQ(drag->TargetPlace().item, ToolBarItems().ActionClients(2));
   display_.MouseUp(backend::MouseButton::Left);
   Settle();
   EXPECT_EQ(TCustomizeDrag::Active(), nullptr);
