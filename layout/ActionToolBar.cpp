@@ -236,6 +236,18 @@ bool TActionToolBar::KeepsSize() const {
   return ActionClient() && !ActionClient()->AutoSize() && !TControlBar::IsFloating(this);
 }
 
+void TActionToolBar::DockedChanged(bool floating) {
+  if (!floating && ActionClient() && ActionClient()->AutoSize()) {
+    const gfx::Size need = NeededSize();
+    const int more = TMoreButtonsControl::kWidth + Spacing();
+    if (Vertical())
+      SetBounds(Left(), Top(), Width(), std::max(Height(), need.height + more));
+    else
+      SetBounds(Left(), Top(), std::max(Width(), need.width + more), Height());
+  }
+  TCustomActionBar::DockedChanged(floating);
+}
+
 std::vector<TActionClientItem*> TActionToolBar::HiddenItems() const {
   std::vector<TActionClientItem*> hidden;
   for (TCustomActionControl* c : ItemControls())

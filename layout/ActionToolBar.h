@@ -74,6 +74,10 @@ class TActionToolBar : public TCustomActionBar {
   // Drops the "More Buttons" menu down.
   void DropMoreButtons();
 
+  // Docked, the bar keeps its size and ends with "More Buttons": it widens by that button, so
+  // that the buttons it showed while floating all show still.
+  void DockedChanged(bool floating) override;
+
  protected:
   TCustomActionControl* CreateControl(TActionClientItem& item) override;
   void LayOutControls() override;

@@ -243,7 +243,10 @@ TEST_F(ToolBarTest, DockingAndFloatingSetTheEntrysAutoSize) {
   Settle();
   EXPECT_FALSE(TControlBar::IsFloating(toolBar));
   EXPECT_FALSE(Entry(6)->AutoSize());
-  EXPECT_NE(toolBar->MoreButtons(), nullptr);
+  ASSERT_NE(toolBar->MoreButtons(), nullptr);
+  // Docked, it makes room for "More Buttons" rather than hide a button behind it.
+  EXPECT_TRUE(Hidden().empty());
+  EXPECT_LE(toolBar->ItemControls().back()->BoundsRect().right, toolBar->MoreButtons()->Left());
 }
 
 TEST_F(ToolBarTest, AHeadingOnTheToolbarDropsItsItemsDown) {
