@@ -623,7 +623,17 @@ void X11Backend::Impl::ActivateWindow(Win& win) {
     return;
   }
   XRaiseWindow(display, win.xid);
-  if (!managed) XSetInputFocus(display, win.xid, RevertToParent, CurrentTime);
+  if (managed) return;
+  // No manager keeps anything above the window raised: put back over it what one would, the
+  // windows it owns and then those that stay on top.
+  for (const auto& [id, other] : windows)
+    if (other->mapped && other->params.owner == win.id) XRaiseWindow(display, other->xid);
+  for (const auto& [id, other] : windows) {
+    if (other->mapped && other.get() != &win &&
+        (other->params.topmost || IsOverrideRedirect(other->params.kind)))
+      XRaiseWindow(display, other->xid);
+  }
+  XSetInputFocus(display, win.xid, RevertToParent, CurrentTime);
 }
 
 void X11Backend::Impl::ResizeBuffer(Win& win) {

@@ -234,6 +234,21 @@ TEST_F(X11BackendTest, OwnedWindowsMinimizeAndRestoreWithTheirOwner) {
   EXPECT_FALSE(server_.IsMapped(backend_->NativeWindow(dialog)));
 }
 
+TEST_F(X11BackendTest, WithoutManagerActivatingAWindowLeavesItsOwnedAndTopmostWindowsAbove) {
+  const WindowId main = Shown(gfx::Rect::FromXYWH(0, 0, 600, 400));
+  const WindowId floating = Shown(gfx::Rect::FromXYWH(50, 50, 100, 40), WindowKind::Utility, main);
+  backend_->SetTopmost(floating, true);
+  const WindowId dialog = Shown(gfx::Rect::FromXYWH(100, 100, 200, 150), WindowKind::Dialog, main);
+  const WindowId other = Shown(gfx::Rect::FromXYWH(300, 0, 200, 150));
+  // As when a message box closes and hands the activation back to the main window.
+  backend_->Activate(main);
+  Sync();
+  auto native = [&](WindowId w) { return backend_->NativeWindow(w); };
+  EXPECT_EQ(
+      server_.StackingOrder(),
+      (std::vector<unsigned long>{native(other), native(main), native(dialog), native(floating)}));
+}
+
 TEST_F(X11BackendTest, ActivationFollowsTheKeyboardFocus) {
   const WindowId a = Shown(gfx::Rect::FromXYWH(0, 0, 300, 200));
   EXPECT_TRUE(PumpUntil(

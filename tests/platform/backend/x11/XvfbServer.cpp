@@ -149,6 +149,20 @@ bool XvfbServer::IsOverrideRedirect(unsigned long window) {
   return attributes.override_redirect;
 }
 
+std::vector<unsigned long> XvfbServer::StackingOrder() {
+  ::Display* d = Connection();
+  ::Window rootReturn = None;
+  ::Window parent = None;
+  ::Window* children = nullptr;
+  unsigned count = 0;
+  std::vector<unsigned long> order;
+  if (!XQueryTree(d, DefaultRootWindow(d), &rootReturn, &parent, &children, &count)) return order;
+  for (unsigned i = 0; i < count; ++i)
+    if (IsMapped(children[i])) order.push_back(children[i]);
+  if (children) XFree(children);
+  return order;
+}
+
 std::vector<unsigned long> XvfbServer::Property32(unsigned long window, const char* name) {
   ::Atom type = None;
   int format = 0;

@@ -37,6 +37,8 @@ class XvfbServer {
   gfx::Rect Geometry(unsigned long window);  // in screen coordinates
   bool IsMapped(unsigned long window);
   bool IsOverrideRedirect(unsigned long window);
+  // The mapped top-level windows, the bottom one first.
+  std::vector<unsigned long> StackingOrder();
   std::vector<unsigned long> Property32(unsigned long window, const char* name);
   std::string PropertyText(unsigned long window, const char* name);
   std::vector<std::string> AtomNames(const std::vector<unsigned long>& atoms);
