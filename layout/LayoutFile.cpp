@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <filesystem>
+#include <string_view>
 #include <vector>
 
 #include "layout/ActionBars.h"
@@ -12,6 +13,7 @@
 #include "layout/CustomActionBar.h"
 #include "layout/SafeFile.h"
 #include "platform/core/Exception.h"
+#include "platform/core/Names.h"
 #include "platform/stream/BinaryFormat.h"
 #include "platform/stream/ComponentReader.h"
 #include "platform/stream/ComponentWriter.h"
@@ -36,6 +38,54 @@ void CopyEntry(const TActionBarItem& from, TActionBarItem& to) {
   to.SetGlyphLayout(from.GlyphLayout());
 }
 
+// The value read for the property name of a record: the last one stored, as reading takes it;
+// nullptr when there is none.
+const stream::Value* StoredValue(const std::vector<stream::Property>& record,
+                                 std::string_view name) {
+  const stream::Value* value = nullptr;
+  for (const stream::Property& p : record)
+    if (SameName(p.name, name)) value = &p.value;
+  return value;
+}
+
+void RemoveItemsOfMissingCommands(const std::vector<stream::Property>& record,
+                                  TActionClient& client);
+
+// An item whose record names a command the window does not have (any longer) was read as an
+// item of no command, most often of no caption either, that does nothing: it goes, as the items
+// of a destroyed command do. records are the item records list was read from, one for one.
+void RemoveItemsOfMissingCommands(const stream::Value& records, TActionClients& list) {
+  if (records.kind != stream::ValueKind::Collection) return;
+  const int count = std::min(static_cast<int>(records.items.size()), list.Count());
+  for (int i = count; i-- > 0;) {
+    const std::vector<stream::Property>& record = records.items[i].properties;
+    const stream::Value* action = StoredValue(record, "Action");
+    TActionClientItem& item = *list.ActionClients(i);
+    if (action && action->kind == stream::ValueKind::Ident && !item.Action())
+      list.Delete(i);
+    else
+      RemoveItemsOfMissingCommands(record, item);
+  }
+}
+
+void RemoveItemsOfMissingCommands(const std::vector<stream::Property>& record,
+                                  TActionClient& client) {
+  if (const stream::Value* items = StoredValue(record, "Items"))
+    RemoveItemsOfMissingCommands(*items, client.Items());
+  if (const stream::Value* items = StoredValue(record, "ContextItems"))
+    RemoveItemsOfMissingCommands(*items, client.ContextItems());
+}
+
+// The same for the whole layout read from object.
+void RemoveItemsOfMissingCommands(const stream::Object& object, TActionManager& manager) {
+  const stream::Value* entries = StoredValue(object.properties, "ActionBars");
+  if (!entries || entries->kind != stream::ValueKind::Collection) return;
+  TActionBars& bars = manager.ActionBars();
+  const int count = std::min(static_cast<int>(entries->items.size()), bars.Count());
+  for (int i = 0; i < count; ++i)
+    RemoveItemsOfMissingCommands(entries->items[i].properties, *bars.ActionBars(i));
+}
+
 bool FileExists(const std::string& name) {
   std::error_code error;
   return std::filesystem::exists(name, error);
@@ -51,7 +101,10 @@ bool ReadInto(TActionManager& manager, const std::string& fileName) {
     // The manager writes only components it owns, and it owns none.
     if (!object.children.empty()) throw EReadError("The layout file holds components");
     stream::ReadComponent(object, manager);
-    if (manager.StyleName() == designedStyle) return true;
+    if (manager.StyleName() == designedStyle) {
+      RemoveItemsOfMissingCommands(object, manager);
+      return true;
+    }
     // A file without the style there is cannot take it away.
     manager.SetStyleName(designedStyle);
     return false;

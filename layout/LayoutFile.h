@@ -36,8 +36,9 @@ class TLayoutFile {
   // bar a fresh colour map; and arranges the write at shutdown.
   void Load();
 
-  // Reads the file into the manager and builds the bars. A file that cannot be read leaves the
-  // designed layout in place, and the user is asked whether to delete it.
+  // Reads the file into the manager and builds the bars. Items that name a command the window
+  // does not have are left out. A file that cannot be read leaves the designed layout in place,
+  // and the user is asked whether to delete it.
   void ReadLayoutFile(const std::string& fileName);
   // Writes the manager's stored properties to the file, replacing it only once the whole of it
   // is safely on disk; "Unable to save settings" when that fails.

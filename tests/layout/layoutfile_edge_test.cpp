@@ -1,0 +1,597 @@
+// The layout file at its edges: files of a later version, files naming components that are not
+// there, a FileName that points elsewhere, a disk that fills up during the write, and files
+// that must come back byte for byte. Every start must end with usable bars, and no failed
+// write may cost the file that was read.
+#include "layout/LayoutFile.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "LayoutFixture.h"
+#include "ScratchDirectory.h"
+#include "platform/stream/ComponentWriter.h"
+#include "platform/stream/TextFormat.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteBytes(const fs::path& path, const Bytes& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string TextOf(const Bytes& file) {
+  return stream::WriteText(stream::ReadBinary(file));
+}
+
+Bytes BytesOf(const std::string& text) {
+  return stream::WriteBinary(stream::ReadText(text));
+}
+
+// text with what put in place of the first from, which must be there.
+std::string Replaced(std::string text, const std::string& from, const std::string& what) {
+  const std::size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << "no \"" << from << "\" in\n" << text;
+  if (at != std::string::npos) text.replace(at, from.size(), what);
+  return text;
+}
+
+std::string InsertedBefore(const std::string& text, const std::string& before,
+                           const std::string& what) {
+  return Replaced(text, before, what + before);
+}
+
+std::string InsertedAfter(const std::string& text, const std::string& after,
+                          const std::string& what) {
+  return Replaced(text, after, after + what);
+}
+
+// The file with another session count.
+Bytes WithSessions(const Bytes& file, int sessions) {
+  stream::Object object = stream::ReadBinary(file);
+  for (stream::Property& p : object.properties)
+    if (p.name == "ActionBars.SessionCount") p.value = stream::Value::Integer(sessions);
+  return stream::WriteBinary(object);
+}
+
+// Landmarks of the text form of the file a first run writes.
+const std::string kFileName = "  FileName = 'Actions.conf'\n";
+const std::string kEntries = "  ActionBars = <\n";
+const std::string kToolBarEntry = "      ActionBar = Form1.ActionToolBar1\n";
+const std::string kEditarHeading = "          Caption = '&Editar'\n";
+const std::string kCutInAMenu = "              Action = Form1.EditCut1\n";
+const std::string kLastEntry = kToolBarEntry + "    end>\n";
+const std::string kEmptyEntry = "    item\n    end\n";
+
+const std::vector<std::string> kMenuBar = {"&Arquivo", "&Editar", "&Janela"};
+const std::vector<std::string> kToolBar = {"&Deletar", "&Voltar", "Selecionar &Tudo",
+                                           "Co&lar",   "&Copiar", "Rec&ortar"};
+
+// Answers every message box of the layout file with "&No", and keeps what they said.
+struct Boxes {
+  Boxes() {
+    TLayoutFile::SetMessageBox(
+        [this](const std::string& text, const std::string&, TMsgDlgType, TMsgDlgButtons) {
+          texts.push_back(text);
+          return mrNo;
+        });
+  }
+  ~Boxes() { TLayoutFile::SetMessageBox({}); }
+  std::vector<std::string> texts;
+};
+
+// One start of the program: the main window read from its description, whose command manager
+// reads the layout file as it finishes loading.
+struct Start {
+  Start() {
+    app.CreateForm(form);
+    stream::ReadComponent(LayoutDescription(), *form);
+    manager = dynamic_cast<TActionManager*>(form->FindComponent("ActionManager1"));
+    menuBar = dynamic_cast<TCustomActionBar*>(form->FindComponent("ActionMainMenuBar1"));
+    toolBar = dynamic_cast<TCustomActionBar*>(form->FindComponent("ActionToolBar1"));
+  }
+  // Closes the main window and runs the loop to its end and through the shutdown.
+  void ShutDown() {
+    app.Post([this] { form->Close(); });
+    app.Run();
+  }
+  TActionBarItem& Entry(int index) const { return *manager->ActionBars().ActionBars(index); }
+  TActionClientItem& Item(int entry, int index) const {
+    return *Entry(entry).Items().ActionClients(index);
+  }
+  TCustomAction* Command(const std::string& name) const {
+    return dynamic_cast<TCustomAction*>(form->FindComponent(name));
+  }
+  static std::vector<std::string> Captions(const TCustomActionBar& bar) {
+    std::vector<std::string> captions;
+    for (const TCustomActionControl* c : bar.ItemControls())
+      if (c->Visible()) captions.push_back(c->ActionClient().Caption());
+    return captions;
+  }
+  int Sessions() const { return manager->ActionBars().SessionCount(); }
+
+  backend::HeadlessBackend display;
+  TApplication app{display, "/usr/bin/comandos"};
+  TLayoutTestForm* form = nullptr;
+  TActionManager* manager = nullptr;
+  TCustomActionBar* menuBar = nullptr;
+  TCustomActionBar* toolBar = nullptr;
+};
+
+void ExpectDesignedBars(const Start& run) {
+  EXPECT_EQ(Start::Captions(*run.menuBar), kMenuBar);
+  EXPECT_EQ(Start::Captions(*run.toolBar), kToolBar);
+}
+
+// The regular files below the current directory.
+std::set<std::string> Files() {
+  std::set<std::string> names;
+  for (const auto& entry : fs::recursive_directory_iterator("."))
+    if (entry.is_regular_file()) names.insert(entry.path().lexically_relative(".").string());
+  return names;
+}
+
+class LayoutFileEdgeTest : public ::testing::Test {
+ protected:
+  // The file a first run writes: the designed layout and one session.
+  static const Bytes& FirstRunFile() {
+    static const Bytes file = [] {
+      ScratchDirectory scratch;
+      Start().ShutDown();
+      return ReadBytes("Actions.conf");
+    }();
+    return file;
+  }
+  static std::string FirstRunText() { return TextOf(FirstRunFile()); }
+
+  ScratchDirectory dir;
+  Boxes boxes;
+};
+
+template <class Case>
+requires requires(Case c) {
+  c.name;
+}
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name;
+}
+
+template <class Case>
+std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
+  return info.param.name;
+}
+
+// A later version's file: what this program does not know makes it a damaged file.
+struct FutureCase {
+  const char* name;
+  std::function<std::string(const std::string&)> edit;  // of the first run's text
+  int sessions;  // after start-up: 3 when the session count was read before the failure
+};
+
+const std::vector<FutureCase> kFutureCases = {
+    {"PropertyOfTheManager",
+     [](const std::string& t) { return InsertedAfter(t, kFileName, "  AutoSave = True\n"); }, 1},
+    {"PropertyOfTheLayout",
+     [](const std::string& t) {
+       return InsertedBefore(t, kEntries, "  ActionBars.Animated = True\n");
+     },
+     3},
+    {"PropertyOfAnEntry",
+     [](const std::string& t) {
+       return InsertedBefore(t, kToolBarEntry, "      Floating = True\n");
+     },
+     3},
+    {"PropertyOfAnItem",
+     [](const std::string& t) {
+       return InsertedAfter(t, kCutInAMenu, "              Checked = True\n");
+     },
+     3},
+    {"PropertyOfAnItemList",
+     [](const std::string& t) {
+       return InsertedBefore(t, "      Items = <\n", "      Items.Wrap = True\n");
+     },
+     3},
+    {"ValueOfAnEnumeration",
+     [](const std::string& t) {
+       return InsertedBefore(t, kToolBarEntry, "      GlyphLayout = blGlyphCenter\n");
+     },
+     3},
+    {"ValueOfASet",
+     [](const std::string& t) {
+       return InsertedBefore(t, kToolBarEntry, "      ChangesAllowed = [caModify, caHide]\n");
+     },
+     3},
+};
+
+class FutureFileTest : public LayoutFileEdgeTest,
+                       public ::testing::WithParamInterface<FutureCase> {};
+
+TEST_P(FutureFileTest, IsReportedAsDamagedAndTheDesignedLayoutIsUsed) {
+  // A file of this program, a second run's whose toolbar lost a button, with what a later
+  // version adds to it.
+  {
+    WriteBytes("Actions.conf", FirstRunFile());
+    Start second;
+    second.Entry(6).Items().Delete(5);
+    second.ShutDown();
+  }
+  const Bytes file = BytesOf(GetParam().edit(TextOf(ReadBytes("Actions.conf"))));
+  WriteBytes("Actions.conf", file);
+  Start run;
+  EXPECT_EQ(boxes.texts, (std::vector<std::string>{"Error loading previously saved settings file: "
+                                                   "Actions.conf\rWould you like to delete it?"}));
+  ExpectDesignedBars(run);
+  EXPECT_EQ(run.Sessions(), GetParam().sessions);
+  EXPECT_EQ(ReadBytes("Actions.conf"), file);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FutureFileTest, ::testing::ValuesIn(kFutureCases),
+                         CaseName<FutureCase>);
+
+// A file naming components the main window does not have (any longer). The file is read; an
+// item of a missing command goes, like the items of a command that is destroyed; an entry of a
+// missing bar stays but shows nowhere; the glyph list stays the window's.
+struct MissingCase {
+  const char* name;
+  std::function<std::string(const std::string&)> edit;  // of the first run's text
+  // The file the shutdown writes, from the first run's text; that text when not given.
+  std::function<std::string(const std::string&)> written;
+  std::function<void(const Start&)> check;
+};
+
+std::string ItemText(const std::string& indent, const std::vector<std::string>& lines) {
+  std::string text = indent + "item\n";
+  for (const std::string& line : lines) text += indent + "  " + line + "\n";
+  return text + indent + "end\n";
+}
+
+// An item of the command named, as stored on the toolbar, before its last button.
+std::string WithToolbarItemOf(const std::string& text, const std::string& command,
+                              const std::string& caption = "") {
+  std::vector<std::string> lines = {"Action = " + command, "ImageIndex = 6", "ShortCut = 16467"};
+  if (!caption.empty()) lines.push_back("Caption = '" + caption + "'");
+  const std::string lastButton =
+      ItemText("        ", {"Action = Form1.EditCut1", "ImageIndex = 0", "ShortCut = 16472"});
+  const std::string last = lastButton.substr(0, lastButton.size() - 1) + ">\n" + kToolBarEntry;
+  return InsertedBefore(text, last, ItemText("        ", lines));
+}
+
+// An eighth entry, of one item, attached to bar (none when empty).
+std::string WithEntryOfBar(const std::string& text, const std::string& bar) {
+  std::string entry =
+      "    item\n      Items = <\n" +
+      ItemText("        ", {"Action = Form1.EditCut1", "ImageIndex = 0", "ShortCut = 16472"}) +
+      "        >\n";
+  if (!bar.empty()) entry += "      ActionBar = " + bar + "\n";
+  return Replaced(text, kLastEntry, kToolBarEntry + "    end\n" + entry + "    end>\n");
+}
+
+void ExpectToolbarEntryOfSix(const Start& run) {
+  EXPECT_EQ(run.Entry(6).Items().Count(), 6);
+}
+
+void ExpectEntryOfNoBar(const Start& run) {
+  ASSERT_EQ(run.manager->ActionBars().Count(), 8);
+  EXPECT_EQ(run.Entry(7).ActionBar(), nullptr);
+  EXPECT_EQ(run.Entry(7).Items().Count(), 1);
+}
+
+const std::vector<MissingCase> kMissingCases = {
+    {"CommandOnTheToolbar",
+     [](const std::string& t) { return WithToolbarItemOf(t, "Form1.NoSuchCommand"); },
+     {},
+     ExpectToolbarEntryOfSix},
+    {"CommandWithACaptionOfItsOwn",
+     [](const std::string& t) { return WithToolbarItemOf(t, "Form1.NoSuchCommand", "&Salvar"); },
+     {},
+     ExpectToolbarEntryOfSix},
+    {"ComponentThatIsNoCommand",
+     [](const std::string& t) { return WithToolbarItemOf(t, "Form1.ImageList1"); },
+     {},
+     ExpectToolbarEntryOfSix},
+    {"CommandOfAnotherWindow",
+     [](const std::string& t) { return WithToolbarItemOf(t, "Form2.EditCut1"); },
+     {},
+     ExpectToolbarEntryOfSix},
+    {"CommandInAMenu",
+     [](const std::string& t) {
+       return InsertedBefore(t, "            item\n" + kCutInAMenu,
+                             ItemText("            ", {"Action = Form1.NoSuchCommand"}));
+     },
+     {},
+     [](const Start& run) { EXPECT_EQ(run.Item(3, 1).Items().Count(), 6); }},
+    {"CommandInAnEntryOfNoBar",
+     [](const std::string& t) {
+       return Replaced(t, kEmptyEntry,
+                       "    item\n      Items = <\n" +
+                           ItemText("        ", {"Action = Form1.NoSuchCommand"}) +
+                           "        >\n    end\n");
+     },
+     {},
+     [](const Start& run) { EXPECT_EQ(run.Entry(0).Items().Count(), 0); }},
+    {"Bar", [](const std::string& t) { return WithEntryOfBar(t, "Form1.NoSuchBar"); },
+     [](const std::string& t) { return WithEntryOfBar(t, ""); }, ExpectEntryOfNoBar},
+    {"ComponentThatIsNoBar",
+     [](const std::string& t) { return WithEntryOfBar(t, "Form1.LabeledEdit1"); },
+     [](const std::string& t) { return WithEntryOfBar(t, ""); }, ExpectEntryOfNoBar},
+    {"GlyphListOfAnotherWindow",
+     [](const std::string& t) {
+       return Replaced(t, "Images = Form1.ImageList1", "Images = Form2.ImageList1");
+     },
+     {},
+     [](const Start& run) {
+       ASSERT_NE(run.manager->Images(), nullptr);
+       EXPECT_EQ(run.manager->Images()->Name(), "ImageList1");
+     }},
+};
+
+class MissingComponentTest : public LayoutFileEdgeTest,
+                             public ::testing::WithParamInterface<MissingCase> {};
+
+TEST_P(MissingComponentTest, IsLeftOutAndTheBarsAreUsable) {
+  const MissingCase& c = GetParam();
+  WriteBytes("Actions.conf", BytesOf(c.edit(FirstRunText())));
+  {
+    Start run;
+    EXPECT_TRUE(boxes.texts.empty());
+    EXPECT_EQ(run.Sessions(), 2);
+    ExpectDesignedBars(run);
+    c.check(run);
+    run.ShutDown();
+  }
+  const std::string written = c.written ? c.written(FirstRunText()) : FirstRunText();
+  EXPECT_EQ(TextOf(ReadBytes("Actions.conf")), TextOf(WithSessions(BytesOf(written), 2)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MissingComponentTest, ::testing::ValuesIn(kMissingCases),
+                         CaseName<MissingCase>);
+
+// Where the shutdown writes when the file read names another FileName: there, relative to the
+// current directory of that moment, or nowhere, once said, and the file read stays as it was.
+struct FileNameCase {
+  const char* name;
+  const char* fileName;     // in the file read
+  const char* shutdownDir;  // the current directory at shutdown, below the start's
+  const char* written;      // the file written, below the start's directory; nullptr for none
+};
+
+const std::vector<FileNameCase> kFileNameCases = {
+    {"InAnotherDirectory", "sub/Outro.conf", ".", "sub/Outro.conf"},
+    {"RelativeToTheDirectoryAtShutdown", "sub/Outro.conf", "elsewhere", "elsewhere/sub/Outro.conf"},
+    {"InADirectoryThatIsNotThereAtShutdown", "sub/Outro.conf", "empty", nullptr},
+    {"InADirectoryThatDoesNotExist", "missing/Outro.conf", ".", nullptr},
+    {"BelowARegularFile", "Actions.conf/Outro.conf", ".", nullptr},
+    {"OfADirectory", "sub", ".", nullptr},
+};
+
+class FileNameTest : public LayoutFileEdgeTest,
+                     public ::testing::WithParamInterface<FileNameCase> {};
+
+TEST_P(FileNameTest, TheShutdownWritesWhereItSays) {
+  const FileNameCase& c = GetParam();
+  for (const char* folder : {"sub", "elsewhere/sub", "empty"}) fs::create_directories(folder);
+  const Bytes read = BytesOf(
+      Replaced(FirstRunText(), kFileName, "  FileName = '" + std::string(c.fileName) + "'\n"));
+  WriteBytes("Actions.conf", read);
+  {
+    Start run;
+    EXPECT_EQ(run.manager->FileName(), c.fileName);
+    ExpectDesignedBars(run);
+    fs::current_path(c.shutdownDir);
+    run.ShutDown();
+    fs::current_path(dir.Path());
+  }
+  EXPECT_EQ(ReadBytes("Actions.conf"), read);
+  std::set<std::string> files = {"Actions.conf"};
+  if (c.written) {
+    files.insert(c.written);
+    EXPECT_EQ(ReadBytes(c.written), WithSessions(read, 2));
+    EXPECT_TRUE(boxes.texts.empty());
+  } else {
+    EXPECT_EQ(boxes.texts, std::vector<std::string>{"Unable to save settings"});
+  }
+  EXPECT_EQ(Files(), files);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FileNameTest, ::testing::ValuesIn(kFileNameCases),
+                         CaseName<FileNameCase>);
+
+// Lets no file of the process grow beyond bytes while it lives, as a disk that fills up would.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{bytes, RLIM_INFINITY};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    const rlimit none{RLIM_INFINITY, RLIM_INFINITY};
+    ::setrlimit(RLIMIT_FSIZE, &none);
+    ::signal(SIGXFSZ, SIG_DFL);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+};
+
+// Room on the disk for share of the new file, and extra bytes.
+struct DiskCase {
+  const char* name;
+  double share;
+  int extra;
+};
+
+const std::vector<DiskCase> kDiskCases = {
+    {"NothingFits", 0, 0}, {"OneByteFits", 0, 1},
+    {"HalfFits", 0.5, 0},  {"AllButTheLastByteFits", 1, -1},
+    {"ItAllFits", 1, 0},
+};
+
+class DiskFullTest : public LayoutFileEdgeTest, public ::testing::WithParamInterface<DiskCase> {};
+
+TEST_P(DiskFullTest, LeavesTheOldFileAsItWasUnlessTheNewOneFits) {
+  const DiskCase& c = GetParam();
+  WriteBytes("Actions.conf", FirstRunFile());
+  Start run;
+  const Bytes next = stream::WriteBinary(stream::WriteComponent(*run.manager));
+  const auto room = static_cast<rlim_t>(c.share * static_cast<double>(next.size()) + c.extra);
+  const bool fits = room >= next.size();
+  {
+    FileSizeLimit limit(room);
+    run.ShutDown();
+  }
+  EXPECT_EQ(ReadBytes("Actions.conf"), fits ? next : FirstRunFile());
+  EXPECT_EQ(boxes.texts, fits ? std::vector<std::string>{}
+                              : std::vector<std::string>{"Unable to save settings"});
+  EXPECT_EQ(Files(), std::set<std::string>{"Actions.conf"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DiskFullTest, ::testing::ValuesIn(kDiskCases), CaseName<DiskCase>);
+
+// A file written by the program and read back unchanged is written again byte for byte, but for
+// the session count: the layout a run ended with is the one the next run starts with.
+struct RoundTripCase {
+  const char* name;
+  std::function<void(Start&)> change;       // in the first run
+  std::function<void(const Start&)> check;  // in the second
+};
+
+const std::vector<RoundTripCase> kRoundTripCases = {
+    {"Unchanged", [](Start&) {},
+     [](const Start& run) {
+       ExpectDesignedBars(run);
+       EXPECT_EQ(run.manager->ActionBars().Count(), 7);
+     }},
+    {"ItemsMoved",
+     [](Start& run) {
+       run.Item(6, 0).SetIndex(5);
+       run.Item(3, 1).Items().ActionClients(0)->SetCollection(&run.Item(3, 0).Items());
+       run.Item(2, 7).SetIndex(0);
+     },
+     [](const Start& run) {
+       EXPECT_EQ(Start::Captions(*run.toolBar),
+                 (std::vector<std::string>{"&Voltar", "Selecionar &Tudo", "Co&lar", "&Copiar",
+                                           "Rec&ortar", "&Deletar"}));
+       ASSERT_EQ(run.Item(3, 0).Items().Count(), 2);
+       EXPECT_EQ(run.Item(3, 0).Items().ActionClients(1)->Action(), run.Command("EditCut1"));
+       EXPECT_EQ(run.Item(3, 1).Items().Count(), 5);
+       EXPECT_EQ(run.Item(2, 0).Action(), run.Command("Action1"));
+     }},
+    {"CaptionsChanged",
+     [](Start& run) {
+       run.Item(6, 0).SetCaption("&Apagar");
+       run.Item(3, 2).SetCaption("Jane&las");
+       run.Item(2, 2).SetCaption("Sele\u00e7\u00e3o &completa");
+       run.Item(4, 0).SetCaption(std::string(300, 'x'));
+     },
+     [](const Start& run) {
+       EXPECT_EQ(run.Item(6, 0).Caption(), "&Apagar");
+       EXPECT_EQ(run.Item(3, 2).Caption(), "Jane&las");
+       EXPECT_EQ(run.Item(2, 2).Caption(), "Sele\u00e7\u00e3o &completa");
+       EXPECT_EQ(run.Item(4, 0).Caption(), std::string(300, 'x'));
+     }},
+    {"HintsOff", [](Start& run) { run.manager->ActionBars().SetShowHints(false); },
+     [](const Start& run) { EXPECT_FALSE(run.manager->ActionBars().ShowHints()); }},
+    {"AllCaptionsOnTheToolbar", [](Start& run) { run.Entry(6).Items().SetCaptionOptions(coAll); },
+     [](const Start& run) { EXPECT_EQ(run.Entry(6).Items().CaptionOptions(), coAll); }},
+    {"SettingsChanged",
+     [](Start& run) {
+       run.Item(6, 1).SetVisible(false);
+       run.Item(6, 2).SetShowGlyph(false);
+       run.Item(2, 0).SetUsageCount(-1);
+       run.Entry(6).SetAutoSize(false);
+       run.Entry(6).SetGlyphLayout(blGlyphTop);
+       run.Entry(3).Items().SetHideUnused(false);
+     },
+     [](const Start& run) {
+       EXPECT_FALSE(run.Item(6, 1).Visible());
+       EXPECT_FALSE(run.Item(6, 2).ShowGlyph());
+       EXPECT_EQ(run.Item(2, 0).UsageCount(), -1);
+       EXPECT_FALSE(run.Entry(6).AutoSize());
+       EXPECT_EQ(run.Entry(6).GlyphLayout(), blGlyphTop);
+       EXPECT_FALSE(run.Entry(3).Items().HideUnused());
+     }},
+    {"UseRecorded",
+     [](Start& run) { run.manager->ExecuteMenuItem(*run.Item(3, 1).Items().ActionClients(0)); },
+     [](const Start& run) {
+       const TActionClientItem& cut = *run.Item(3, 1).Items().ActionClients(0);
+       EXPECT_EQ(cut.UsageCount(), 1);
+       EXPECT_EQ(cut.LastSession(), 1);
+       EXPECT_EQ(run.Item(3, 1).UsageCount(), 1);
+     }},
+    {"HeadingsNested",
+     [](Start& run) {
+       TActionClientItem& more = *run.Item(3, 2).Items().Add();
+       more.SetCaption("&Mais");
+       TActionClientItem& still = *more.Items().Add();
+       still.SetCaption("&Ainda");
+       still.Items().Add()->SetAction(run.Command("WindowArrange1"));
+       still.Items().Add()->SetCaption("-");
+     },
+     [](const Start& run) {
+       const TActionClients& janela = run.Item(3, 2).Items();
+       ASSERT_EQ(janela.Count(), 5);
+       const TActionClientItem& still = *janela.ActionClients(4)->Items().ActionClients(0);
+       EXPECT_EQ(still.Caption(), "&Ainda");
+       ASSERT_EQ(still.ExistingItems()->Count(), 2);
+       EXPECT_EQ(still.ExistingItems()->ActionClients(0)->Action(), run.Command("WindowArrange1"));
+       EXPECT_TRUE(still.ExistingItems()->ActionClients(1)->Separator());
+     }},
+    {"EntriesOfNoBarChanged",
+     [](Start& run) {
+       run.Entry(0).Items().Add()->SetAction(run.Command("EditCopy1"));
+       run.Entry(1).Items().Add()->SetCaption("-");
+       run.Entry(4).Items().Delete(0);
+     },
+     [](const Start& run) {
+       EXPECT_EQ(run.Item(0, 0).Action(), run.Command("EditCopy1"));
+       EXPECT_TRUE(run.Item(1, 0).Separator());
+       EXPECT_EQ(run.Entry(4).Items().Count(), 5);
+     }},
+};
+
+class RoundTripTest : public LayoutFileEdgeTest,
+                      public ::testing::WithParamInterface<RoundTripCase> {};
+
+TEST_P(RoundTripTest, WritesTheSameBytesAgain) {
+  const RoundTripCase& c = GetParam();
+  std::vector<std::string> menuBar, toolBar;
+  {
+    Start first;
+    c.change(first);
+    menuBar = Start::Captions(*first.menuBar);
+    toolBar = Start::Captions(*first.toolBar);
+    first.ShutDown();
+  }
+  const Bytes written = ReadBytes("Actions.conf");
+  {
+    Start second;
+    EXPECT_TRUE(boxes.texts.empty());
+    c.check(second);
+    EXPECT_EQ(Start::Captions(*second.menuBar), menuBar);
+    EXPECT_EQ(Start::Captions(*second.toolBar), toolBar);
+    second.ShutDown();
+  }
+  EXPECT_EQ(ReadBytes("Actions.conf"), WithSessions(written, 2));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RoundTripTest, ::testing::ValuesIn(kRoundTripCases),
+                         CaseName<RoundTripCase>);
+
+}  // namespace
