@@ -145,6 +145,11 @@ void TCustomActionBar::AttachEntry(TActionBarItem* entry) {
   if (!IsLoading() && !(m && m->IsLoading())) RecreateControls();
 }
 
+void TCustomActionBar::SetVisible(bool v) {
+  TWinControl::SetVisible(v);
+  if (entry_ && entry_->Visible() != v) entry_->SetVisible(v);
+}
+
 void TCustomActionBar::SetItems(TActionClients* list) {
   items_ = list;
   RecreateControls();

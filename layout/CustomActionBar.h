@@ -58,6 +58,9 @@ class TCustomActionBar : public TWinControl, public TDockableBar {
 
   // The entry whose items this bar shows; set by the entry.
   TActionBarItem* ActionClient() const { return entry_; }
+  // The entry's Visible follows: a bar hidden by closing its floating window is hidden in the
+  // layout as well, where the customization dialog shows it again.
+  void SetVisible(bool v) override;
   // The list the controls are made from; nullptr when the bar shows nothing.
   TActionClients* Items() const { return items_; }
   // Drops the item controls and makes one for each item shown, in item order: every item in

@@ -249,6 +249,22 @@ TEST_F(ToolBarTest, DockingAndFloatingSetTheEntrysAutoSize) {
   EXPECT_LE(toolBar->ItemControls().back()->BoundsRect().right, toolBar->MoreButtons()->Left());
 }
 
+TEST_F(ToolBarTest, ClosingItsFloatingWindowHidesItInTheLayoutUntilShownAgain) {
+  auto* window = new TFloatingBarWindow(&app);
+  window->Float(toolBar, Find<TControlBar>("ControlBar"), {300, 400});
+  Settle();
+  window->Close();
+  Settle();
+  EXPECT_FALSE(toolBar->Visible());
+  EXPECT_FALSE(Entry(6)->Visible());
+  // Shown again through its entry, as the customization dialog does: back in its window.
+  Entry(6)->SetVisible(true);
+  Settle();
+  EXPECT_TRUE(toolBar->Visible());
+  EXPECT_TRUE(window->Visible());
+  EXPECT_EQ(TControlBar::FloatingWindowOf(toolBar), window);
+}
+
 TEST_F(ToolBarTest, AHeadingOnTheToolbarDropsItsItemsDown) {
   TActionClientItem* heading = Entry(6)->Items().Add();
   heading->SetCaption("&Editar");
