@@ -5,7 +5,6 @@
 #include FT_SIZES_H
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
-#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cmath>
@@ -14,30 +13,11 @@
 #include <tuple>
 #include <unordered_map>
 
+#include "platform/gfx/FontLookup.h"
+
 namespace gfx {
 
 namespace {
-
-// Window descriptions name the classic desktop's faces; these are the installed faces that
-// stand in for them. Names not listed go to fontconfig as they are.
-struct Substitute {
-  const char* name;  // lower case
-  const char* face;
-};
-constexpr Substitute kSubstitutes[] = {
-    {"ms sans serif", "DejaVu Sans"},
-    {"ms shell dlg", "DejaVu Sans"},
-    {"ms shell dlg 2", "DejaVu Sans"},
-    {"microsoft sans serif", "DejaVu Sans"},
-    {"tahoma", "DejaVu Sans"},
-    {"segoe ui", "DejaVu Sans"},
-    {"arial", "DejaVu Sans"},
-    {"verdana", "DejaVu Sans"},
-    {"courier new", "DejaVu Sans Mono"},
-    {"courier", "DejaVu Sans Mono"},
-    {"times new roman", "DejaVu Serif"},
-    {"ms serif", "DejaVu Serif"},
-};
 
 // The program's own font height (8 points at 96 pixels per inch) stands in for "default".
 constexpr int kDefaultEmPixels = 11;
@@ -47,19 +27,6 @@ constexpr int kMaxEmPixels = 512;
 // cannot grow memory without bound.
 constexpr std::size_t kMaxGlyphs = 8192;
 constexpr std::size_t kMaxFallbacks = 4096;
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
-const char* FamilyFor(const std::string& lowerName) {
-  for (const Substitute& s : kSubstitutes)
-    if (lowerName == s.name) return s.face;
-  return nullptr;
-}
 
 bool IsControl(char32_t cp) {
   return cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp < 0xA0);
@@ -90,42 +57,34 @@ struct FontLibrary::Impl {
   };
 
   FT_Library ft = nullptr;
-  FcConfig* config = nullptr;
+  FontLookup lookup;
   std::map<std::pair<std::string, int>, std::unique_ptr<Face>> faces;  // by file and index
-  std::map<std::tuple<std::string, bool, bool>, Match> matches;        // by lower-case name
+  std::map<std::tuple<std::string, bool, bool>, Match> matches;        // by name
   std::vector<std::unique_ptr<Sized>> sized;                           // by SizedFont::id
   std::map<std::tuple<Face*, int, bool, bool>, int> sizedByFace;
   std::map<std::tuple<std::string, int, bool, bool>, int> sizedByFont;
   Font lastFont;
   const SizedFont* lastSized = nullptr;
   std::unordered_map<std::uint64_t, GlyphImage> glyphs;
-  FcFontSet* fallbackCandidates = nullptr;
   std::unordered_map<char32_t, Face*> fallbacks;
   GlyphImage none;
 
   Impl() {
     if (FT_Init_FreeType(&ft) != 0) ft = nullptr;
-    if (ft) config = FcInitLoadConfigAndFonts();
   }
 
   ~Impl() {
     for (auto& entry : faces)
       if (entry.second->face) FT_Done_Face(entry.second->face);
     if (ft) FT_Done_FreeType(ft);
-    if (fallbackCandidates) FcFontSetDestroy(fallbackCandidates);
-    if (config) FcConfigDestroy(config);
   }
 
-  Face* Open(const FcPattern* pattern) {
-    FcChar8* file = nullptr;
-    int index = 0;
-    if (FcPatternGetString(pattern, FC_FILE, 0, &file) != FcResultMatch) return nullptr;
-    FcPatternGetInteger(pattern, FC_INDEX, 0, &index);
-    auto key = std::make_pair(std::string(reinterpret_cast<const char*>(file)), index);
+  Face* Open(const FaceFile& file) {
+    auto key = std::make_pair(file.path, file.index);
     auto it = faces.find(key);
     if (it == faces.end()) {
       auto face = std::make_unique<Face>();
-      if (FT_New_Face(ft, key.first.c_str(), index, &face->face) != 0) face->face = nullptr;
+      if (FT_New_Face(ft, key.first.c_str(), key.second, &face->face) != 0) face->face = nullptr;
       if (face->face && (!FT_IS_SCALABLE(face->face) || face->face->units_per_EM == 0)) {
         FT_Done_Face(face->face);
         face->face = nullptr;
@@ -147,34 +106,14 @@ struct FontLibrary::Impl {
     return it->second->face ? it->second.get() : nullptr;
   }
 
-  // fontconfig's best face for the pattern, null when it has none.
-  Face* BestFace(FcPattern* pattern) {
-    if (!config) return nullptr;
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(config, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result;
-    FcPattern* matched = FcFontMatch(config, pattern, &result);
-    Face* face = matched ? Open(matched) : nullptr;
-    if (matched) FcPatternDestroy(matched);
-    return face;
-  }
-
-  Match MatchFont(const std::string& lowerName, const std::string& name, bool bold, bool italic) {
-    auto key = std::make_tuple(lowerName, bold, italic);
+  Match MatchFont(const std::string& name, bool bold, bool italic) {
+    auto key = std::make_tuple(name, bold, italic);
     auto it = matches.find(key);
     if (it != matches.end()) return it->second;
     Match match;
-    if (FcPattern* pattern = FcPatternCreate()) {
-      const char* family = FamilyFor(lowerName);
-      if (family || !name.empty())
-        FcPatternAddString(pattern, FC_FAMILY,
-                           reinterpret_cast<const FcChar8*>(family ? family : name.c_str()));
-      FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
-      FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-      FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-      match.face = BestFace(pattern);
-      FcPatternDestroy(pattern);
+    if (ft) {
+      if (const std::optional<FaceFile> file = lookup.Find(name, bold, italic))
+        match.face = Open(*file);
     }
     if (match.face) {
       match.syntheticBold = bold && !(match.face->face->style_flags & FT_STYLE_FLAG_BOLD);
@@ -263,7 +202,7 @@ struct FontLibrary::Impl {
     if (it != sizedByFont.end()) {
       result = &sized[it->second]->font;
     } else {
-      const Match match = MatchFont(Lower(font.name), font.name, font.bold, font.italic);
+      const Match match = MatchFont(font.name, font.bold, font.italic);
       result = &SizedFor(match, EmPixels(match.face, font.height));
       sizedByFont.emplace(std::move(key), result->id);
     }
@@ -272,30 +211,15 @@ struct FontLibrary::Impl {
     return *result;
   }
 
-  // A face that has cp, for text the font's own face cannot show; null when none has it. The
-  // candidates are fontconfig's sans faces in order of preference, listed once.
+  // A face that has cp, for text the font's own face cannot show; null when none has it.
   Face* FallbackFor(char32_t cp) {
     auto it = fallbacks.find(cp);
     if (it != fallbacks.end()) return it->second;
-    if (!fallbackCandidates && config) {
-      if (FcPattern* pattern = FcPatternCreate()) {
-        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
-        FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-        FcConfigSubstitute(config, pattern, FcMatchPattern);
-        FcDefaultSubstitute(pattern);
-        FcResult result;
-        fallbackCandidates = FcFontSort(config, pattern, FcTrue, nullptr, &result);
-        FcPatternDestroy(pattern);
-      }
-    }
     Face* face = nullptr;
-    for (int i = 0; fallbackCandidates && i < fallbackCandidates->nfont && !face; ++i) {
-      FcCharSet* charset = nullptr;
-      if (FcPatternGetCharSet(fallbackCandidates->fonts[i], FC_CHARSET, 0, &charset) ==
-              FcResultMatch &&
-          FcCharSetHasChar(charset, cp))
-        face = Open(fallbackCandidates->fonts[i]);
-      if (face && FT_Get_Char_Index(face->face, cp) == 0) face = nullptr;
+    for (const FaceFile& file : lookup.Covering(cp)) {
+      face = Open(file);
+      if (face && FT_Get_Char_Index(face->face, cp) != 0) break;
+      face = nullptr;
     }
     if (fallbacks.size() >= kMaxFallbacks) fallbacks.clear();
     fallbacks.emplace(cp, face);
