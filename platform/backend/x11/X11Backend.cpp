@@ -117,6 +117,8 @@ struct X11Backend::Impl {
     bool mapped = false;           // asked to be mapped since the last withdrawal
     bool hiddenWithOwner = false;  // withdrawn while its owner is minimized
     bool reparented = false;       // inside a manager's frame
+    // Our latest move or resize; the server's notices from before it are out of date.
+    unsigned long moveSerial = 0;
     XIC xic = nullptr;
     BackBuffer buffer;
   };
@@ -540,6 +542,7 @@ void X11Backend::Impl::MoveResize(Win& win, gfx::Rect bounds, bool notify) {
     e.rect = bounds;
     Push(e);
   }
+  win.moveSerial = NextRequest(display);
   XMoveResizeWindow(display, win.xid, bounds.left, bounds.top,
                     static_cast<unsigned>(std::max(1, bounds.Width())),
                     static_cast<unsigned>(std::max(1, bounds.Height())));
@@ -870,6 +873,9 @@ void X11Backend::Impl::Translate(XEvent& xe) {
 }
 
 void X11Backend::Impl::TranslateConfigure(Win& win, const XConfigureEvent& configure) {
+  // A notice of an earlier request of ours (placing the window, then maximizing it) would
+  // take the window back to bounds it no longer has; the latest one follows.
+  if (!configure.send_event && configure.serial < win.moveSerial) return;
   gfx::Point origin{configure.x, configure.y};
   // A real notice from inside a manager's frame is relative to the frame; the manager's own
   // synthetic notices are in screen coordinates.

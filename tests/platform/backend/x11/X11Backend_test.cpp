@@ -144,6 +144,24 @@ TEST_F(X11BackendTest, MaximizedWithoutManagerFillsTheScreenAndRestores) {
   EXPECT_EQ(backend_->Surface(w).width, 400);
 }
 
+TEST_F(X11BackendTest, MovesAskedInARowAreNotReportedBackOneByOne) {
+  WindowParams params;
+  params.bounds = gfx::Rect::FromXYWH(0, 0, 200, 100);
+  const WindowId w = backend_->CreateWindow(params);
+  backend_->SetBounds(w, gfx::Rect::FromXYWH(276, 272, 728, 480));
+  backend_->Show(w, ShowState::Maximized, true);
+  const gfx::Rect screen{0, 0, 1280, 1024};
+  std::vector<Event> events;
+  ASSERT_TRUE(PumpUntil(
+      *backend_, [](const Event& e) { return e.type == EventType::Expose; }, &events));
+  for (const Event& e : events) {
+    if (e.type == EventType::Configure) {
+      EXPECT_EQ(e.rect, screen);
+    }
+  }
+  EXPECT_EQ(backend_->Bounds(w), screen);
+}
+
 TEST_F(X11BackendTest, WindowKindsTellTheManagerWhatTheyAre) {
   const WindowId main = Shown(gfx::Rect::FromXYWH(0, 0, 300, 200));
   struct Case {
