@@ -139,8 +139,10 @@ bool TControl::EnabledInTree() const {
 }
 
 void TControl::LostInput() {
+  // Also while the form goes: a form freed by its owner frees its controls before the rest of
+  // its components, which may still look at its focus.
   TCustomForm* form = ParentForm();
-  if (form && form != this && !form->IsDestroying()) form->DefocusControl(this);
+  if (form && form != this) form->DefocusControl(this);
   if (Application) Application->ControlGone(this);
 }
 

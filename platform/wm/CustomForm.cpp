@@ -433,7 +433,8 @@ void TCustomForm::DefocusControl(TControl* c) {
   if (activeControl_ && IsWithin(activeControl_, c)) {
     TWinControl* old = activeControl_;
     activeControl_ = nullptr;
-    if (active_) {
+    // A form that is going shows nothing any more.
+    if (active_ && !IsDestroying()) {
       if (!old->IsDestroying()) old->FocusChanged(false);
       FocusChanged(true);
     }

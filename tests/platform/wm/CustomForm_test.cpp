@@ -120,6 +120,50 @@ TEST_F(FormTest, TabMovesThroughTabStopsInTabOrderAndWraps) {
   EXPECT_EQ(form->ActiveControl(), first) << "the only one left";
 }
 
+// Looks at the focused control, the control under the pointer and the one holding the capture
+// whenever a component of its tree goes, as a command re-evaluated at that moment does.
+class InputReader : public TComponent {
+ public:
+  InputReader(TComponent* owner, std::vector<std::string>& log) : TComponent(owner), log_(log) {}
+
+ protected:
+  void Notification(TComponent* c, Operation op) override {
+    if (op != Operation::Remove || c == this) return;
+    std::string line = c->Name() + " goes:";
+    TCustomForm* form = Application->ActiveForm();
+    for (TControl* held : {form ? static_cast<TControl*>(form->ActiveControl()) : nullptr,
+                           Application->MouseControl(), Application->CaptureControl()})
+      line += " " + (held ? held->Name() : "-");
+    log_.push_back(line);
+  }
+
+ private:
+  std::vector<std::string>& log_;
+};
+
+TEST_F(FormTest, AWindowFreedByItsOwnerPointsAtNoneOfTheControlsFreedBeforeTheRest) {
+  ShowMain();
+  std::vector<std::string> log;
+  {
+    TComponent owner(nullptr);
+    auto* form = new TestForm(&owner);
+    new InputReader(form, log);
+    new Probe(form, {10, 10, 60, 30}, "Other");
+    auto* field = new Probe(form, {10, 40, 60, 60}, "Field");
+    field->SetTabStop(true);
+    form->Show();
+    Settle();
+    backend.Click(At(field, 5, 5));
+    Settle();
+    field->SetMouseCapture(true);
+    ASSERT_EQ(app->ActiveForm(), form);
+    ASSERT_EQ(form->ActiveControl(), field);
+    ASSERT_EQ(app->MouseControl(), field);
+  }
+  // The field goes first and hears of it whole; then nothing points at it any more.
+  EXPECT_EQ(log, (std::vector<std::string>{"Field goes: Field Field Field", "Other goes: - - -"}));
+}
+
 TEST_F(FormTest, AnMdiFrameKeepsTheFocusUntilTabOrShiftTab) {
   for (bool shift : {false, true}) {
     app.reset();
