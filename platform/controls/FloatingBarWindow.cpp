@@ -197,13 +197,16 @@ void TFloatingBarWindow::ResizeTo(gfx::Point pointer) {
 void TFloatingBarWindow::Dock(gfx::Point pointer) {
   TControl* bar = bar_;
   TControlBar* site = dockSite_;
-  // The pointer keeps its place on the bar, now on the band's frame round it.
+  // The pointer keeps its place on the bar, now on the band's frame round it. Held by the
+  // caption above the bar, it holds the band by its middle, so the band docks in the row under
+  // the pointer.
   const gfx::Point onBar = pointer - ClientToScreen(BarOrigin());
+  const int frameHeight = bar->Height() + 2 * TControlBar::kFrameEdge;
   const gfx::Point grab{
       std::clamp(onBar.x + TControlBar::kGrabWidth, 0,
                  bar->Width() + TControlBar::kGrabWidth + TControlBar::kFrameEdge - 1),
-      std::clamp(onBar.y + TControlBar::kFrameEdge, 0,
-                 bar->Height() + 2 * TControlBar::kFrameEdge - 1)};
+      onBar.y < 0 ? frameHeight / 2
+                  : std::clamp(onBar.y + TControlBar::kFrameEdge, 0, frameHeight - 1)};
   gesture_ = Gesture::None;
   explicitCapture_ = false;
   RemoveFreeNotification(bar);

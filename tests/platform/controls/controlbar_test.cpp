@@ -364,6 +364,23 @@ TEST_F(ControlBarTest, DraggingTheWindowOverTheBarAreaDocksTheBarUnderThePointer
   EXPECT_EQ(app_->CaptureControl(), nullptr);
 }
 
+TEST_F(ControlBarTest, ABarDockedByItsCaptionGoesToTheRowUnderThePointer) {
+  toolBar_->floatingWidth = 120;
+  for (const int y : {4, 15, 25}) {
+    TFloatingBarWindow* window = FloatToolBar();
+    ASSERT_NE(window, nullptr);
+    display_.MouseDown(backend::MouseButton::Left, window->ClientToScreen({20, 8}));
+    Settle();
+    display_.MoveMouse(At(600, y));
+    Settle();
+    ASSERT_EQ(toolBar_->Parent(), bar_) << "at y " << y;
+    EXPECT_EQ(bar_->RowOf(toolBar_), 0) << "at y " << y;
+    EXPECT_TRUE(bar_->BandRect(toolBar_).Contains({600, y})) << "at y " << y;
+    display_.MouseUp(backend::MouseButton::Left);
+    Settle();
+  }
+}
+
 TEST_F(ControlBarTest, ClickingAFloatingBarLeavesTheFocusInTheMainWindow) {
   auto* field = new TWinControl(form_);
   field->SetBounds(20, 200, 100, 20);
