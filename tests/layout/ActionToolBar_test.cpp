@@ -249,6 +249,43 @@ TEST_F(ToolBarTest, DockingAndFloatingSetTheEntrysAutoSize) {
   EXPECT_LE(toolBar->ItemControls().back()->BoundsRect().right, toolBar->MoreButtons()->Left());
 }
 
+TEST_F(ToolBarTest, DraggedOutAndBackTheDisabledButtonsLookAsTheyDidDocked) {
+  // What the screen shows of each button, nothing focused: every command unavailable.
+  auto looks = [this] {
+    const gfx::Bitmap shot = display.Screenshot();
+    std::vector<gfx::Bitmap> buttons;
+    for (const TCustomActionControl* c : toolBar->ItemControls()) {
+      const gfx::Point at = c->ClientToScreen({0, 0});
+      buttons.push_back(shot.Crop(at.x, at.y, c->Width(), c->Height()));
+    }
+    return buttons;
+  };
+  auto drag = [this](gfx::Point from, std::vector<gfx::Point> path) {
+    display.MouseDown(backend::MouseButton::Left, from);
+    Settle();
+    for (gfx::Point p : path) {
+      display.MoveMouse(p);
+      Settle();
+    }
+    display.MouseUp(backend::MouseButton::Left);
+    Settle();
+  };
+  const std::vector<gfx::Bitmap> docked = looks();
+
+  // By its grab handle, well below the bar area.
+  const gfx::Point handle = toolBar->ClientToScreen({-6, toolBar->Height() / 2});
+  drag(handle, {{100, 60}, {100, 100}, {100, 200}, {100, 400}});
+  TFloatingBarWindow* window = TControlBar::FloatingWindowOf(toolBar);
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(looks() == docked) << "floating";
+
+  // By the window's caption, back over the bar area.
+  const gfx::Point caption = window->ClientToScreen({100, 8});
+  drag(caption, {{caption.x, 200}, {caption.x, 40}, {caption.x, 15}});
+  ASSERT_FALSE(TControlBar::IsFloating(toolBar));
+  EXPECT_TRUE(looks() == docked) << "docked again";
+}
+
 TEST_F(ToolBarTest, ClosingItsFloatingWindowHidesItInTheLayoutUntilShownAgain) {
   auto* window = new TFloatingBarWindow(&app);
   window->Float(toolBar, Find<TControlBar>("ControlBar"), {300, 400});
