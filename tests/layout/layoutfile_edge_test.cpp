@@ -75,7 +75,6 @@ Bytes WithSessions(const Bytes& file, int sessions) {
 const std::string kFileName = "  FileName = 'Actions.conf'\n";
 const std::string kEntries = "  ActionBars = <\n";
 const std::string kToolBarEntry = "      ActionBar = Form1.ActionToolBar1\n";
-const std::string kEditarHeading = "          Caption = '&Editar'\n";
 const std::string kCutInAMenu = "              Action = Form1.EditCut1\n";
 const std::string kLastEntry = kToolBarEntry + "    end>\n";
 const std::string kEmptyEntry = "    item\n    end\n";
