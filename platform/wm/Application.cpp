@@ -325,15 +325,15 @@ void TApplication::Idle() {
 void TApplication::TrackMouse() {
   TControl* c = nullptr;
   TCustomForm* form = FindForm(pointerWindow_);
-  // An explicit capture (an open menu, a drag) owns the mouse: controls of other windows
-  // under the pointer must not light up beneath it.
-  if (explicitCapture_ && captureControl_ && form != captureControl_->ParentForm()) form = nullptr;
   if (form && form != hintWindow_ && form->Showing() &&
       gfx::Rect{0, 0, form->Width(), form->Height()}.Contains(pointerPos_)) {
     // Disabled controls count: their tooltips and hints show as well.
     c = form->ControlAtPos(pointerPos_, true, true);
     if (!c) c = form;
   }
+  // A control that holds the mouse (a press, a band or window dragged, an open menu) owns it:
+  // nothing else under the pointer lights up or shows its tooltip meanwhile.
+  if (captureControl_ && c != captureControl_) c = nullptr;
   if (c != mouseControl_) {
     TControl* old = mouseControl_;
     mouseControl_ = c;

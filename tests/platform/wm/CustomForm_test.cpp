@@ -74,6 +74,23 @@ TEST_F(FormTest, UnderAnExplicitCaptureControlsOfOtherWindowsDoNotLightUp) {
   EXPECT_EQ(app->MouseControl(), under);
 }
 
+TEST_F(FormTest, WhileAPressHoldsTheMouseNoOtherControlOfTheWindowLightsUp) {
+  TestForm* form = ShowMain();
+  auto* holder = new Probe(form, {10, 10, 60, 60}, "Holder");
+  auto* other = new Probe(form, {100, 10, 150, 60}, "Other");
+  // As when a band dragged along the bar area passes over the bars' buttons.
+  backend.MouseDown(backend::MouseButton::Left, At(holder, 5, 5));
+  Settle();
+  backend.MoveMouse(At(other, 5, 5));
+  Settle();
+  EXPECT_EQ(app->MouseControl(), nullptr);
+  EXPECT_EQ(std::count(other->log.begin(), other->log.end(), "enter"), 0);
+  EXPECT_EQ(holder->log.back(), "leave");
+  backend.MouseUp(backend::MouseButton::Left);
+  Settle();
+  EXPECT_EQ(app->MouseControl(), other);
+}
+
 TEST_F(FormTest, DoubleClickGivesDblClickThenADoublePress) {
   TestForm* form = ShowMain();
   auto* a = new Probe(form, {10, 10, 60, 60}, "A");
