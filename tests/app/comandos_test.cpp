@@ -2,125 +2,33 @@
 // keys typed with xdotool, the clipboard read and set with xclip, the window closed by the
 // window manager's close request, the session ended by a signal.
 #include <signal.h>
-#include <sys/wait.h>
-#include <time.h>
+#include <string.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <iterator>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/gfx/ColorScheme.h"
-#include "tests/platform/backend/x11/XvfbServer.h"
+#include "tests/app/ProgramFixture.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using namespace apptest;
 
-// Long enough for a loaded machine running the sanitizers; a healthy run takes a fraction.
-constexpr int kPatienceMs = 20000;
-
-std::uint64_t NowMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<std::uint64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
-// A command line's standard output, without its final line break.
-std::string Output(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-    pclose(pipe);
-  }
-  if (!out.empty() && out.back() == '\n') out.pop_back();
-  return out;
-}
-
-int Status(const std::string& command) {
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-class ComandosTest : public ::testing::Test {
+// Also skips without xclip.
+class ComandosTest : public ProgramTest {
  protected:
   void SetUp() override {
-    for (const char* tool : {"Xvfb", "xdotool", "xclip"})
-      if (!backend::HaveProgram(tool)) GTEST_SKIP() << tool << " is not installed";
-    server_ = std::make_unique<backend::XvfbServer>();
-    if (!server_->Running()) GTEST_SKIP() << "Xvfb did not start";
-    dir_ = fs::temp_directory_path() /
-           ("comandos-app-" + std::to_string(getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
+    if (!backend::HaveProgram("xclip")) GTEST_SKIP() << "xclip is not installed";
+    ProgramTest::SetUp();
   }
   void TearDown() override {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
     if (clipboardOwner_ > 0) backend::Stop(clipboardOwner_);
-    if (!dir_.empty()) fs::remove_all(dir_);
+    ProgramTest::TearDown();
   }
 
-  // Starts the program in the test's directory, with standard error kept in a file there.
-  void Start(const std::string& display = {}) {
-    const std::string errors = (dir_ / "stderr").string();
-    pid_ = fork();
-    if (pid_ == 0) {
-      if (chdir(dir_.c_str()) != 0) _exit(127);
-      if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
-      if (!freopen(errors.c_str(), "w", stderr)) _exit(127);
-      execl(COMANDOS_PROGRAM, COMANDOS_PROGRAM, static_cast<char*>(nullptr));
-      _exit(127);
-    }
-  }
-
-  // The main window, once it is mapped: found by its class as a taskbar would.
-  unsigned long WaitForWindow() {
-    const std::string id =
-        Output("timeout 20 xdotool search --sync --onlyvisible --class comandos | head -n 1");
-    return id.empty() ? 0 : std::stoul(id);
-  }
-
-  // The exit code; -1 when the program did not end in time or died of a signal.
-  int WaitForExit() {
-    for (const std::uint64_t deadline = NowMs() + kPatienceMs; NowMs() < deadline;) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      }
-      usleep(10000);
-    }
-    return -1;
-  }
-
-  // Runs until cond holds or the patience runs out.
-  static bool Eventually(const std::function<bool()>& cond) {
-    for (const std::uint64_t deadline = NowMs() + kPatienceMs; NowMs() < deadline;) {
-      if (cond()) return true;
-      usleep(20000);
-    }
-    return cond();
-  }
-
-  static void Keys(const std::string& keys) { Status("xdotool key --delay 20 " + keys); }
   static std::string Clipboard() { return Output("xclip -o -selection clipboard 2>/dev/null"); }
   // Another program owns the clipboard with text, until the test ends or someone takes it.
   void OfferClipboard(const std::string& text) {
@@ -129,15 +37,11 @@ class ComandosTest : public ::testing::Test {
     ASSERT_TRUE(Eventually([&] { return Clipboard() == text; }));
   }
 
-  fs::path LayoutFile() const { return dir_ / "Actions.conf"; }
   bool LayoutFileChecks() const {
     return Status(std::string(COMANDOS_STREAM_TOOL) + " check " + LayoutFile().string() +
                   " >/dev/null 2>&1") == 0;
   }
 
-  std::unique_ptr<backend::XvfbServer> server_;
-  fs::path dir_;
-  pid_t pid_ = -1;
   pid_t clipboardOwner_ = -1;
 };
 
