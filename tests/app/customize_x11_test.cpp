@@ -1,0 +1,102 @@
+// The customization dialog of the program itself on a private X server: opened from the bar
+// area's context menu, a command dragged out of it onto the toolbar with the mouse, and the
+// layout file written at the end holding the new button.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/gfx/ColorScheme.h"
+#include "platform/stream/BinaryFormat.h"
+#include "tests/app/ProgramFixture.h"
+
+namespace {
+
+using namespace apptest;
+
+const char* const kDialog = "--name '^Customize$'";
+
+// The value of the property name among properties; nullptr when there is none.
+const stream::Value* Find(const std::vector<stream::Property>& properties,
+                          const std::string& name) {
+  for (const stream::Property& p : properties)
+    if (p.name == name) return &p.value;
+  return nullptr;
+}
+
+// The commands of the toolbar's entry in a layout file, in order.
+std::vector<std::string> ToolbarCommands(const std::string& file) {
+  const stream::Object manager =
+      stream::ReadBinary(std::vector<std::uint8_t>(file.begin(), file.end()));
+  std::vector<std::string> commands;
+  const stream::Value* entries = Find(manager.properties, "ActionBars");
+  if (!entries) return commands;
+  for (const stream::CollectionItem& entry : entries->items) {
+    const stream::Value* bar = Find(entry.properties, "ActionBar");
+    if (!bar || bar->text != "Form1.ActionToolBar1") continue;
+    if (const stream::Value* items = Find(entry.properties, "Items"))
+      for (const stream::CollectionItem& item : items->items) {
+        const stream::Value* action = Find(item.properties, "Action");
+        commands.push_back(action ? action->text : "");
+      }
+  }
+  return commands;
+}
+
+using CustomizeX11Test = ProgramTest;
+
+TEST_F(CustomizeX11Test, ACommandDraggedOntoTheToolbarIsInTheLayoutFile) {
+  Start();
+  const unsigned long window = WaitForWindow();
+  ASSERT_NE(window, 0u);
+  // The bar area's context menu, right of the menu bar; its only item by its accelerator.
+  const std::size_t shown = server_->StackingOrder().size();
+  Status("xdotool mousemove 1200 12 click 3");
+  ASSERT_TRUE(Eventually([&] { return server_->StackingOrder().size() > shown; }));
+  Keys("c");
+  const unsigned long dialog = WaitForWindow(kDialog);
+  ASSERT_NE(dialog, 0u);
+
+  // The dialog opens on "Actions" with the first command of "&Janela", "&Fechar" of the
+  // windows, selected: its row is found by the selection colour, in the command list's column.
+  const gfx::Rect frame = server_->Geometry(dialog);
+  const gfx::Pixel selection =
+      gfx::ToPixel(gfx::ColorScheme::Current().Resolve(gfx::clHighlight)) & 0xFFFFFF;
+  constexpr int kListX = 250;
+  int rowTop = -1, rowBottom = -1;
+  ASSERT_TRUE(Eventually([&] {
+    rowTop = rowBottom = -1;
+    for (int y = 20; y < frame.Height() / 2; ++y)
+      if (server_->PixelAt(dialog, kListX, y) == selection) {
+        if (rowTop < 0) rowTop = y;
+        rowBottom = y;
+      }
+    return rowTop >= 0 && rowBottom - rowTop > 8;
+  })) << "no selected command row";
+  const int fromX = frame.left + kListX;
+  const int fromY = frame.top + (rowTop + rowBottom) / 2;
+
+  // Dragged in steps onto the first half of the toolbar's first button, in the bar area's second
+  // row.
+  Status("xdotool mousemove " + std::to_string(fromX) + " " + std::to_string(fromY) +
+         " mousedown 1");
+  const int toX = 20, toY = 41;
+  for (int step = 1; step <= 10; ++step)
+    Status("xdotool mousemove " + std::to_string(fromX + (toX - fromX) * step / 10) + " " +
+           std::to_string(fromY + (toY - fromY) * step / 10) + " sleep 0.03");
+  Status("xdotool mouseup 1");
+
+  // Esc closes the dialog; with it closed the commands run again, and "&Fechar" ends the
+  // program.
+  Keys("Escape");
+  ASSERT_TRUE(Eventually(
+      [] { return Output("xdotool search --onlyvisible " + std::string(kDialog)).empty(); }));
+  Keys("alt+a f");
+  ASSERT_EQ(WaitForExit(), 0);
+  EXPECT_EQ(ToolbarCommands(ReadFile(LayoutFile())),
+            (std::vector<std::string>{"Form1.WindowClose1", "Form1.EditDelete1", "Form1.EditUndo1",
+                                      "Form1.EditSelectAll1", "Form1.EditPaste1", "Form1.EditCopy1",
+                                      "Form1.EditCut1"}));
+}
+
+}  // namespace
