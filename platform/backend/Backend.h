@@ -107,6 +107,7 @@ class Backend {
   virtual void SetMinSize(WindowId w, gfx::Size minClientSize) = 0;
 
   // The back buffer of a window: its client size, drawn into directly; Present shows parts of it.
+  // The display may still be copying after Present returns: drawing again starts with Surface.
   virtual gfx::PixelView Surface(WindowId w) = 0;
   virtual void Present(WindowId w, const std::vector<gfx::Rect>& damaged) = 0;
 

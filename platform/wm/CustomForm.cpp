@@ -1,6 +1,7 @@
 #include "platform/wm/CustomForm.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "platform/backend/VirtualKeys.h"
@@ -15,6 +16,8 @@ namespace {
 
 constexpr std::uint64_t kDoubleClickMs = 500;
 constexpr int kDoubleClickDistance = 4;
+// Pixels painted before they are presented, in a repaint of a large area.
+constexpr int kBandArea = 1 << 17;
 
 template <auto Member>
 auto EventGetter() {
@@ -496,18 +499,31 @@ void TCustomForm::PaintDamaged() {
   gfx::PixelView view = b.Surface(handle_);
   const gfx::Rect surface{0, 0, view.width, view.height};
   gfx::Canvas canvas(view);
-  std::vector<gfx::Rect> presented;
+  // A large area goes to the screen band by band, so that the display copies one band while
+  // the next is painted.
+  std::vector<gfx::Rect> painted;
+  std::int64_t paintedArea = 0;
   for (gfx::Rect r : rects) {
     r = r.Intersect(surface);
     if (r.IsEmpty()) continue;
-    {
-      gfx::Canvas::Saved saved(canvas);
-      canvas.IntersectClip(r);
-      PaintTree(*this, canvas, r);
+    const int rows = std::max(1, kBandArea / r.Width());
+    for (int top = r.top; top < r.bottom; top += rows) {
+      const gfx::Rect band{r.left, top, r.right, std::min(r.bottom, top + rows)};
+      {
+        gfx::Canvas::Saved saved(canvas);
+        canvas.IntersectClip(band);
+        PaintTree(*this, canvas, band);
+      }
+      painted.push_back(band);
+      paintedArea += std::int64_t{band.Width()} * band.Height();
+      if (paintedArea >= kBandArea) {
+        b.Present(handle_, painted);
+        painted.clear();
+        paintedArea = 0;
+      }
     }
-    presented.push_back(r);
   }
-  if (!presented.empty()) b.Present(handle_, presented);
+  if (!painted.empty()) b.Present(handle_, painted);
 }
 
 void TCustomForm::Paint(gfx::Canvas& canvas) {

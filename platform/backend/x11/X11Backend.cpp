@@ -189,6 +189,8 @@ struct X11Backend::Impl {
   bool ownColormap = false;
   GC gc = nullptr;
   bool shared = false;  // MIT-SHM back buffers
+  // The server may still be reading a presented back buffer: the next drawing waits for it.
+  bool presentInFlight = false;
   bool connectionLost = false;
   bool detectableAutoRepeat = false;
   bool managed = false;  // a window manager runs
@@ -1207,6 +1209,8 @@ gfx::PixelView X11Backend::Surface(WindowId w) {
   Impl::Win* win = impl_->Find(w);
   if (!win) return {};
   if (!win->buffer.image) impl_->ResizeBuffer(*win);
+  if (impl_->presentInFlight && !impl_->connectionLost) XSync(impl_->display, False);
+  impl_->presentInFlight = false;
   XImage* image = win->buffer.image;
   return {reinterpret_cast<gfx::Pixel*>(image->data), win->bounds.Width(), win->bounds.Height(),
           image->bytes_per_line / 4};
@@ -1230,12 +1234,9 @@ void X11Backend::Present(WindowId w, const std::vector<gfx::Rect>& damaged) {
                 static_cast<unsigned>(r.Width()), static_cast<unsigned>(r.Height()));
     }
   }
-  // The server reads shared memory later; the next paint must not race it.
-  if (shared) {
-    XSync(x.display, False);
-  } else {
-    XFlush(x.display);
-  }
+  // The server reads shared memory later, while we go on: the next Surface waits for it.
+  x.presentInFlight = x.presentInFlight || shared;
+  XFlush(x.display);
 }
 
 void X11Backend::GrabPointer(WindowId w) {

@@ -9,6 +9,7 @@ namespace backend {
 
 // The back end on a real X server (Xlib). Each top-level window has a back buffer in shared
 // memory when the server is on this machine, else in ordinary memory copied over the connection.
+// Present only sends the request; the next Surface waits until the server has copied.
 // A lost connection does not end the process: from then on NextEvent answers Quit (so nested
 // loops end too), Wait does not wait, and every other call is a harmless no-op, so that the
 // program can run its ordinary shutdown.

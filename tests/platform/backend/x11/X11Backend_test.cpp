@@ -81,7 +81,8 @@ TEST(X11BackendOpen, MissingDisplayIsAClearError) {
 }
 
 // Present copies the damaged rectangles and nothing else, over shared memory on this machine
-// and through the connection from elsewhere.
+// and through the connection from elsewhere. The server may copy after Present returns: drawing
+// again starts with Surface, which waits for it.
 class X11PresentTest : public ::testing::TestWithParam<bool> {};
 
 TEST_P(X11PresentTest, ShowsOnlyTheDamagedRectangles) {
@@ -101,9 +102,11 @@ TEST_P(X11PresentTest, ShowsOnlyTheDamagedRectangles) {
   ASSERT_EQ(view.height, 100);
   for (int y = 0; y < 100; ++y) std::fill(view.Row(y), view.Row(y) + 200, kRed);
   backend.Present(w, {gfx::Rect{0, 0, 200, 100}});
+  view = backend.Surface(w);
   for (int y = 0; y < 100; ++y) std::fill(view.Row(y), view.Row(y) + 200, kGreen);
   for (int y = 10; y < 20; ++y) std::fill(view.Row(y) + 30, view.Row(y) + 60, kBlue);
   backend.Present(w, {gfx::Rect{30, 10, 60, 20}, gfx::Rect{190, 90, 400, 400}});
+  backend.PointerPosition();  // a round trip: the server has copied
 
   const unsigned long xid = backend.NativeWindow(w);
   EXPECT_EQ(server.PixelAt(xid, 30, 10), kBlue);
