@@ -1,6 +1,7 @@
 #include "commands/Action.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "commands/ActionLink.h"
 #include "commands/ActionList.h"
@@ -230,7 +231,10 @@ void TCustomAction::AddLink(TActionLink* link) {
 }
 
 void TCustomAction::RemoveLink(TActionLink* link) {
-  std::erase(links_, link);
+  // Links mostly go in the reverse order they came (a bar freeing its items): search from the
+  // back so that unbinding thousands of items stays linear.
+  const auto it = std::find(links_.rbegin(), links_.rend(), link);
+  if (it != links_.rend()) links_.erase(std::next(it).base());
 }
 
 void TCustomAction::Changed(TActionChange what) {

@@ -1,6 +1,7 @@
 #include "platform/core/Collection.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "platform/core/Exception.h"
 #include "platform/core/PropertyTable.h"
@@ -97,7 +98,7 @@ TCollectionItem* TCollection::Insert(int index) {
   TCollectionItem* item = itemClass_->CreateItem(this);
   if (!item) throw EInvalidOperation("Cannot create an item of class " + itemClass_->Name());
   // The item joined at the end; move it without announcing the move.
-  std::erase(items_, item);
+  DetachItem(item);
   InsertItem(item, index);
   Notify(item, CollectionNotification::cnAdded);
   Changed();
@@ -150,9 +151,16 @@ void TCollection::InsertItem(TCollectionItem* item, int index) {
 }
 
 void TCollection::RemoveItem(TCollectionItem* item) {
-  std::erase(items_, item);
+  DetachItem(item);
   item->collection_ = nullptr;
   Changed();
+}
+
+void TCollection::DetachItem(TCollectionItem* item) {
+  // Items come and go mostly at the end (adding, freeing the last first): searching from the
+  // back keeps building and clearing long lists linear.
+  const auto it = std::find(items_.rbegin(), items_.rend(), item);
+  if (it != items_.rend()) items_.erase(std::next(it).base());
 }
 
 void TCollection::ItemChanged(TCollectionItem* item) {

@@ -92,6 +92,7 @@ class TCollection : public TPersistent {
   friend class TCollectionItem;
   void InsertItem(TCollectionItem* item, int index);
   void RemoveItem(TCollectionItem* item);
+  void DetachItem(TCollectionItem* item);  // from items_ only
   void ItemChanged(TCollectionItem* item);
 
   const ClassInfo* itemClass_;
