@@ -192,6 +192,9 @@ void TLayoutFile::WriteLayoutFile(const std::string& fileName) {
   try {
     const std::string path = std::filesystem::absolute(fileName).string();
     const std::vector<std::uint8_t> data = stream::WriteBinary(stream::WriteComponent(manager_));
+    // A layout beyond what the reader accepts (tens of thousands of items) would be refused at
+    // the next start and replaced by the designed one: keep the old file rather than lose both.
+    stream::ReadBinary(data);
     ReplaceFile(path, data);
   } catch (const std::exception&) {
     // The file as it was stays in place; the user hears of it once.

@@ -463,6 +463,26 @@ TEST_P(DiskFullTest, LeavesTheOldFileAsItWasUnlessTheNewOneFits) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, DiskFullTest, ::testing::ValuesIn(kDiskCases), CaseName<DiskCase>);
 
+TEST_F(LayoutFileEdgeTest, ALayoutTooLargeToReadBackLeavesTheOldFile) {
+  WriteBytes("Actions.conf", FirstRunFile());
+  Start run;
+  // Beyond the values one stream may hold: the next start would refuse such a file.
+  TActionClients& items = run.Entry(0).Items();
+  items.BeginUpdate();
+  for (int i = 0; i < 14000; ++i) {
+    TActionClientItem& item = *items.Add();
+    item.SetCaption("Item");
+    item.SetTag(1);
+    item.SetUsageCount(1);
+    item.SetLastSession(1);
+  }
+  items.EndUpdate();
+  run.ShutDown();
+  EXPECT_EQ(ReadBytes("Actions.conf"), FirstRunFile());
+  EXPECT_EQ(boxes.texts, std::vector<std::string>{"Unable to save settings"});
+  EXPECT_EQ(Files(), std::set<std::string>{"Actions.conf"});
+}
+
 // A file written by the program and read back unchanged is written again byte for byte, but for
 // the session count: the layout a run ended with is the one the next run starts with.
 struct RoundTripCase {
