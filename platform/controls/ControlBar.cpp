@@ -266,10 +266,7 @@ void TControlBar::DragTo(gfx::Point p, TShiftState shift) {
   }
   // Every move starts again from the layout the drag began with, so that the bands pushed
   // aside come back when the dragged one moves on.
-  std::vector<Band> next = drag_->start;
-  for (Band& b : next)
-    if (const Band* now = Find(b.control)) b.assigned = now->assigned;
-  bands_ = std::move(next);
+  RestoreDragStart();
   Band* band = Find(c);
   if (!band) {
     bands_.push_back({c, 0, 0, {}});
@@ -280,6 +277,13 @@ void TControlBar::DragTo(gfx::Point p, TShiftState shift) {
   band->assigned = c->BoundsRect();
   drag_->moved = true;
   Realign();
+}
+
+void TControlBar::RestoreDragStart() {
+  std::vector<Band> next = drag_->start;
+  for (Band& b : next)
+    if (const Band* now = Find(b.control)) b.assigned = now->assigned;
+  bands_ = std::move(next);
 }
 
 void TControlBar::EndDrag() {
@@ -306,6 +310,8 @@ bool TControlBar::FarOutside(gfx::Point topLeft, const TControl* c) const {
 void TControlBar::Float(gfx::Point p) {
   TControl* c = drag_->control;
   const gfx::Point grab = drag_->grab;
+  // The bands it pushed aside on its way out go back.
+  RestoreDragStart();
   drag_.reset();
   const gfx::Point pointer = ClientToScreen(p);
   auto* window = new TFloatingBarWindow(Application);

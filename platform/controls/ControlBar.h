@@ -119,6 +119,9 @@ class TControlBar : public TWinControl {
   void BeginDrag(TControl* c, gfx::Point grab);
   // The pointer at p (this control's coordinates) during a drag.
   void DragTo(gfx::Point p, TShiftState shift);
+  // The bands as the drag found them; the bounds given their controls since are kept, so that
+  // they do not count as moved by someone else.
+  void RestoreDragStart();
   void EndDrag();
   // The dragged control left: the drag ends without it.
   void DropDrag();

@@ -44,8 +44,9 @@ void TFloatingBarWindow::Float(TControl* bar, TControlBar* dockSite, gfx::Point 
   const gfx::Point origin = BarOrigin();
   sizedTo_ = {bar->Width() + ChromeSize().width, bar->Height() + ChromeSize().height};
   SetBounds(barScreen.x - origin.x, barScreen.y - origin.y, sizedTo_.width, sizedTo_.height);
-  bar->SetBounds(origin.x, origin.y, bar->Width(), bar->Height());
+  // Out of the bar area before it moves, which would count there as a band put elsewhere.
   bar->SetParent(this);
+  bar->SetBounds(origin.x, origin.y, bar->Width(), bar->Height());
   bar_ = bar;
   FreeNotification(bar);
   if (auto* dockable = dynamic_cast<TDockableBar*>(bar)) dockable->DockedChanged(true);

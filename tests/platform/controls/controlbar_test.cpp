@@ -314,6 +314,22 @@ INSTANTIATE_TEST_SUITE_P(Floats, FloatTest,
                                            FloatCase{"DraggedWithCtrl", {20, 5}, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(ControlBarTest, BandsPushedAsideComeBackWhenTheDraggedOneFloats) {
+  toolBar_->SetWidth(150);
+  Settle();
+  const gfx::Point from = HandleOf(menuBar_);
+  display_.MouseDown(backend::MouseButton::Left, from);
+  display_.MoveMouse(from + gfx::Point{0, 26});  // into the toolbar's row, in front of it
+  Settle();
+  ASSERT_GT(bar_->BandRect(toolBar_).left, 2) << "pushed aside";
+  display_.MoveMouse(from + gfx::Point{0, 150});
+  display_.MouseUp(backend::MouseButton::Left);
+  Settle();
+  ASSERT_TRUE(TControlBar::IsFloating(menuBar_));
+  EXPECT_EQ(bar_->RowOf(toolBar_), 0);
+  EXPECT_EQ(bar_->BandRect(toolBar_).left, 2);
+}
+
 TEST_F(ControlBarTest, ABandStaysDockedUntilItIsFarEnoughOut) {
   // 22 pixels below the rows is not yet more than the bar's height out.
   DragBy(toolBar_, {0, 22 + 26});
