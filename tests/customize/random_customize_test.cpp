@@ -654,20 +654,29 @@ class RandomCustomizeTest : public CustomizeFixture,
     Click(Centre(*Control<TCheckBox>(check)));
   }
 
-  // A layout file may hold items and entries that forbid changes.
+  // A layout file may hold items and entries that forbid changes, and hidden items.
   void Restrict() {
     const std::vector<TActionClientItem*> items = DraggableItems();
     if (items.empty()) return;
-    const auto allowed = static_cast<TChangesAllowedSet>(Random(8));
-    if (Chance(20)) {
-      const int entry = Chance(50) ? kMenuBarEntry : kToolBarEntry;
-      Log("entry " + std::to_string(entry) + " allows " + std::to_string(allowed));
-      Entry(entry).SetChangesAllowed(allowed);
-      return;
-    }
     TActionClientItem* item = Pick(items);
-    Log(ItemText(*item) + " allows " + std::to_string(allowed));
-    item->SetChangesAllowed(allowed);
+    const auto allowed = static_cast<TChangesAllowedSet>(Random(8));
+    switch (Random(3)) {
+      case 0:
+        Log(ItemText(*item) + (item->Visible() ? " hidden" : " shown"));
+        item->SetVisible(!item->Visible());
+        break;
+      case 1:
+        Log(ItemText(*item) + " allows " + std::to_string(allowed));
+        item->SetChangesAllowed(allowed);
+        break;
+      default: {
+        const int entry = Chance(50) ? kMenuBarEntry : kToolBarEntry;
+        Log("entry " + std::to_string(entry) + " allows " + std::to_string(allowed));
+        Entry(entry).SetChangesAllowed(allowed);
+        break;
+      }
+    }
+    Settle();
   }
 
   void CloseAndOpen() {
@@ -828,7 +837,7 @@ class RandomCustomizeTest : public CustomizeFixture,
         {1, &RandomCustomizeTest::ResetUsage},
         {3, &RandomCustomizeTest::Use},
         {2, &RandomCustomizeTest::Option},
-        {1, &RandomCustomizeTest::Restrict},
+        {2, &RandomCustomizeTest::Restrict},
         {1, &RandomCustomizeTest::CloseAndOpen},
     };
     int total = 0;
