@@ -218,6 +218,7 @@ void TCustomForm::SetVisible(bool v) {
     }
     HandleNeeded();
     visible_ = true;
+    exposed_ = false;
     DoShow();
     b.Show(handle_, BackendState(), windowState_ != wsMinimized && ActivatesOnShow());
     SyncBounds(b.Bounds(handle_));
@@ -492,7 +493,7 @@ void TCustomForm::InvalidateRect(gfx::Rect r) {
 }
 
 void TCustomForm::PaintDamaged() {
-  if (damage_.empty() || !HandleAllocated()) return;
+  if (damage_.empty() || !HandleAllocated() || !exposed_) return;
   std::vector<gfx::Rect> rects;
   rects.swap(damage_);
   backend::Backend& b = BackendOf();
@@ -619,6 +620,7 @@ void TCustomForm::HandleEvent(const backend::Event& e) {
   using backend::EventType;
   switch (e.type) {
     case EventType::Expose:
+      exposed_ = true;
       InvalidateRect(e.rect);
       break;
     case EventType::Configure:

@@ -170,6 +170,9 @@ class TCustomForm : public TWinControl {
   bool syncingBounds_ = false;  // bounds follow the back end: not sent back to it
   std::vector<TShortCutHandler*> shortCutHandlers_;
   std::vector<gfx::Rect> damage_;
+  // The display has shown the window since it was last shown: painting before that is lost
+  // (a window manager maps the window later) or repeated when the exposure comes.
+  bool exposed_ = false;
   // Double-click detection: a second press within the time and distance on the same control.
   std::uint64_t lastClickTime_ = 0;
   gfx::Point lastClickPos_;
