@@ -4,6 +4,9 @@
 #include <fontconfig/fontconfig.h>
 #include <sys/stat.h>
 
+#include <map>
+#include <tuple>
+
 namespace gfx {
 
 namespace {
@@ -77,6 +80,9 @@ struct FontLookup::Impl {
   FcConfig* bare = nullptr;
   std::vector<FcCache*> caches;
   std::vector<FcFontSet*> cachedSets;
+
+  // Several classic names stand for one face: each face and style is looked up once.
+  std::map<std::tuple<std::string, bool, bool>, std::optional<FaceFile>> faceFiles;
 
   // The configuration as the environment gives it, read once.
   bool configurationRead = false;
@@ -193,8 +199,14 @@ FontLookup::~FontLookup() = default;
 
 std::optional<FaceFile> FontLookup::Find(std::string_view name, bool bold, bool italic) {
   if (const char* face = FaceFor(name)) {
-    if (std::optional<FaceFile> found = impl_->FindCached(face, bold, italic)) return found;
-    return impl_->FindConfigured(face, bold, italic);
+    auto key = std::make_tuple(std::string(face), bold, italic);
+    auto it = impl_->faceFiles.find(key);
+    if (it == impl_->faceFiles.end()) {
+      std::optional<FaceFile> found = impl_->FindCached(face, bold, italic);
+      if (!found) found = impl_->FindConfigured(face, bold, italic);
+      it = impl_->faceFiles.emplace(std::move(key), std::move(found)).first;
+    }
+    return it->second;
   }
   return impl_->FindConfigured(std::string(name).c_str(), bold, italic);
 }
