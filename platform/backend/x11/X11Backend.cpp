@@ -165,6 +165,9 @@ struct X11Backend::Impl {
     Push(std::move(e));
   }
   std::uint32_t ShiftOf(unsigned state) const;
+  // Read at the first key or pointer event: start-up does without the keyboard map, a large
+  // reply.
+  void ReadKeyboard();
   void ReadAltMask();
   void ReadDpi();
   // Opened at the first key: reading the compose tables takes longer than all the rest of
@@ -201,6 +204,7 @@ struct X11Backend::Impl {
   Time lastTime = CurrentTime;
   XIM im = nullptr;
   bool inputMethodOpened = false;
+  bool keyboardRead = false;
   int wakeRead = -1;
   int wakeWrite = -1;
   ::Window clipboardWindow = None;
@@ -325,9 +329,6 @@ X11Backend::Impl::Impl(const std::string& displayName) {
   int minor = 0;
   Bool pixmaps = False;
   shared = ConnectionIsLocal(display) && XShmQueryVersion(display, &major, &minor, &pixmaps);
-  Bool supported = False;
-  detectableAutoRepeat = XkbSetDetectableAutoRepeat(display, True, &supported) && supported;
-  ReadAltMask();
   ReadDpi();
   XSelectInput(display, root, StructureNotifyMask | PropertyChangeMask);
   RefreshManager();
@@ -406,6 +407,13 @@ void X11Backend::Impl::InputMethodDestroyed(XIM, XPointer self, XPointer) {
   auto* impl = reinterpret_cast<Impl*>(self);
   impl->im = nullptr;
   for (auto& [id, win] : impl->windows) win->xic = nullptr;
+}
+
+void X11Backend::Impl::ReadKeyboard() {
+  keyboardRead = true;
+  Bool supported = False;
+  detectableAutoRepeat = XkbSetDetectableAutoRepeat(display, True, &supported) && supported;
+  ReadAltMask();
 }
 
 void X11Backend::Impl::ReadAltMask() {
@@ -1275,9 +1283,12 @@ bool X11Backend::NextEvent(Event& e) {
   while (x.pending.empty() && !x.connectionLost && XPending(x.display) > 0) {
     XEvent xe;
     XNextEvent(x.display, &xe);
-    if ((xe.type == KeyPress || xe.type == KeyRelease) && !x.inputMethodOpened) {
-      x.OpenInputMethod();
-    }
+    const bool key = xe.type == KeyPress || xe.type == KeyRelease;
+    const bool pointer = xe.type == ButtonPress || xe.type == ButtonRelease ||
+                         xe.type == MotionNotify || xe.type == EnterNotify ||
+                         xe.type == LeaveNotify;
+    if ((key || pointer) && !x.keyboardRead) x.ReadKeyboard();
+    if (key && !x.inputMethodOpened) x.OpenInputMethod();
     if (XFilterEvent(&xe, None)) continue;  // the input method's
     x.Translate(xe);
   }
