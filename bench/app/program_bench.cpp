@@ -36,9 +36,10 @@ using Clock = std::chrono::steady_clock;
 constexpr int kRuns = 9;  // each program, interleaved; the medians are compared
 constexpr double kMemoryBudgetMb = 20;
 
-// The point watched for the first frame: inside comandos's work area, below the bar area.
-constexpr int kWatchX = 900;
-constexpr int kWatchY = 600;
+// The point watched for the first frame: inside comandos's work area, near its bottom right
+// corner, the last part of a frame to reach the screen (a large repaint goes top down).
+constexpr int kWatchX = 1200;
+constexpr int kWatchY = 1000;
 
 unsigned long WorkAreaColour() {
   return gfx::ToPixel(gfx::ColorScheme::Current().Resolve(gfx::clGrayText)) & 0xFFFFFF;
