@@ -119,6 +119,9 @@ struct X11Backend::Impl {
     bool reparented = false;       // inside a manager's frame
     // Our latest move or resize; the server's notices from before it are out of date.
     unsigned long moveSerial = 0;
+    // Our latest map of a window no manager stands between: it was exposed whole at once, and
+    // the server's exposures up to that request are told already.
+    unsigned long exposedSerial = 0;
     XIC xic = nullptr;
     BackBuffer buffer;
   };
@@ -562,6 +565,15 @@ void X11Backend::Impl::Map(Win& win) {
   if (win.mapped) return;
   win.mapped = true;
   XMapRaised(display, win.xid);
+  // With nobody to decide otherwise the server shows the window as it maps it, so the program
+  // can paint it now instead of waiting for the server to say so.
+  if (managed && !IsOverrideRedirect(win.params.kind)) return;
+  win.exposedSerial = NextRequest(display) - 1;  // the map itself
+  Event e;
+  e.type = kExposeEvent;
+  e.window = win.id;
+  e.rect = {0, 0, win.bounds.Width(), win.bounds.Height()};
+  Push(e);
 }
 
 void X11Backend::Impl::Withdraw(Win& win) {
@@ -767,6 +779,7 @@ void X11Backend::Impl::Translate(XEvent& xe) {
   e.window = win->id;
   switch (xe.type) {
     case Expose:
+      if (!xe.xexpose.send_event && xe.xexpose.serial <= win->exposedSerial) break;
       e.type = kExposeEvent;
       e.rect = gfx::Rect::FromXYWH(xe.xexpose.x, xe.xexpose.y, xe.xexpose.width, xe.xexpose.height);
       Push(e);

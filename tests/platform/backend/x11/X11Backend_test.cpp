@@ -33,6 +33,7 @@ class X11BackendTest : public ::testing::Test {
     backend_->Show(w, ShowState::Normal, true);
     EXPECT_TRUE(PumpUntil(
         *backend_, [&](const Event& e) { return e.type == EventType::Expose && e.window == w; }));
+    Sync();  // exposed may be told before the server has mapped it
     return w;
   }
 
