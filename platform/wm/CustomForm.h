@@ -101,6 +101,9 @@ class TCustomForm : public TWinControl {
   // within the focused control's container; anything else is offered to the controls.
   bool DialogKey(std::uint16_t key, TShiftState shift) override;
   void Paint(gfx::Canvas& canvas) override;
+  // A window shows no focus of its own (its controls do), so gaining or losing it repaints
+  // nothing.
+  void FocusChanged(bool focused) override {}
   // Moving or sizing the window; while maximized this sets the bounds restoring gives back.
   void SetBounds(int left, int top, int width, int height) override;
   void SetEnabled(bool v) override;

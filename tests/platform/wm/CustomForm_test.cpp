@@ -329,6 +329,22 @@ TEST_F(FormTest, PaintsAndPresentsOnlyWhatWasDamaged) {
   EXPECT_EQ(backend.PresentedArea(), 50 * 30 + 60 * 30);
 }
 
+TEST_F(FormTest, AWindowGainingOrLosingTheFocusPaintsNothingOfItsOwn) {
+  TestForm* form = ShowMain();
+  form->SetFormStyle(fsMDIForm);
+  TestForm* other = nullptr;
+  app->CreateForm(other);
+  other->Show();
+  Settle();
+  backend.ResetPresentCounters();
+  backend.Activate(form->Handle());
+  Settle();
+  ASSERT_TRUE(form->Active());
+  backend.Activate(other->Handle());
+  Settle();
+  EXPECT_EQ(backend.PresentedArea(), 0);
+}
+
 TEST_F(FormTest, AlignedControlsShareTheClientAreaAndTheMdiAreaIsTheRest) {
   TestForm* form = ShowMain();
   form->SetFormStyle(fsMDIForm);
