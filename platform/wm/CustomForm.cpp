@@ -507,7 +507,7 @@ void TCustomForm::PaintDamaged() {
   for (gfx::Rect r : rects) {
     r = r.Intersect(surface);
     if (r.IsEmpty()) continue;
-    const int rows = std::max(1, kBandArea / r.Width());
+    const int rows = (kBandArea + r.Width() - 1) / r.Width();
     for (int top = r.top; top < r.bottom; top += rows) {
       const gfx::Rect band{r.left, top, r.right, std::min(r.bottom, top + rows)};
       {
