@@ -332,9 +332,11 @@ X11Backend::Impl::Impl(const std::string& displayName) {
   int minor = 0;
   Bool pixmaps = False;
   shared = ConnectionIsLocal(display) && XShmQueryVersion(display, &major, &minor, &pixmaps);
-  ReadDpi();
   XSelectInput(display, root, StructureNotifyMask | PropertyChangeMask);
-  RefreshManager();
+  // The resources as they were when we connected are current enough to start with; a change
+  // is read from the root itself. Whether a manager runs is asked when a window is shown.
+  const char* resources = XResourceManagerString(display);
+  dpi = XftDpi(resources ? resources : "");
 
   clipboardWindow = XCreateSimpleWindow(display, root, -1, -1, 1, 1, 0, 0, 0);
   XSelectInput(display, clipboardWindow, PropertyChangeMask);
@@ -439,7 +441,7 @@ void X11Backend::Impl::ReadAltMask() {
 }
 
 void X11Backend::Impl::ReadDpi() {
-  // The root property itself, not the copy Xlib took at connection time, so changes show.
+  // The root property itself: the copy Xlib took at connection time does not follow changes.
   Atom type = None;
   int format = 0;
   unsigned long items = 0;
