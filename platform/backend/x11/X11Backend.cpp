@@ -83,7 +83,7 @@ bool ConnectionIsLocal(Display* display) {
 }
 
 // Our text is UTF-8 throughout, so the input method should produce it even when the
-// environment names no locale.
+// environment names no locale. Nothing else here depends on the locale.
 void ChooseLocale() {
   std::setlocale(LC_CTYPE, "");
   if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
@@ -229,7 +229,6 @@ struct X11Backend::Impl {
 };
 
 X11Backend::Impl::Impl(const std::string& displayName) {
-  ChooseLocale();
   XSetErrorHandler(RecordProtocolError);
   XSetIOErrorHandler(ReturnFromIOError);
   display = XOpenDisplay(displayName.empty() ? nullptr : displayName.c_str());
@@ -367,6 +366,7 @@ void X11Backend::Impl::ConnectionLost(Display*, void* self) {
 
 void X11Backend::Impl::OpenInputMethod() {
   inputMethodOpened = true;
+  ChooseLocale();
   if (!XSupportsLocale()) return;
   // The input method the desktop names first; when it does not run, Xlib's own, which still
   // composes dead keys.
