@@ -327,10 +327,8 @@ X11Backend::Impl::Impl(const std::string& displayName) {
   wakeRead = pipeFds[0];
   wakeWrite = pipeFds[1];
 
-  int major = 0;
-  int minor = 0;
-  Bool pixmaps = False;
-  shared = ConnectionIsLocal(display) && XShmQueryVersion(display, &major, &minor, &pixmaps);
+  // Putting images is in every version of the extension: its presence is enough.
+  shared = ConnectionIsLocal(display) && XShmQueryExtension(display);
   XSelectInput(display, root, StructureNotifyMask | PropertyChangeMask);
   // The resources as they were when we connected are current enough to start with; a change
   // is read from the root itself. Whether a manager runs is asked when a window is shown.
