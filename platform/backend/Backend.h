@@ -128,6 +128,11 @@ class Backend {
   virtual void SetClipboardText(const std::string& utf8) = 0;
   virtual std::optional<std::string> ClipboardText() = 0;
   virtual bool ClipboardHasText() const = 0;
+  // The primary selection, which other programs paste with a middle click: the text selected in
+  // a field, offered while it is selected; an empty text gives it up when it is ours. PrimaryText
+  // waits like ClipboardText.
+  virtual void SetPrimaryText(const std::string& utf8) = 0;
+  virtual std::optional<std::string> PrimaryText() = 0;
 
   // The desktop's sound for an event ("MenuPopup", "MenuCommand"), asynchronously; silence when
   // the desktop has none.

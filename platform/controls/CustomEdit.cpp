@@ -40,9 +40,16 @@ TCustomEdit::TCustomEdit(TComponent* owner) : TWinControl(owner) {
   SetBounds(0, 0, 121, 21);
 }
 
+TCustomEdit* TCustomEdit::primaryField_ = nullptr;
+
 TCustomEdit::~TCustomEdit() {
   StopCaretBlink();
   StopAutoScroll();
+  // Its selection goes with it.
+  if (primaryField_ == this) {
+    primaryField_ = nullptr;
+    if (Application) Application->Backend().SetPrimaryText({});
+  }
 }
 
 void TCustomEdit::SetSelStart(int v) {
@@ -223,6 +230,10 @@ void TCustomEdit::Paint(gfx::Canvas& canvas) {
 }
 
 void TCustomEdit::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+  if (button == TMouseButton::mbMiddle) {
+    PastePrimaryAt(x);
+    return;
+  }
   if (button != TMouseButton::mbLeft) return;
   if (!Focused() && CanFocus()) {
     mouseFocusing_ = true;
@@ -238,6 +249,23 @@ void TCustomEdit::MouseDown(TMouseButton button, TShiftState shift, int x, int y
     drag_ = Drag::Chars;
   }
   CaretMoved();
+}
+
+void TCustomEdit::PastePrimaryAt(int x) {
+  if (ReadOnly() || !Application) return;
+  if (!Focused() && CanFocus()) {
+    mouseFocusing_ = true;
+    SetFocus();
+    mouseFocusing_ = false;
+  }
+  // Read before the caret moves: the text may be this field's own selection, which moving the
+  // caret gives up.
+  const std::optional<std::string> text = Application->Backend().PrimaryText();
+  buffer_.MoveTo(PositionAt(x), false);
+  if (text)
+    Edited(buffer_.Paste(*text));
+  else
+    CaretMoved();
 }
 
 void TCustomEdit::MouseMove(TShiftState shift, int x, int y) {
@@ -419,6 +447,7 @@ void TCustomEdit::TextChanged() {
       settingText_ = false;
     }
     Change();
+    OfferSelection();
   }
   Invalidate();
 }
@@ -453,6 +482,18 @@ void TCustomEdit::CaretMoved() {
   ScrollToCaret();
   RestartCaretBlink();
   Invalidate();
+  OfferSelection();
+}
+
+void TCustomEdit::OfferSelection() {
+  if (!Application) return;
+  if (buffer_.HasSelection()) {
+    primaryField_ = this;
+    Application->Backend().SetPrimaryText(buffer_.SelText());
+  } else if (primaryField_ == this) {
+    primaryField_ = nullptr;
+    Application->Backend().SetPrimaryText({});
+  }
 }
 
 void TCustomEdit::AdjustHeight() {

@@ -100,6 +100,10 @@ class TCustomEdit : public TWinControl {
   // After an edit or a caret move made by the user: the text, the scroll, the caret.
   void Edited(bool changed);
   void CaretMoved();
+  // Other programs paste the selected text with a middle click, as long as it is selected.
+  void OfferSelection();
+  // A middle click: the other programs' (or our own) selected text goes in at the pointer.
+  void PastePrimaryAt(int x);
   void AdjustHeight();
   // x of every caret position relative to the start of the text, computed when needed.
   const std::vector<int>& Offsets() const;
@@ -131,4 +135,6 @@ class TCustomEdit : public TWinControl {
   TimerService::TimerId autoScrollTimer_ = 0;
   TimerService::TimerId caretTimer_ = 0;
   bool caretOn_ = false;
+
+  static TCustomEdit* primaryField_;  // the field whose selection is offered
 };

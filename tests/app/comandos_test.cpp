@@ -87,6 +87,27 @@ TEST_F(ComandosTest, TypedTextGoesThroughTheXClipboardBothWays) {
   EXPECT_TRUE(Eventually([] { return Clipboard() == "colado de fora"; }));
 }
 
+TEST_F(ComandosTest, SelectedTextPastesWithAMiddleClickBothWays) {
+  Start();
+  ASSERT_NE(WaitForWindow(), 0u);
+  const auto primary = [] { return Output("xclip -o -selection primary 2>/dev/null"); };
+  // Tab selects all of the first field: selected is offered, without copying.
+  Keys("Tab");
+  EXPECT_TRUE(Eventually([&] { return primary() == "exemplo 1"; })) << primary();
+  Keys("shift+Left");
+  EXPECT_TRUE(Eventually([&] { return primary() == "exemplo "; })) << primary();
+  EXPECT_EQ(Clipboard(), "");
+
+  // Another program's selection goes in where the second field is middle-clicked, past its
+  // text (the window fills the screen, no manager frames it).
+  clipboardOwner_ =
+      backend::StartInBackground({"xclip", "-quiet", "-i", "-selection", "primary"}, "do meio");
+  ASSERT_TRUE(Eventually([&] { return primary() == "do meio"; }));
+  Status("xdotool mousemove 224 218 click 2");
+  Keys("ctrl+a ctrl+c");
+  EXPECT_TRUE(Eventually([] { return Clipboard() == "exemplo 2do meio"; })) << Clipboard();
+}
+
 TEST_F(ComandosTest, TheCloseRequestEndsItWritingTheLayoutFile) {
   Start();
   const unsigned long window = WaitForWindow();

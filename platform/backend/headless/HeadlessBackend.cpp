@@ -275,6 +275,16 @@ std::optional<std::string> HeadlessBackend::ClipboardText() {
   return clipboard_;
 }
 
+void HeadlessBackend::SetPrimaryText(const std::string& utf8) {
+  if (utf8.empty()) {
+    if (primaryOwned_) primary_.reset();
+    primaryOwned_ = false;
+    return;
+  }
+  primary_ = utf8;
+  primaryOwned_ = true;
+}
+
 void HeadlessBackend::SetScreenSize(gfx::Size size) {
   const auto before = OnScreenSet();
   screen_ = {std::clamp(size.width, 0, kMaxWindowExtent),
@@ -588,6 +598,11 @@ void HeadlessBackend::SetExternalClipboard(const std::string& text) {
   clipboard_ = text;
   clipboardOwned_ = false;
   Post(MakeEvent(EventType::ClipboardChanged, kNoWindow));
+}
+
+void HeadlessBackend::SetExternalPrimary(const std::string& text) {
+  primary_ = text;
+  primaryOwned_ = false;
 }
 
 void HeadlessBackend::ClearClipboard() {

@@ -72,6 +72,8 @@ class HeadlessBackend : public Backend {
   void SetClipboardText(const std::string& utf8) override;
   std::optional<std::string> ClipboardText() override;
   bool ClipboardHasText() const override { return clipboard_.has_value(); }
+  void SetPrimaryText(const std::string& utf8) override;
+  std::optional<std::string> PrimaryText() override { return primary_; }
   void PlaySound(const std::string& eventName) override { sounds_.push_back(eventName); }
 
   // The desktop. Screen size and DPI are best set before windows exist; a maximized window follows
@@ -127,6 +129,9 @@ class HeadlessBackend : public Backend {
   void SetExternalClipboard(const std::string& text);
   void ClearClipboard();
   bool OwnsClipboard() const { return clipboardOwned_; }
+  // Another program's text selection, and whether the primary selection is ours.
+  void SetExternalPrimary(const std::string& text);
+  bool OwnsPrimary() const { return primaryOwned_; }
 
   // What is on screen: presented pixels only, opaque.
   gfx::Bitmap Screenshot() const;
@@ -195,6 +200,8 @@ class HeadlessBackend : public Backend {
   int idleWaits_ = 0;
   std::optional<std::string> clipboard_;
   bool clipboardOwned_ = false;
+  std::optional<std::string> primary_;
+  bool primaryOwned_ = false;
   int presentCount_ = 0;
   std::int64_t presentedArea_ = 0;
   std::vector<std::string> sounds_;

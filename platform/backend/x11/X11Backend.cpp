@@ -178,6 +178,7 @@ struct X11Backend::Impl {
   void OpenInputMethod();
   void CreateInputContext(Win& win);
   static void InputMethodDestroyed(XIM, XPointer self, XPointer);
+  X11Clipboard& Primary();
   static void ConnectionLost(Display*, void* self);
 
   static std::uint64_t NowMs() {
@@ -212,6 +213,9 @@ struct X11Backend::Impl {
   int wakeWrite = -1;
   ::Window clipboardWindow = None;
   std::unique_ptr<X11Clipboard> clipboard;
+  // Made when a field first selects text or a middle click pastes: start-up does without it.
+  ::Window primaryWindow = None;
+  std::unique_ptr<X11Clipboard> primary;
   SoundPlayer sound;
 
   std::map<WindowId, std::unique_ptr<Win>> windows;
@@ -337,7 +341,8 @@ X11Backend::Impl::Impl(const std::string& displayName) {
 
   clipboardWindow = XCreateSimpleWindow(display, root, -1, -1, 1, 1, 0, 0, 0);
   XSelectInput(display, clipboardWindow, PropertyChangeMask);
-  clipboard = std::make_unique<X11Clipboard>(display, clipboardWindow, connectionLost);
+  clipboard =
+      std::make_unique<X11Clipboard>(display, clipboardWindow, "CLIPBOARD", true, connectionLost);
   XFlush(display);
 }
 
@@ -346,10 +351,12 @@ X11Backend::Impl::~Impl() {
   for (auto& [id, win] : windows) FreeWindow(*win);
   windows.clear();
   clipboard.reset();
+  primary.reset();
   if (im) XCloseIM(im);
   if (gc) XFreeGC(display, gc);  // client memory too, so also after a lost connection
   if (!connectionLost) {
     XDestroyWindow(display, clipboardWindow);
+    if (primaryWindow != None) XDestroyWindow(display, primaryWindow);
     if (ownColormap) XFreeColormap(display, colormap);
   }
   XCloseDisplay(display);
@@ -360,6 +367,16 @@ X11Backend::Impl::~Impl() {
 void X11Backend::Impl::ConnectionLost(Display*, void* self) {
   // Only note it: Xlib is in the middle of a call, and the program shuts down on the Quit event.
   static_cast<Impl*>(self)->connectionLost = true;
+}
+
+X11Clipboard& X11Backend::Impl::Primary() {
+  if (!primary) {
+    primaryWindow = XCreateSimpleWindow(display, root, -1, -1, 1, 1, 0, 0, 0);
+    XSelectInput(display, primaryWindow, PropertyChangeMask);
+    primary =
+        std::make_unique<X11Clipboard>(display, primaryWindow, "PRIMARY", false, connectionLost);
+  }
+  return *primary;
 }
 
 void X11Backend::Impl::OpenInputMethod() {
@@ -757,6 +774,7 @@ void X11Backend::Impl::Translate(XEvent& xe) {
     if (clipboard->TakeChanged()) PushNotice(EventType::ClipboardChanged);
     return;
   }
+  if (primary && primary->HandleEvent(xe)) return;
   if (xe.type == MappingNotify) {
     XRefreshKeyboardMapping(&xe.xmapping);
     if (xe.xmapping.request == MappingModifier || xe.xmapping.request == MappingKeyboard) {
@@ -1359,6 +1377,20 @@ std::optional<std::string> X11Backend::ClipboardText() {
 
 bool X11Backend::ClipboardHasText() const {
   return impl_->clipboard->HasText();
+}
+
+void X11Backend::SetPrimaryText(const std::string& utf8) {
+  Impl& x = *impl_;
+  if (x.connectionLost) return;
+  if (utf8.empty()) {
+    if (x.primary) x.primary->Release();
+  } else if (!x.Primary().Update(utf8)) {
+    x.primary->SetText(utf8, x.lastTime);
+  }
+}
+
+std::optional<std::string> X11Backend::PrimaryText() {
+  return impl_->connectionLost ? std::nullopt : impl_->Primary().Text();
 }
 
 void X11Backend::PlaySound(const std::string& eventName) {

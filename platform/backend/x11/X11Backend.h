@@ -59,6 +59,8 @@ class X11Backend : public Backend {
   void SetClipboardText(const std::string& utf8) override;
   std::optional<std::string> ClipboardText() override;
   bool ClipboardHasText() const override;
+  void SetPrimaryText(const std::string& utf8) override;
+  std::optional<std::string> PrimaryText() override;
 
   void PlaySound(const std::string& eventName) override;
 

@@ -20,6 +20,7 @@ constexpr int kTransferIdleMs = 5000;  // a reader that stops reading for this l
 constexpr int kMaxTransferMs = 10000;  // an owner that trickles its text is cut off
 constexpr std::size_t kMaxTransfers = 8;
 constexpr long kMaxTargets = 1024;
+constexpr long kMaxMultiplePairs = 64;  // far more than any program asks for at once
 
 std::uint64_t MonotonicMs() {
   timespec ts{};
@@ -47,12 +48,16 @@ struct X11Clipboard::Property {
   bool complete = true;
 };
 
-X11Clipboard::X11Clipboard(Display* display, unsigned long window, const bool& connectionLost)
+X11Clipboard::X11Clipboard(Display* display, unsigned long window, const char* selection,
+                           bool tracksOwners, const bool& connectionLost)
     : display_(display), window_(window), connectionLost_(connectionLost) {
-  const char* names[] = {"CLIPBOARD",
+  const char* names[] = {selection,
                          "TARGETS",
                          "UTF8_STRING",
                          "TEXT",
+                         "text/plain;charset=utf-8",
+                         "MULTIPLE",
+                         "ATOM_PAIR",
                          "INCR",
                          "TIMESTAMP",
                          "CLIPBOARD_MANAGER",
@@ -62,35 +67,39 @@ X11Clipboard::X11Clipboard(Display* display, unsigned long window, const bool& c
                          "COMANDOS_TIMESTAMP"};
   Atom atoms[std::size(names)];
   XInternAtoms(display_, const_cast<char**>(names), std::size(names), False, atoms);
-  clipboard_ = atoms[0];
+  selection_ = atoms[0];
   targets_ = atoms[1];
   utf8String_ = atoms[2];
   text_ = atoms[3];
-  incr_ = atoms[4];
-  timestamp_ = atoms[5];
-  manager_ = atoms[6];
-  saveTargets_ = atoms[7];
-  dataProperty_ = atoms[8];
-  targetsProperty_ = atoms[9];
-  timeProperty_ = atoms[10];
+  textPlainUtf8_ = atoms[4];
+  multiple_ = atoms[5];
+  atomPair_ = atoms[6];
+  incr_ = atoms[7];
+  timestamp_ = atoms[8];
+  manager_ = atoms[9];
+  saveTargets_ = atoms[10];
+  dataProperty_ = atoms[11];
+  targetsProperty_ = atoms[12];
+  timeProperty_ = atoms[13];
 
   // Larger replies go incrementally; a quarter of the request limit leaves room for the
   // request's own header and keeps each chunk quick to pass.
   chunkSize_ = static_cast<std::size_t>(XMaxRequestSize(display_));
 
+  if (!tracksOwners) return;
   int errorBase = 0;
   int major = 0;
   int minor = 0;
   if (XFixesQueryExtension(display_, &xfixesEventBase_, &errorBase) &&
       XFixesQueryVersion(display_, &major, &minor) && major >= 1) {
-    XFixesSelectSelectionInput(display_, window_, clipboard_,
+    XFixesSelectSelectionInput(display_, window_, selection_,
                                XFixesSetSelectionOwnerNotifyMask |
                                    XFixesSelectionWindowDestroyNotifyMask |
                                    XFixesSelectionClientCloseNotifyMask);
   } else {
     xfixesEventBase_ = -1;
   }
-  const Window owner = XGetSelectionOwner(display_, clipboard_);
+  const Window owner = XGetSelectionOwner(display_, selection_);
   if (owner != None) OwnerChanged(owner, CurrentTime);
   changed_ = false;
 }
@@ -101,25 +110,41 @@ void X11Clipboard::SetText(std::string utf8, unsigned long time) {
   ownText_ = std::move(utf8);
   if (connectionLost_) return;
   ownTime_ = time != 0 ? time : Timestamp();
-  XSetSelectionOwner(display_, clipboard_, window_, ownTime_);
-  owned_ = XGetSelectionOwner(display_, clipboard_) == window_;
+  XSetSelectionOwner(display_, selection_, window_, ownTime_);
+  owned_ = XGetSelectionOwner(display_, selection_) == window_;
   hasText_ = owned_;
   changed_ = true;
+}
+
+bool X11Clipboard::Update(std::string utf8) {
+  if (!owned_) return false;
+  ownText_ = std::move(utf8);
+  return true;
+}
+
+void X11Clipboard::Release() {
+  if (!owned_) return;
+  owned_ = false;
+  ownText_.clear();
+  hasText_ = false;
+  changed_ = true;
+  // At the time we took it: should someone have taken it since, it stays theirs.
+  if (!connectionLost_) XSetSelectionOwner(display_, selection_, None, ownTime_);
 }
 
 std::optional<std::string> X11Clipboard::Text() {
   if (owned_) return ownText_;
   if (connectionLost_) return std::nullopt;
-  if (XGetSelectionOwner(display_, clipboard_) == None) return std::nullopt;
+  if (XGetSelectionOwner(display_, selection_) == None) return std::nullopt;
   // Old programs know only Latin-1 STRING.
   for (Atom target : {utf8String_, static_cast<Atom>(XA_STRING)}) {
     XDeleteProperty(display_, window_, dataProperty_);
-    XConvertSelection(display_, clipboard_, target, dataProperty_, window_, CurrentTime);
+    XConvertSelection(display_, selection_, target, dataProperty_, window_, CurrentTime);
     XEvent reply;
     const bool answered = Await(
         [this](const XEvent& e) {
           return e.type == SelectionNotify && e.xselection.requestor == window_ &&
-                 e.xselection.selection == clipboard_ &&
+                 e.xselection.selection == selection_ &&
                  (e.xselection.property == dataProperty_ || e.xselection.property == None);
         },
         reply);
@@ -216,15 +241,19 @@ int X11Clipboard::IsClipboardEventOf(Display*, XEvent* event, char* self) {
 }
 
 bool X11Clipboard::IsClipboardEvent(const XEvent& event) const {
+  // Each selection has a window of its own: another selection's events stay queued for it.
   switch (event.type) {
     case SelectionNotify:
+      return event.xselection.requestor == window_;
     case SelectionRequest:
+      return event.xselectionrequest.owner == window_;
     case SelectionClear:
-      return true;
+      return event.xselectionclear.window == window_;
     case PropertyNotify:
       return event.xproperty.window == window_ ||
-             std::any_of(transfers_.begin(), transfers_.end(),
-                         [&](const Transfer& t) { return t.requestor == event.xproperty.window; });
+             std::any_of(transfers_.begin(), transfers_.end(), [&](const Transfer& t) {
+               return t.requestor == event.xproperty.window && t.property == event.xproperty.atom;
+             });
     default:
       return false;
   }
@@ -236,7 +265,7 @@ bool X11Clipboard::HandleEvent(XEvent& event) {
       return false;
     }
     const auto& notice = reinterpret_cast<const XFixesSelectionNotifyEvent&>(event);
-    if (notice.selection != clipboard_) return false;
+    if (notice.selection != selection_) return false;
     OwnerChanged(notice.subtype == XFixesSetSelectionOwnerNotify ? notice.owner : None,
                  notice.selection_timestamp);
     return true;
@@ -248,7 +277,7 @@ bool X11Clipboard::HandleEvent(XEvent& event) {
       break;
     case SelectionClear:
       if (event.xselectionclear.window != window_ ||
-          event.xselectionclear.selection != clipboard_) {
+          event.xselectionclear.selection != selection_) {
         return false;
       }
       owned_ = false;
@@ -285,7 +314,7 @@ bool X11Clipboard::TakeChanged() {
 
 void X11Clipboard::RefreshOwner() {
   if (connectionLost_ || TracksOwner()) return;
-  const bool hasText = owned_ || XGetSelectionOwner(display_, clipboard_) != None;
+  const bool hasText = owned_ || XGetSelectionOwner(display_, selection_) != None;
   if (hasText != hasText_) {
     hasText_ = hasText;
     changed_ = true;
@@ -308,7 +337,7 @@ void X11Clipboard::OwnerChanged(unsigned long owner, unsigned long time) {
   hasText_ = true;
   targetsPending_ = true;
   targetsTime_ = time;
-  XConvertSelection(display_, clipboard_, targets_, targetsProperty_, window_, targetsTime_);
+  XConvertSelection(display_, selection_, targets_, targetsProperty_, window_, targetsTime_);
 }
 
 void X11Clipboard::TargetsArrived(unsigned long property) {
@@ -351,26 +380,74 @@ void X11Clipboard::Serve(XEvent& event) {
   // A property of None is from programs older than the conventions: they mean the target.
   const Atom property = request.property != None ? request.property : request.target;
   const bool current =
-      owned_ && request.selection == clipboard_ &&
+      owned_ && request.selection == selection_ &&
       (request.time == CurrentTime || ownTime_ == CurrentTime || request.time >= ownTime_);
   bool served = false;
-  if (current && request.target == targets_) {
-    const Atom offered[] = {targets_, timestamp_, utf8String_, XA_STRING, text_};
-    XChangeProperty(display_, request.requestor, property, XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(offered), std::size(offered));
-    served = true;
-  } else if (current && request.target == timestamp_) {
-    const long time = static_cast<long>(ownTime_);
-    XChangeProperty(display_, request.requestor, property, XA_INTEGER, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(&time), 1);
-    served = true;
-  } else if (current && (request.target == utf8String_ || request.target == text_)) {
-    served = SendData(request.requestor, property, utf8String_, ownText_);
-  } else if (current && request.target == XA_STRING) {
-    served = SendData(request.requestor, property, XA_STRING, Utf8ToLatin1(ownText_));
-  }
+  if (current && request.target == multiple_)
+    served = request.property != None && ServeMultiple(request.requestor, request.property);
+  else if (current)
+    served = ServeTarget(request.requestor, request.target, property);
   if (served) reply.xselection.property = property;
   XSendEvent(display_, request.requestor, False, NoEventMask, &reply);
+}
+
+bool X11Clipboard::ServeTarget(unsigned long requestor, unsigned long target,
+                               unsigned long property) {
+  if (target == targets_) {
+    const Atom offered[] = {targets_,  timestamp_, multiple_,     utf8String_,
+                            XA_STRING, text_,      textPlainUtf8_};
+    XChangeProperty(display_, requestor, property, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(offered), std::size(offered));
+    return true;
+  }
+  if (target == timestamp_) {
+    const long time = static_cast<long>(ownTime_);
+    XChangeProperty(display_, requestor, property, XA_INTEGER, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&time), 1);
+    return true;
+  }
+  if (target == utf8String_ || target == text_) {
+    return SendData(requestor, property, utf8String_, ownText_);
+  }
+  if (target == textPlainUtf8_) return SendData(requestor, property, textPlainUtf8_, ownText_);
+  if (target == XA_STRING) return SendData(requestor, property, XA_STRING, Utf8ToLatin1(ownText_));
+  return false;
+}
+
+bool X11Clipboard::ServeMultiple(unsigned long requestor, unsigned long property) {
+  // The requestor's property lists pairs of a target and the property to convert it into; a
+  // pair we cannot convert gets None for its property, the others stay as they are.
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0;
+  unsigned long bytesAfter = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display_, requestor, property, 0, 2 * kMaxMultiplePairs, False,
+                         AnyPropertyType, &type, &format, &items, &bytesAfter, &data) != Success ||
+      !data) {
+    return false;
+  }
+  const bool usable = format == 32 && (type == atomPair_ || type == XA_ATOM) && items >= 2;
+  std::vector<Atom> pairs;
+  if (usable) {
+    const auto* atoms = reinterpret_cast<const Atom*>(data);
+    pairs.assign(atoms, atoms + (items & ~1ul));
+  }
+  XFree(data);
+  if (!usable) return false;
+  for (std::size_t i = 0; i < pairs.size(); i += 2) {
+    const Atom target = pairs[i];
+    Atom& into = pairs[i + 1];
+    // A pair may not ask for MULTIPLE again, nor write over the list itself.
+    if (into == None || into == property || target == multiple_ ||
+        !ServeTarget(requestor, target, into)) {
+      into = None;
+    }
+  }
+  XChangeProperty(display_, requestor, property, type, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(pairs.data()),
+                  static_cast<int>(pairs.size()));
+  return true;
 }
 
 bool X11Clipboard::SendData(unsigned long requestor, unsigned long property, unsigned long type,

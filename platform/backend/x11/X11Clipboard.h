@@ -11,21 +11,31 @@ union _XEvent;
 
 namespace backend {
 
-// The CLIPBOARD selection as plain text, as its owner (answering other programs' requests, large
-// texts incrementally) and as a requestor (a bounded wait for the owner's answer). Whether text
-// is present is kept from owner-change notices (XFixes) so that asking costs nothing.
+// One selection (CLIPBOARD, or PRIMARY for middle-click paste) as plain text, as its owner
+// (answering other programs' requests, large texts incrementally, several targets at once with
+// MULTIPLE) and as a requestor (a bounded wait for the owner's answer). When owners are tracked,
+// whether text is present is kept from owner-change notices (XFixes) so that asking costs nothing.
 class X11Clipboard {
  public:
-  // window: an unmapped window of ours that owns the selection and receives the transfers; it
-  // selects PropertyChangeMask. connectionLost: set by the back end when the connection breaks,
-  // after which nothing more is asked of the server.
-  X11Clipboard(_XDisplay* display, unsigned long window, const bool& connectionLost);
+  // window: an unmapped window of ours, one for each selection, that owns the selection and
+  // receives the transfers; it selects PropertyChangeMask. selection: the selection's name.
+  // tracksOwners: HasText follows other programs' ownership (a PRIMARY owner changes with every
+  // selection made anywhere, and nobody asks whether it has text). connectionLost: set by the
+  // back end when the connection breaks, after which nothing more is asked of the server.
+  X11Clipboard(_XDisplay* display, unsigned long window, const char* selection, bool tracksOwners,
+               const bool& connectionLost);
   ~X11Clipboard();
   X11Clipboard(const X11Clipboard&) = delete;
   X11Clipboard& operator=(const X11Clipboard&) = delete;
 
-  // time: the time of the user's action, 0 when there is none at hand.
+  // Takes the selection with the text. time: the time of the user's action, 0 when there is none
+  // at hand.
   void SetText(std::string utf8, unsigned long time);
+  // While the selection is ours, replaces its text without taking it anew (a round trip); false
+  // when it is not ours.
+  bool Update(std::string utf8);
+  // Gives the selection up, when it is ours.
+  void Release();
   std::optional<std::string> Text();
   bool HasText() const { return hasText_; }
 
@@ -49,6 +59,9 @@ class X11Clipboard {
   struct Property;
 
   void Serve(_XEvent& request);
+  // Converts to target into the requestor's property; false when it cannot.
+  bool ServeTarget(unsigned long requestor, unsigned long target, unsigned long property);
+  bool ServeMultiple(unsigned long requestor, unsigned long property);
   bool SendData(unsigned long requestor, unsigned long property, unsigned long type,
                 std::string data);
   void ContinueTransfer(unsigned long requestor, unsigned long property);
@@ -69,8 +82,8 @@ class X11Clipboard {
   const bool& connectionLost_;
   int xfixesEventBase_ = -1;
 
-  unsigned long clipboard_, targets_, utf8String_, text_, incr_, timestamp_, manager_, saveTargets_,
-      dataProperty_, targetsProperty_, timeProperty_;
+  unsigned long selection_, targets_, utf8String_, text_, textPlainUtf8_, multiple_, atomPair_,
+      incr_, timestamp_, manager_, saveTargets_, dataProperty_, targetsProperty_, timeProperty_;
   std::size_t chunkSize_;
 
   bool owned_ = false;

@@ -371,4 +371,72 @@ TEST_F(CustomEditTest, TextFromTheProgram) {
   EXPECT_EQ(first_->Text(), "longer");
 }
 
+TEST_F(CustomEditTest, SelectedTextIsOfferedForMiddleClickPasteWhileItIsSelected) {
+  EXPECT_FALSE(display_.OwnsPrimary());
+  display_.MouseDown(backend::MouseButton::Left, At(first_, XOf(first_, ""), 10));
+  display_.MoveMouse(At(first_, XOf(first_, "exem"), 10));
+  app_.ProcessMessages();
+  EXPECT_EQ(display_.PrimaryText(), "exem");
+  display_.MoveMouse(At(first_, XOf(first_, "exemplo"), 10));
+  display_.MouseUp(backend::MouseButton::Left);
+  app_.ProcessMessages();
+  EXPECT_TRUE(display_.OwnsPrimary());
+  EXPECT_EQ(display_.PrimaryText(), "exemplo");
+  EXPECT_EQ(display_.ClipboardText(), std::nullopt);  // selecting is not copying
+
+  // Another field losing a selection it never offered leaves this one's alone.
+  second_->SetText("outro");
+  EXPECT_EQ(display_.PrimaryText(), "exemplo");
+  // Tabbing into the other field selects its text, which is offered instead.
+  Press(vk::kTab);
+  EXPECT_EQ(display_.PrimaryText(), "outro");
+  // Typing over it leaves nothing selected: nothing is offered.
+  Type("x");
+  EXPECT_FALSE(display_.OwnsPrimary());
+  EXPECT_EQ(display_.PrimaryText(), std::nullopt);
+
+  // Another program's selection replaces ours; selecting here again takes it back.
+  FocusWith(first_, 0, 2);
+  display_.SetExternalPrimary("deles");
+  FocusWith(first_, 0, 3);
+  EXPECT_TRUE(display_.OwnsPrimary());
+  EXPECT_EQ(display_.PrimaryText(), "exe");
+  delete first_;  // the selection goes with its field
+  EXPECT_FALSE(display_.OwnsPrimary());
+}
+
+TEST_F(CustomEditTest, MiddleClickPastesTheSelectionAtThePointer) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> primary;
+    bool readOnly;
+    std::string expectText;
+    int expectCaret;
+  } const cases[] = {
+      {"nothing selected anywhere", std::nullopt, false, "exemplo 1", 8},
+      {"another program's selection", "novo ", false, "exemplo novo 1", 13},
+      {"a read-only field", "novo ", true, "exemplo 1", 0},
+  };
+  for (const Case& c : cases) {
+    first_->SetText("exemplo 1");
+    first_->SetReadOnly(c.readOnly);
+    display_.SetClipboardText("área");
+    if (c.primary) display_.SetExternalPrimary(*c.primary);
+    form_->SetActiveControl(nullptr);
+    display_.Click(At(first_, XOf(first_, "exemplo "), 10), backend::MouseButton::Middle);
+    app_.ProcessMessages();
+    EXPECT_EQ(first_->Text(), c.expectText) << c.name;
+    EXPECT_EQ(first_->Caret(), c.expectCaret) << c.name;
+    EXPECT_EQ(first_->Focused(), !c.readOnly) << c.name;
+    EXPECT_EQ(first_->SelLength(), 0) << c.name;  // a click, not a focus by the keyboard
+    EXPECT_EQ(display_.ClipboardText(), "área") << c.name;
+  }
+  // The field's own selection pastes too, as a copy at the pointer.
+  first_->SetReadOnly(false);
+  FocusWith(first_, 0, 3);
+  display_.Click(At(first_, XOf(first_, "exemplo 1"), 10), backend::MouseButton::Middle);
+  app_.ProcessMessages();
+  EXPECT_EQ(first_->Text(), "exemplo 1exe");
+}
+
 }  // namespace

@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <iterator>
 #include <thread>
 
 #include "platform/backend/x11/X11Backend.h"
 #include "tests/platform/backend/x11/XvfbServer.h"
 
 // Last: its macros (None, Bool) would break the headers above.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 // The clipboard is reached through the back end, as the program reaches it; xclip is the other
@@ -69,12 +73,14 @@ TEST_F(X11ClipboardTest, CopiedTextPastesInEveryFormat) {
       {"UTF8_STRING", "Seleção €"},
       {"TEXT", "Seleção €"},
       {"STRING", "Sele\xE7\xE3o ?"},  // Latin-1 has no euro
+      {"text/plain;charset=utf-8", "Seleção €"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Paste(c.target), c.expected) << c.target;
   }
   std::string targets = Paste("TARGETS");
-  for (const char* name : {"TARGETS", "UTF8_STRING", "STRING", "TEXT"}) {
+  for (const char* name :
+       {"TARGETS", "MULTIPLE", "UTF8_STRING", "STRING", "TEXT", "text/plain;charset=utf-8"}) {
     EXPECT_NE(targets.find(name), std::string::npos) << targets;
   }
 }
@@ -135,6 +141,85 @@ TEST_F(X11ClipboardTest, AnOwnerThatNeverAnswersIsNotWaitedFor) {
       PumpUntil(*backend_, [](const Event& e) { return e.type == EventType::ClipboardChanged; }));
   EXPECT_EQ(backend_->ClipboardText(), std::nullopt);
   XCloseDisplay(silent);
+}
+
+// Several targets in one request: each pair of the list is answered on its own, and the
+// pairs that cannot be converted get None in place of their property.
+TEST_F(X11ClipboardTest, MultipleConvertsEachPairOnItsOwn) {
+  backend_->SetClipboardText("vários €");
+  Display* d = XOpenDisplay(server_.Display().c_str());
+  ASSERT_NE(d, nullptr);
+  const Window window = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+  const auto atom = [&](const char* name) { return XInternAtom(d, name, False); };
+  const Atom list = atom("LIST"), first = atom("FIRST"), second = atom("SECOND"),
+             third = atom("THIRD");
+  const Atom pairs[] = {atom("UTF8_STRING"), first, atom("image/png"), second,
+                        XA_STRING,           third, atom("MULTIPLE"),  list};
+  XChangeProperty(d, window, list, atom("ATOM_PAIR"), 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(pairs), std::size(pairs));
+  XConvertSelection(d, atom("CLIPBOARD"), atom("MULTIPLE"), list, window, CurrentTime);
+  XFlush(d);
+
+  XEvent reply{};
+  bool answered = false;
+  for (int i = 0; i < 100 && !answered; ++i) {
+    Event e;
+    while (backend_->NextEvent(e)) {
+    }
+    backend_->Wait(20);
+    answered = XCheckTypedWindowEvent(d, window, SelectionNotify, &reply);
+  }
+  ASSERT_TRUE(answered);
+  EXPECT_EQ(reply.xselection.property, list);
+  const auto read = [&](Atom property) {
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(d, window, property, 0, 1024, False, AnyPropertyType, &type, &format, &items,
+                       &after, &data);
+    std::string bytes;
+    if (data) {
+      bytes.assign(reinterpret_cast<const char*>(data), items * (format == 32 ? sizeof(long) : 1));
+      XFree(data);
+    }
+    return bytes;
+  };
+  EXPECT_EQ(read(first), "vários €");
+  EXPECT_EQ(read(third), "v\xE1rios ?");
+  EXPECT_EQ(read(second), "");
+  const std::string answer = read(list);
+  ASSERT_EQ(answer.size(), sizeof pairs);
+  const auto* answeredPairs = reinterpret_cast<const Atom*>(answer.data());
+  const Atom expected[] = {pairs[0], first, pairs[2], None, XA_STRING, third, pairs[6], None};
+  EXPECT_TRUE(std::equal(std::begin(expected), std::end(expected), answeredPairs));
+  XCloseDisplay(d);
+}
+
+// The text selected in a field is what other programs paste with a middle click, and what they
+// have selected is what a middle click pastes here.
+TEST_F(X11ClipboardTest, PrimarySelectionTravelsBothWays) {
+  const auto middlePaste = [&] {
+    return RunPumping(*backend_, {"xclip", "-selection", "primary", "-o"});
+  };
+  backend_->SetPrimaryText("selecionado");
+  EXPECT_EQ(middlePaste(), "selecionado");
+  backend_->SetPrimaryText("selecionado à mão");  // the selection grew
+  EXPECT_EQ(middlePaste(), "selecionado à mão");
+  EXPECT_EQ(Paste(), "") << "the clipboard is another selection";
+  backend_->SetPrimaryText({});
+  EXPECT_EQ(middlePaste(), "");
+
+  Stop(xclip_);
+  xclip_ = StartInBackground({"xclip", "-selection", "primary", "-i", "-quiet"}, "lá fora");
+  std::optional<std::string> text;
+  for (int i = 0; i < 100 && text != "lá fora"; ++i) {
+    text = backend_->PrimaryText();
+    if (text != "lá fora") usleep(20000);
+  }
+  EXPECT_EQ(text, "lá fora");
+  EXPECT_FALSE(backend_->ClipboardHasText());
 }
 
 // The least of a clipboard manager: asked to save, it reads the text from its owner.
