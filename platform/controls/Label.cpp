@@ -141,10 +141,6 @@ void TCustomLabel::Paint(gfx::Canvas& canvas) {
   }
 }
 
-void TCustomLabel::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
-  if (button == TMouseButton::mbLeft) FocusTarget();
-}
-
 bool TCustomLabel::DialogChar(char32_t ch, TShiftState shift) {
   if (!showAccelChar_ || !Enabled() || ch == 0 || gfx::AcceleratorOf(Caption()) != ch) return false;
   return FocusTarget();

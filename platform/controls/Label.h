@@ -11,7 +11,7 @@ enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 enum TTextLayout { tlTop, tlCenter, tlBottom };
 
 // Static text that takes no focus. Its caption's "&" letter is an accelerator that focuses
-// FocusControl, and so does a click on the label.
+// FocusControl; a click on the label does nothing.
 class TCustomLabel : public TControl {
   COMANDOS_CLASS(TCustomLabel, TControl)
  public:
@@ -34,7 +34,6 @@ class TCustomLabel : public TControl {
   void SetWordWrap(bool v);
 
   void Paint(gfx::Canvas& canvas) override;
-  void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
   bool DialogChar(char32_t ch, TShiftState shift) override;
   void Loaded() override;
 

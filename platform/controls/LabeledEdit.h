@@ -8,8 +8,8 @@ enum TLabelPosition { lpAbove, lpBelow, lpLeft, lpRight };
 class TLabeledEdit;
 
 // The caption label of a labelled field. It is part of the field (stored as its nested object,
-// "EditLabel.Caption"), lies on the field's parent where the field places it, and focuses the
-// field.
+// "EditLabel.Caption"), lies on the field's parent where the field places it, and its accelerator
+// focuses the field.
 class TBoundLabel : public TCustomLabel {
   COMANDOS_CLASS(TBoundLabel, TCustomLabel)
  public:

@@ -120,6 +120,26 @@ TEST_F(MainWindowTest, AClickPutsTheCaretWithoutSelectingAndTabbingInSelectsAll)
   });
 }
 
+TEST_F(MainWindowTest, AClickOnALabelFocusesNothingAndTakesTheFocusFromNothing) {
+  RunProgram({
+      Then([&] { Click(CentreOf(Form1->LabeledEdit1->EditLabel())); }),
+      Then([&] {
+        EXPECT_EQ(Form1->ActiveControl(), nullptr);
+        EXPECT_EQ(AvailableEditCommands(), Names{});
+        Press(vk::kTab);
+        Press(vk::kTab);
+      }),
+      Then([&] {
+        ASSERT_TRUE(Form1->LabeledEdit2->Focused());
+        Click(CentreOf(Form1->LabeledEdit1->EditLabel()));
+      }),
+      Then([&] {
+        EXPECT_TRUE(Form1->LabeledEdit2->Focused()) << "the field keeps the focus";
+        EXPECT_EQ(Form1->LabeledEdit2->SelText(), "exemplo 2");
+      }),
+  });
+}
+
 // Where a right click goes, and which menu it opens there.
 struct RightClickCase {
   const char* where;

@@ -45,12 +45,6 @@ TEST_F(CustomEditTest, AutoSelectWhenFocusComesByKeyboardOrContextMenuButNotByCl
        &CustomEditTest::first_, "exemplo 1"},
       {"label accelerator", [](CustomEditTest& t) { t.Press('N', kAlt); }, &CustomEditTest::first_,
        "exemplo 1"},
-      {"click on the label",
-       [](CustomEditTest& t) {
-         t.display_.Click(At(t.second_->EditLabel(), 2, 2));
-         t.app_.ProcessMessages();
-       },
-       &CustomEditTest::second_, "exemplo 2"},
   };
   for (const auto& c : cases) {
     form_->SetActiveControl(nullptr);
@@ -59,6 +53,7 @@ TEST_F(CustomEditTest, AutoSelectWhenFocusComesByKeyboardOrContextMenuButNotByCl
     EXPECT_TRUE(expected->Focused()) << c.how;
     EXPECT_EQ(expected->SelText(), c.expectSelected) << c.how;
   }
+  display_.AdvanceTime(1000);  // not a double click with the case's click
   ClickAt(second_, "exem");
   EXPECT_EQ(second_->Caret(), 4);
 }
