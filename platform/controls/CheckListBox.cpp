@@ -93,7 +93,6 @@ void TCheckListBox::DrawItem(gfx::Canvas& canvas, int index, gfx::Rect rect,
   DrawCheckBox(canvas, {box.left + kCheckMargin, box.top + (box.Height() - kCheckBoxSize) / 2},
                row.state, enabled, false);
   rect.left = box.right;
-  if (!row.enabled) state |= odDisabled;
   TCustomListBox::DrawItem(canvas, index, rect, state);
 }
 

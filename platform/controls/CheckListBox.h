@@ -8,8 +8,8 @@
 
 // A list box with a check box in front of each row. A click on a row's box, or Space on the
 // focused row, toggles it (unchecked, grayed when AllowGrayed, checked) and fires OnClickCheck;
-// a row whose ItemEnabled is off shows its box greyed and cannot be toggled by the user, though
-// it can still be selected. Changes the program makes fire nothing.
+// a row whose ItemEnabled is off shows its box greyed (its text as the other rows') and cannot
+// be toggled by the user, though it can still be selected. Changes the program makes fire nothing.
 class TCheckListBox : public TCustomListBox {
   COMANDOS_CLASS(TCheckListBox, TCustomListBox)
  public:

@@ -652,6 +652,19 @@ TEST_F(DialogFixture, ACheckListTogglesEnabledRowsByTheirBoxOrSpace) {
             Resolved(gfx::clBtnShadow));
   EXPECT_EQ(ScreenColor(At(bars_, box1.left + 2 + 2 + 1 + 2, boxTop + bars_->RowHeight() + 8)),
             Resolved(gfx::clWindowText));
+  // Only the box is greyed: unselected, the row's caption is drawn as the other rows'.
+  bars_->SetItemIndex(1);
+  Paint();
+  const gfx::Bitmap shot = display_.Screenshot();
+  const gfx::Rect text = bars_->ItemRect(0);
+  int inText = 0;
+  for (int y = text.top; y < text.bottom; ++y) {
+    for (int x = box0.right; x < text.right; ++x) {
+      const gfx::Point p = At(bars_, x, y);
+      inText += gfx::FromPixel(shot.At(p.x, p.y)) == Resolved(gfx::clWindowText);
+    }
+  }
+  EXPECT_GT(inText, 20);
   EXPECT_THROW(bars_->SetChecked(2, true), EListError);
 }
 
