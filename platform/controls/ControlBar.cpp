@@ -157,7 +157,6 @@ void TControlBar::LayOut() {
   }
 
   std::vector<int> heights;
-  bool changed = false;
   int top = 0;
   while (!rows.empty()) {
     std::vector<Band*> row = std::move(rows.front());
@@ -180,7 +179,6 @@ void TControlBar::LayOut() {
       height = std::max(height, FrameHeight(c));
       gfx::Rect bounds = gfx::Rect::FromXYWH(kBorder + x + kGrabWidth, kBorder + top + kFrameEdge,
                                              c->Width(), c->Height());
-      changed = changed || bounds != c->BoundsRect();
       b->assigned = bounds;
       c->SetBoundsRect(bounds);
     }
@@ -189,13 +187,19 @@ void TControlBar::LayOut() {
     top += height;
     if (!overflow.empty()) rows.push_front(std::move(overflow));
   }
-  if (heights != rowHeights_) changed = true;
   rowHeights_ = std::move(heights);
 
   if (autoSize_ && Height() != top + 2 * kBorder)
     SetBounds(Left(), Top(), Width(), top + 2 * kBorder);
-  // The frames drawn round the bands moved with them.
-  if (changed) Invalidate();
+  // The frames are drawn here, round the bands: where one moved, grew, shrank or went, both its
+  // old and its new place are painted again.
+  std::vector<gfx::Rect> frames;
+  for (TControl* c : ControlList())
+    if (const gfx::Rect frame = BandRect(c); !frame.IsEmpty()) frames.push_back(frame);
+  if (frames != frames_) {
+    frames_ = std::move(frames);
+    Invalidate();
+  }
 }
 
 void TControlBar::ChangeScale(int m, int d) {

@@ -137,5 +137,6 @@ class TControlBar : public TWinControl {
   bool autoDock_ = true;
   std::vector<Band> bands_;
   std::vector<int> rowHeights_;
+  std::vector<gfx::Rect> frames_;  // the bands' frames as last laid out, in child order
   std::optional<Drag> drag_;
 };

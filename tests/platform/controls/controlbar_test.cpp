@@ -330,6 +330,30 @@ TEST_F(ControlBarTest, BandsPushedAsideComeBackWhenTheDraggedOneFloats) {
   EXPECT_EQ(bar_->BandRect(toolBar_).left, 2);
 }
 
+// What the main window shows is what painting all of it again would show: nothing of a
+// band's old place is left behind.
+TEST_F(ControlBarTest, EveryMoveFloatAndDockRepaintsThePlaceTheBandLeft) {
+  const auto upToDate = [this] {
+    const gfx::Bitmap shown = display_.WindowImage(form_->Handle());
+    form_->Invalidate();
+    Settle();
+    return shown == display_.WindowImage(form_->Handle());
+  };
+  toolBar_->SetWidth(150);
+  Settle();
+  ASSERT_TRUE(upToDate());
+  DragBy(toolBar_, {300, -26});  // into the first row, beside the menu bar
+  ASSERT_EQ(bar_->RowOf(toolBar_), 0);
+  EXPECT_TRUE(upToDate()) << "moved";
+  DragBy(menuBar_, {10, 3}, true);  // floated with Ctrl from the first row
+  ASSERT_TRUE(TControlBar::IsFloating(menuBar_));
+  EXPECT_TRUE(upToDate()) << "floated";
+  TFloatingBarWindow* window = TControlBar::FloatingWindowOf(menuBar_);
+  Drag(window->ClientToScreen({20, 8}), {At(40, 60), At(40, 12)});
+  ASSERT_FALSE(TControlBar::IsFloating(menuBar_));
+  EXPECT_TRUE(upToDate()) << "docked";
+}
+
 TEST_F(ControlBarTest, ABandStaysDockedUntilItIsFarEnoughOut) {
   // 22 pixels below the rows is not yet more than the bar's height out.
   DragBy(toolBar_, {0, 22 + 26});
