@@ -90,6 +90,11 @@ class Backend {
   // The primary screen.
   virtual gfx::Size ScreenSize() const = 0;
   virtual int Dpi() const = 0;  // 96 unless the desktop says otherwise
+  // The part of the screen that windows may take, without the desktop's panels.
+  virtual gfx::Rect WorkArea() const {
+    const gfx::Size size = ScreenSize();
+    return {0, 0, size.width, size.height};
+  }
   // Whether the desktop underlines access keys always (true) or only while Alt is held.
   virtual bool UnderlineAccessKeys() const { return false; }
 

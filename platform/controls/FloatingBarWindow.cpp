@@ -63,6 +63,17 @@ void TFloatingBarWindow::ContinueDrag(gfx::Point screenPoint) {
   SetMouseCapture(true);
 }
 
+void TFloatingBarWindow::SetBounds(int left, int top, int width, int height) {
+  if (Application) {
+    const gfx::Rect area = Application->Backend().WorkArea();
+    // The caption's extent, from the window's top-left; wider than the area, its left end shows.
+    const int captionWidth = std::max(0, width - 2 * kFrame);
+    left = std::max(area.left - kFrame, std::min(left, area.right - kFrame - captionWidth));
+    top = std::max(area.top - kFrame, std::min(top, area.bottom - kFrame - kCaptionHeight));
+  }
+  TCustomForm::SetBounds(left, top, width, height);
+}
+
 gfx::Rect TFloatingBarWindow::CaptionRect() const {
   return {kFrame, kFrame, std::max(kFrame, Width() - kFrame), kFrame + kCaptionHeight - 1};
 }

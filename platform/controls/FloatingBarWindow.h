@@ -36,6 +36,10 @@ class TFloatingBarWindow : public TCustomForm {
   gfx::Rect CloseBoxRect() const;
   gfx::Point BarOrigin() const { return {kFrame, kFrame + kCaptionHeight}; }
 
+  // Wherever it is put, the window keeps its caption, by which it is moved and docked, on the
+  // screen's work area.
+  void SetBounds(int left, int top, int width, int height) override;
+
   void Paint(gfx::Canvas& canvas) override;
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
   void MouseMove(TShiftState shift, int x, int y) override;

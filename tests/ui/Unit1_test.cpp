@@ -7,6 +7,7 @@
 #include "layout/ActionMainMenuBar.h"
 #include "layout/ActionToolBar.h"
 #include "platform/controls/ControlBar.h"
+#include "platform/controls/FloatingBarWindow.h"
 #include "platform/controls/MenuWindow.h"
 #include "platform/controls/PopupMenu.h"
 #include "tests/ui/ProgramFixture.h"
@@ -236,6 +237,53 @@ TEST_F(MainWindowTest, TheBarAreaMenuOpensTheCustomizationDialog) {
   // Closed with the dialog open: the layout is written as it is outside customizing.
   EXPECT_EQ(LayoutText().find("State ="), std::string::npos) << LayoutText();
 }
+
+// The menu bar floated with Ctrl from its place in the first row, on a desktop whose panel
+// takes the top of the screen and on one without.
+class CtrlFloatTest : public MainWindowTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(CtrlFloatTest, TheWindowHasItsCaptionOnTheWorkAreaAndTheBarAreaIsPaintedAgain) {
+  const gfx::Rect area{0, GetParam(), 1280, 1024};
+  display_.SetWorkArea(area);
+  TFloatingBarWindow* window = nullptr;
+  gfx::Bitmap shown;
+  RunProgram({
+      Then([&] {
+        const gfx::Point handle = BandPoint(Form1->ActionMainMenuBar1, 4);
+        display_.KeyDown(vk::kControl);
+        display_.MouseDown(MouseButton::Left, handle);
+        display_.MoveMouse(handle + gfx::Point{10, 3});
+      }),
+      Then([&] {
+        display_.MouseUp(MouseButton::Left);
+        display_.KeyUp(vk::kControl);
+      }),
+      Then([&] {
+        window = TControlBar::FloatingWindowOf(Form1->ActionMainMenuBar1);
+        ASSERT_NE(window, nullptr);
+        const gfx::Rect caption = window->CaptionRect().Offset(window->Left(), window->Top());
+        EXPECT_EQ(caption.Intersect(area), caption) << "caption at y " << caption.top;
+        EXPECT_EQ(Form1->ControlBar->Height(), 30);
+        shown = display_.WindowImage(Form1->Handle());
+        Form1->Invalidate();
+      }),
+      Then([&] {
+        EXPECT_TRUE(display_.WindowImage(Form1->Handle()) == shown)
+            << "the old grab handle and edge are gone";
+        // Dragged up by its caption it stays on the work area too.
+        const gfx::Point caption = window->ClientToScreen({20, 8});
+        display_.MouseDown(MouseButton::Left, caption);
+        display_.MoveMouse(caption + gfx::Point{0, 400});
+        display_.MoveMouse({caption.x, 0});
+      }),
+      Then([&] {
+        display_.MouseUp(MouseButton::Left);
+        EXPECT_GE(window->Top() + TFloatingBarWindow::kFrame, area.top);
+      }),
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Panels, CtrlFloatTest, ::testing::Values(0, 24));
 
 TEST_F(MainWindowTest, TheScreenShowsTheBarAreaOverTheGrayWorkAreaWithTheLabels) {
   RunProgram({Then([&] {

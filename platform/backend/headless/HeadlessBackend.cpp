@@ -293,6 +293,11 @@ void HeadlessBackend::SetScreenSize(gfx::Size size) {
   Settle(before);
 }
 
+gfx::Rect HeadlessBackend::WorkArea() const {
+  const gfx::Rect screen{0, 0, screen_.width, screen_.height};
+  return workArea_ ? workArea_->Intersect(screen) : screen;
+}
+
 void HeadlessBackend::PostSettingsChanged() {
   Post(MakeEvent(EventType::SettingsChanged, kNoWindow));
 }

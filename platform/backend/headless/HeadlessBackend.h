@@ -45,6 +45,7 @@ class HeadlessBackend : public Backend {
   // Backend
   gfx::Size ScreenSize() const override { return screen_; }
   int Dpi() const override { return dpi_; }
+  gfx::Rect WorkArea() const override;
   bool UnderlineAccessKeys() const override { return underlineAccessKeys_; }
   WindowId CreateWindow(const WindowParams& params) override;
   void DestroyWindow(WindowId w) override;
@@ -80,6 +81,8 @@ class HeadlessBackend : public Backend {
   // a new screen size.
   void SetScreenSize(gfx::Size size);
   void SetDpi(int dpi) { dpi_ = dpi; }
+  // A panel of the desktop takes the rest of the screen; the whole screen when never set.
+  void SetWorkArea(gfx::Rect area) { workArea_ = area; }
   void SetUnderlineAccessKeys(bool always) { underlineAccessKeys_ = always; }
   void PostSettingsChanged();
   void PostQuit();  // the session ends
@@ -181,6 +184,7 @@ class HeadlessBackend : public Backend {
 
   gfx::Size screen_ = kDefaultScreenSize;
   int dpi_ = 96;
+  std::optional<gfx::Rect> workArea_;
   bool underlineAccessKeys_ = false;
   WindowId nextId_ = 1;
   std::map<WindowId, Window> windows_;

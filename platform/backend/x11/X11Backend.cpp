@@ -26,6 +26,7 @@ constexpr backend::EventType kExposeEvent = backend::EventType::Expose;
 #include <cstring>
 #include <deque>
 #include <map>
+#include <optional>
 #include <unordered_map>
 
 #include "platform/backend/VirtualKeys.h"
@@ -204,6 +205,7 @@ struct X11Backend::Impl {
   bool ewmh = false;     // and it follows the extended hints
   unsigned altMask = Mod1Mask;
   gfx::Size screenSize;
+  std::optional<gfx::Rect> workArea;  // the manager's, when it says
   int dpi = 96;
   Time lastTime = CurrentTime;
   XIM im = nullptr;
@@ -229,7 +231,7 @@ struct X11Backend::Impl {
   Atom wmProtocols, wmDeleteWindow, wmState, netWmPing, netWmName, netWmIconName, utf8String,
       netWmState, netMaxVert, netMaxHorz, netAbove, netSkipTaskbar, netSkipPager, netWmWindowType,
       netTypeNormal, netTypeDialog, netTypeUtility, netTypeDropdownMenu, netTypeTooltip,
-      motifWmHints, netWmIcon, netActiveWindow, netSupportingWmCheck, resourceManager;
+      motifWmHints, netWmIcon, netActiveWindow, netSupportingWmCheck, netWorkArea, resourceManager;
 };
 
 X11Backend::Impl::Impl(const std::string& displayName) {
@@ -293,6 +295,7 @@ X11Backend::Impl::Impl(const std::string& displayName) {
                          "_NET_WM_ICON",
                          "_NET_ACTIVE_WINDOW",
                          "_NET_SUPPORTING_WM_CHECK",
+                         "_NET_WORKAREA",
                          "RESOURCE_MANAGER"};
   Atom* targets[] = {&wmProtocols,
                      &wmDeleteWindow,
@@ -317,6 +320,7 @@ X11Backend::Impl::Impl(const std::string& displayName) {
                      &netWmIcon,
                      &netActiveWindow,
                      &netSupportingWmCheck,
+                     &netWorkArea,
                      &resourceManager};
   static_assert(std::size(names) == std::size(targets));
   Atom atoms[std::size(names)];
@@ -477,6 +481,7 @@ void X11Backend::Impl::RefreshManager() {
   managed = XGetWindowAttributes(display, root, &attributes) &&
             (attributes.all_event_masks & SubstructureRedirectMask) != 0;
   ewmh = false;
+  workArea.reset();
   if (!managed) return;
   Atom type = None;
   int format = 0;
@@ -487,6 +492,22 @@ void X11Backend::Impl::RefreshManager() {
                          &format, &items, &after, &data) == Success &&
       data) {
     ewmh = type == XA_WINDOW && items == 1;
+    XFree(data);
+  }
+  if (!ewmh) return;
+  // The first desktop's area: x, y, width, height. Anything else another client put there is
+  // no work area, and one off the screen is kept to it.
+  data = nullptr;
+  if (XGetWindowProperty(display, root, netWorkArea, 0, 4, False, XA_CARDINAL, &type, &format,
+                         &items, &after, &data) == Success &&
+      data) {
+    if (type == XA_CARDINAL && format == 32 && items == 4) {
+      const long* v = reinterpret_cast<const long*>(data);
+      const auto part = [&](int i) { return static_cast<int>(std::clamp(v[i], 0L, 1L << 16)); };
+      const gfx::Rect area = gfx::Rect::FromXYWH(part(0), part(1), part(2), part(3))
+                                 .Intersect({0, 0, screenSize.width, screenSize.height});
+      if (!area.IsEmpty()) workArea = area;
+    }
     XFree(data);
   }
 }
@@ -1010,6 +1031,11 @@ gfx::Size X11Backend::ScreenSize() const {
 
 int X11Backend::Dpi() const {
   return impl_->dpi;
+}
+
+gfx::Rect X11Backend::WorkArea() const {
+  const gfx::Size size = impl_->screenSize;
+  return impl_->workArea.value_or(gfx::Rect{0, 0, size.width, size.height});
 }
 
 WindowId X11Backend::CreateWindow(const WindowParams& params) {

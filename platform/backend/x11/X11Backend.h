@@ -30,6 +30,7 @@ class X11Backend : public Backend {
 
   gfx::Size ScreenSize() const override;
   int Dpi() const override;
+  gfx::Rect WorkArea() const override;
 
   WindowId CreateWindow(const WindowParams& params) override;
   void DestroyWindow(WindowId w) override;
