@@ -183,12 +183,15 @@ void TApplication::Post(std::function<void()> fn) {
 }
 
 void TApplication::Enqueue(std::unique_ptr<Message> m) {
-  // Events the back end holds were queued before this: take them first to keep the order.
+  // Events the back end holds were queued before this: take them first to keep the order. A
+  // lost display answers Quit for ever, so nothing comes after one.
   backend::Event e;
   while (backend_.NextEvent(e)) {
+    const bool quit = e.type == backend::EventType::Quit;
     auto event = std::make_unique<Message>();
     event->event = std::move(e);
     queue_.push_back(std::move(event));
+    if (quit) break;
   }
   queue_.push_back(std::move(m));
 }
@@ -201,6 +204,7 @@ void TApplication::RequestSessionEnd() {
 bool TApplication::ProcessMessage() {
   if (sessionEnding_.exchange(false)) {
     terminated_ = true;
+    ++quitsTaken_;
     return true;
   }
   std::unique_ptr<Message> m;
@@ -216,6 +220,7 @@ bool TApplication::ProcessMessage() {
   if (m->kind == Message::Kind::Quit ||
       (m->kind == Message::Kind::Event && m->event.type == backend::EventType::Quit)) {
     terminated_ = true;
+    ++quitsTaken_;
     return true;
   }
   try {

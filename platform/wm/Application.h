@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <deque>
 #include <exception>
 #include <functional>
@@ -168,6 +169,9 @@ class TApplication : public TComponent {
   TCustomForm* mainForm_ = nullptr;
   int startupShowCommand_ = SW_SHOWMAXIMIZED;
   bool terminated_ = false;
+  // Quit requests, session ends and display losses taken from the queue: a modal loop that
+  // takes one ends, even during shutdown, when a lost display would answer nothing else.
+  std::uint64_t quitsTaken_ = 0;
   std::atomic<bool> sessionEnding_{false};
   std::deque<std::unique_ptr<Message>> queue_;  // posted work and events taken ahead of it
   std::vector<TCustomForm*> forms_;

@@ -301,7 +301,7 @@ TModalResult TCustomForm::ShowModal() {
   if (!Application) throw EInvalidOperation("A window needs the application object");
   TApplication& app = *Application;
   TCustomForm* previous = app.ActiveForm();
-  const bool terminatedBefore = app.Terminated();
+  const std::uint64_t quitsBefore = app.quitsTaken_;
   std::vector<TCustomForm*> disabled = app.DisableTaskWindows(this);
   modal_ = true;
   modalResult_ = mrNone;
@@ -317,8 +317,9 @@ TModalResult TCustomForm::ShowModal() {
     while (modalResult_ == mrNone) {
       app.HandleMessage();
       // A quit request taken while the box is up ends it; one that came before (a box shown
-      // during shutdown) does not.
-      if (app.Terminated() && !terminatedBefore) {
+      // during shutdown) does not, unless another comes: the display is gone, or the session
+      // ends again.
+      if (app.quitsTaken_ != quitsBefore) {
         modalResult_ = mrCancel;
         break;
       }

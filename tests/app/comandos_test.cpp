@@ -146,12 +146,35 @@ TEST_F(ComandosTest, TheSessionEndingByASignalWritesTheLayoutFileToo) {
   }
 }
 
-TEST_F(ComandosTest, LosingTheXServerEndsItLikeTheSessionEnding) {
-  Start();
-  ASSERT_NE(WaitForWindow(), 0u);
-  server_->Kill();
-  EXPECT_EQ(WaitForExit(), 0);
-  EXPECT_TRUE(LayoutFileChecks());
+TEST_F(ComandosTest, LosingTheXServerEndsItLikeTheSessionEndingWhateverGoesOn) {
+  // What the user is doing when the server goes, as xdotool's commands, and whether it shows a
+  // window (a menu); the toolbar's band starts at the left of the bar area's second row.
+  struct Case {
+    const char* what;
+    const char* doing;
+    bool showsWindow;
+  };
+  const Case cases[] = {
+      {"nothing", "", false},
+      {"an open menu", "key alt+a", true},
+      {"the bar area's context menu", "mousemove 1200 12 click 3", true},
+      {"a band dragged", "mousemove 4 41 mousedown 1 mousemove 40 80 sleep 0.1 mousemove 80 120",
+       false},
+  };
+  for (const auto& [what, doing, showsWindow] : cases) {
+    if (!server_->Running()) server_ = std::make_unique<backend::XvfbServer>();
+    fs::remove(LayoutFile());
+    Start();
+    ASSERT_NE(WaitForWindow(), 0u) << what;
+    const std::size_t shown = server_->StackingOrder().size();
+    if (*doing) Status(std::string("xdotool ") + doing);
+    if (showsWindow) {
+      EXPECT_TRUE(Eventually([&] { return server_->StackingOrder().size() > shown; })) << what;
+    }
+    server_->Kill();
+    EXPECT_EQ(WaitForExit(), 0) << what;
+    EXPECT_TRUE(LayoutFileChecks()) << what;
+  }
 }
 
 TEST_F(ComandosTest, WithoutADisplayItSaysSoInOneLineAndExitsWithOne) {

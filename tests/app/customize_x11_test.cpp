@@ -1,6 +1,7 @@
 // The customization dialog of the program itself on a private X server: opened from the bar
 // area's context menu, a command dragged out of it onto the toolbar with the mouse, and the
 // layout file written at the end holding the new button.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@ namespace {
 using namespace apptest;
 
 const char* const kDialog = "--name '^Customize$'";
+// The first half of the toolbar's first button, in the bar area's second row.
+constexpr gfx::Point kToolbarStart{20, 41};
 
 // The value of the property name among properties; nullptr when there is none.
 const stream::Value* Find(const std::vector<stream::Property>& properties,
@@ -43,47 +46,65 @@ std::vector<std::string> ToolbarCommands(const std::string& file) {
   return commands;
 }
 
-using CustomizeX11Test = ProgramTest;
-
-TEST_F(CustomizeX11Test, ACommandDraggedOntoTheToolbarIsInTheLayoutFile) {
-  Start();
-  const unsigned long window = WaitForWindow();
-  ASSERT_NE(window, 0u);
-  // The bar area's context menu, right of the menu bar; its only item by its accelerator.
-  const std::size_t shown = server_->StackingOrder().size();
-  Status("xdotool mousemove 1200 12 click 3");
-  ASSERT_TRUE(Eventually([&] { return server_->StackingOrder().size() > shown; }));
-  Keys("c");
-  const unsigned long dialog = WaitForWindow(kDialog);
-  ASSERT_NE(dialog, 0u);
+class CustomizeX11Test : public ProgramTest {
+ protected:
+  // Opens the dialog from the bar area's context menu, right of the menu bar, by the menu's only
+  // item; returns the dialog's window.
+  unsigned long OpenDialog() {
+    const std::size_t shown = server_->StackingOrder().size();
+    Status("xdotool mousemove 1200 12 click 3");
+    if (!Eventually([&] { return server_->StackingOrder().size() > shown; })) return 0;
+    Keys("c");
+    return WaitForWindow(kDialog);
+  }
 
   // The dialog opens on "Actions" with the first command of "&Janela", "&Fechar" of the
   // windows, selected: its row is found by the selection colour, in the command list's column.
-  const gfx::Rect frame = server_->Geometry(dialog);
-  const gfx::Pixel selection =
-      gfx::ToPixel(gfx::ColorScheme::Current().Resolve(gfx::clHighlight)) & 0xFFFFFF;
-  constexpr int kListX = 250;
-  int rowTop = -1, rowBottom = -1;
-  ASSERT_TRUE(Eventually([&] {
-    rowTop = rowBottom = -1;
-    for (int y = 20; y < frame.Height() / 2; ++y)
-      if (server_->PixelAt(dialog, kListX, y) == selection) {
-        if (rowTop < 0) rowTop = y;
-        rowBottom = y;
-      }
-    return rowTop >= 0 && rowBottom - rowTop > 8;
-  })) << "no selected command row";
-  const int fromX = frame.left + kListX;
-  const int fromY = frame.top + (rowTop + rowBottom) / 2;
+  // Returns its middle in screen coordinates, or nothing when no row shows selected.
+  std::optional<gfx::Point> SelectedCommand(unsigned long dialog) {
+    const gfx::Rect frame = server_->Geometry(dialog);
+    const gfx::Pixel selection =
+        gfx::ToPixel(gfx::ColorScheme::Current().Resolve(gfx::clHighlight)) & 0xFFFFFF;
+    constexpr int kListX = 250;
+    int rowTop = -1, rowBottom = -1;
+    const bool found = Eventually([&] {
+      rowTop = rowBottom = -1;
+      for (int y = 20; y < frame.Height() / 2; ++y)
+        if (server_->PixelAt(dialog, kListX, y) == selection) {
+          if (rowTop < 0) rowTop = y;
+          rowBottom = y;
+        }
+      return rowTop >= 0 && rowBottom - rowTop > 8;
+    });
+    if (!found) return {};
+    return gfx::Point{frame.left + kListX, frame.top + (rowTop + rowBottom) / 2};
+  }
 
-  // Dragged in steps onto the first half of the toolbar's first button, in the bar area's second
-  // row.
-  Status("xdotool mousemove " + std::to_string(fromX) + " " + std::to_string(fromY) +
-         " mousedown 1");
-  const int toX = 20, toY = 41;
-  for (int step = 1; step <= 10; ++step)
-    Status("xdotool mousemove " + std::to_string(fromX + (toX - fromX) * step / 10) + " " +
-           std::to_string(fromY + (toY - fromY) * step / 10) + " sleep 0.03");
+  // Starts the program and opens the dialog; returns the selected command's row.
+  std::optional<gfx::Point> StartWithTheDialogOpen() {
+    Start();
+    if (WaitForWindow() == 0) return {};
+    const unsigned long dialog = OpenDialog();
+    if (dialog == 0) return {};
+    return SelectedCommand(dialog);
+  }
+
+  // Presses on from and moves in steps towards to, the button held.
+  static void DragTowards(gfx::Point from, gfx::Point to) {
+    Status("xdotool mousemove " + std::to_string(from.x) + " " + std::to_string(from.y) +
+           " mousedown 1");
+    for (int step = 1; step <= 10; ++step)
+      Status("xdotool mousemove " + std::to_string(from.x + (to.x - from.x) * step / 10) + " " +
+             std::to_string(from.y + (to.y - from.y) * step / 10) + " sleep 0.03");
+  }
+};
+
+TEST_F(CustomizeX11Test, ACommandDraggedOntoTheToolbarIsInTheLayoutFile) {
+  const std::optional<gfx::Point> from = StartWithTheDialogOpen();
+  ASSERT_TRUE(from) << "no dialog, or no selected command row in it";
+
+  // Dragged onto the first half of the toolbar's first button, in the bar area's second row.
+  DragTowards(*from, kToolbarStart);
   Status("xdotool mouseup 1");
 
   // Esc closes the dialog; with it closed the commands run again, and "&Fechar" ends the
@@ -97,6 +118,16 @@ TEST_F(CustomizeX11Test, ACommandDraggedOntoTheToolbarIsInTheLayoutFile) {
             (std::vector<std::string>{"Form1.WindowClose1", "Form1.EditDelete1", "Form1.EditUndo1",
                                       "Form1.EditSelectAll1", "Form1.EditPaste1", "Form1.EditCopy1",
                                       "Form1.EditCut1"}));
+}
+
+TEST_F(CustomizeX11Test, TheXServerEndingDuringACommandDragEndsItWritingTheLayoutFile) {
+  const std::optional<gfx::Point> from = StartWithTheDialogOpen();
+  ASSERT_TRUE(from) << "no dialog, or no selected command row in it";
+  DragTowards(*from, kToolbarStart);
+  server_->Kill();
+  ASSERT_EQ(WaitForExit(), 0);
+  // The layout as it was: the drag never dropped.
+  EXPECT_EQ(ToolbarCommands(ReadFile(LayoutFile())).size(), 6u);
 }
 
 }  // namespace

@@ -1,12 +1,17 @@
 #include <string>
 #include <vector>
 
+#include "customize/CustomizeDlg.h"
+#include "customize/CustomizeDrag.h"
+#include "customize/CustomizeFrm.h"
 #include "layout/ActionMainMenuBar.h"
 #include "layout/ActionPopupMenu.h"
 #include "layout/ActionToolBar.h"
 #include "layout/MenuSession.h"
 #include "platform/controls/ControlBar.h"
 #include "platform/controls/FloatingBarWindow.h"
+#include "platform/controls/ListBox.h"
+#include "platform/controls/PopupMenu.h"
 #include "tests/ui/ProgramFixture.h"
 #include "ui/Unit1.h"
 
@@ -61,6 +66,91 @@ INSTANTIATE_TEST_SUITE_P(
                   [](ProgramTest&, backend::HeadlessBackend& d) { d.TaskbarClose(); }},
         CloseCase{"SessionEnd", [](ProgramTest&, backend::HeadlessBackend& d) { d.PostQuit(); }}),
     [](const ::testing::TestParamInfo<CloseCase>& info) { return info.param.name; });
+
+// What may be going on when the display goes; each named by what the test brings about.
+class LostDisplayTest : public LifecycleTest, public ::testing::WithParamInterface<const char*> {
+ protected:
+  static gfx::Point BandGrab(TControl* bar) {
+    const gfx::Rect band = Form1->ControlBar->BandRect(bar);
+    return ScreenOf(Form1->ControlBar, {band.left + 4, band.top + band.Height() / 2});
+  }
+  std::vector<Step> OpenDialog() {
+    return {
+        Then([&] { Click(BandGrab(Form1->ActionMainMenuBar1), backend::MouseButton::Right); }),
+        Then([&] { Press('C'); }),
+        When([] { return Form1->CustomizeDlg1->CustomizeForm() != nullptr; }),
+    };
+  }
+  std::vector<Step> StepsTo(const std::string& what) {
+    if (what == "AnOpenMenu")
+      return {Then([&] { Press('A', backend::kAlt); }), When([] {
+                return TMenuSession::Active() && TMenuSession::Current().MenuCount() == 1;
+              })};
+    if (what == "TheBarAreaContextMenu")
+      return {Then([&] { Click(BandGrab(Form1->ActionToolBar1), backend::MouseButton::Right); }),
+              When([] { return TPopupMenu::IsTracking(); })};
+    if (what == "ABandDragged")
+      return {Then([&] {
+                const gfx::Point grab = BandGrab(Form1->ActionToolBar1);
+                display_.MouseDown(backend::MouseButton::Left, grab);
+                display_.MoveMouse(grab + gfx::Point{60, 40});
+              }),
+              When([] { return Application->CaptureControl() == Form1->ControlBar; })};
+    if (what == "AnErrorBox")
+      return {
+          Then([&] {
+            // The menu bar's band floated; its close box says it may not be hidden.
+            const gfx::Point grab = BandGrab(Form1->ActionMainMenuBar1);
+            display_.MouseDown(backend::MouseButton::Left, grab);
+            for (int dy = 20; dy <= 400; dy += 20) display_.MoveMouse(grab + gfx::Point{100, dy});
+            display_.MouseUp(backend::MouseButton::Left);
+          }),
+          When(
+              [] { return TControlBar::FloatingWindowOf(Form1->ActionMainMenuBar1) != nullptr; },
+              [&] {
+                TFloatingBarWindow* floating =
+                    TControlBar::FloatingWindowOf(Form1->ActionMainMenuBar1);
+                const gfx::Rect box = floating->CloseBoxRect();
+                Click(ScreenOf(floating, {box.left + box.Width() / 2, box.top + box.Height() / 2}));
+              }),
+          When([] { return Application->TopModalForm() != nullptr; })};
+    if (what == "TheCustomizationDialog") return OpenDialog();
+    if (what == "ACommandDraggedOutOfTheDialog") {
+      std::vector<Step> steps = OpenDialog();
+      steps.push_back(Then([&] {
+        auto* list = dynamic_cast<TListBox*>(
+            Form1->CustomizeDlg1->CustomizeForm()->FindComponent("ActionsList"));
+        const gfx::Rect row = list->ItemRect(0);
+        const gfx::Point from = ScreenOf(list, {row.left + 30, (row.top + row.bottom) / 2});
+        display_.MouseDown(backend::MouseButton::Left, from);
+        display_.MoveMouse(from + gfx::Point{10, 10});
+        display_.MoveMouse(ScreenOf(Form1->ActionToolBar1, {4, 4}));
+      }));
+      steps.push_back(When([] { return TCustomizeDrag::Active() != nullptr; }));
+      return steps;
+    }
+    ADD_FAILURE() << "nothing brings about " << what;
+    return {};
+  }
+};
+
+TEST_P(LostDisplayTest, EndsTheProgramWritingTheLayoutFileOnceAfterTheWindowsAreHidden) {
+  std::vector<Step> steps = StepsTo(GetParam());
+  steps.push_back(Then([&] { display_.LoseDisplay(); }));
+  EXPECT_EQ(RunProgram(std::move(steps)), 0);
+  EXPECT_FALSE(closedByFixture_);
+  EXPECT_EQ(writesBeforeShutdown_, 0);
+  EXPECT_EQ(writesAtShutdown_, 1);
+  EXPECT_NE(LayoutText().find("ActionBars.SessionCount = 1"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(While, LostDisplayTest,
+                         ::testing::Values("AnOpenMenu", "TheBarAreaContextMenu", "ABandDragged",
+                                           "AnErrorBox", "TheCustomizationDialog",
+                                           "ACommandDraggedOutOfTheDialog"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param);
+                         });
 
 TEST_F(LifecycleTest, EachStartCountsOneMoreSessionAndKeepsTheUsageOfTheMenus) {
   ASSERT_EQ(RunProgram({}), 0);

@@ -250,14 +250,17 @@ void HeadlessBackend::UngrabPointer() {
 }
 
 bool HeadlessBackend::NextEvent(Event& e) {
-  if (events_.empty()) return false;
+  if (events_.empty()) {
+    if (displayLost_) e = MakeEvent(EventType::Quit, kNoWindow);
+    return displayLost_;
+  }
   e = std::move(events_.front());
   events_.pop_front();
   return true;
 }
 
 void HeadlessBackend::Wait(int timeoutMs) {
-  if (woken_.exchange(false, std::memory_order_relaxed) || !events_.empty()) return;
+  if (woken_.exchange(false, std::memory_order_relaxed) || !events_.empty() || displayLost_) return;
   if (timeoutMs < 0)
     ++idleWaits_;
   else

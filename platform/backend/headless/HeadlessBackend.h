@@ -86,6 +86,9 @@ class HeadlessBackend : public Backend {
   void SetUnderlineAccessKeys(bool always) { underlineAccessKeys_ = always; }
   void PostSettingsChanged();
   void PostQuit();  // the session ends
+  // The display connection is gone: from now on every NextEvent answers Quit, as the X back end
+  // does, so that nested loops end too.
+  void LoseDisplay() { displayLost_ = true; }
 
   // The clock.
   void AdvanceTime(std::uint64_t ms) { nowMs_ += ms; }
@@ -201,6 +204,7 @@ class HeadlessBackend : public Backend {
   std::deque<Event> events_;
   std::uint64_t nowMs_ = kStartTimeMs;
   std::atomic<bool> woken_{false};
+  bool displayLost_ = false;
   int idleWaits_ = 0;
   std::optional<std::string> clipboard_;
   bool clipboardOwned_ = false;

@@ -7,6 +7,7 @@
 #include "WmFixture.h"
 #include "platform/backend/VirtualKeys.h"
 #include "platform/core/Exception.h"
+#include "platform/wm/MessageBox.h"
 
 namespace {
 
@@ -177,6 +178,36 @@ TEST_F(ApplicationTest, SessionEndRunsTheOrdinaryShutdown) {
     EXPECT_EQ(app->Run(), 0);
     EXPECT_EQ(hooks, 1) << (bySignal ? "SIGTERM" : "lost display");
   }
+}
+
+TEST_F(ApplicationTest, WithTheDisplayGoneTheShutdownEndsWhateverItShowsOrPosts) {
+  TestForm* form = nullptr;
+  app->CreateForm(form);
+  std::vector<std::string> events;
+  app->AddShutdownHook([&] {
+    // A form released while the windows are hidden posts its freeing; a box waits for an
+    // answer that no display will give.
+    (new TestForm(app.get()))->Release();
+    MessageBox("Unable to save settings", "Comandos", mtCustom, mbOK);
+    events.push_back("box closed");
+  });
+  app->AddShutdownHook([&] { events.push_back("next hook"); });
+  AtIdle([&] { backend.LoseDisplay(); });
+  EXPECT_EQ(app->Run(), 0);
+  EXPECT_EQ(events, (std::vector<std::string>{"box closed", "next hook"}));
+}
+
+TEST_F(ApplicationTest, ABoxShownAtShutdownAfterTheSessionEndedStillWaitsForItsAnswer) {
+  TestForm* form = nullptr;
+  app->CreateForm(form);
+  TModalResult answer = mrNone;
+  app->AddShutdownHook([&] {
+    AtIdle([&] { backend.PressKey(vk::kReturn); });
+    answer = MessageBox("Unable to save settings", "Comandos", mtCustom, mbOK);
+  });
+  AtIdle([&] { backend.PostQuit(); });
+  EXPECT_EQ(app->Run(), 0);
+  EXPECT_EQ(answer, mrOk);
 }
 
 struct StartCase {
