@@ -81,8 +81,9 @@ struct TApplication::Message {
   std::function<void()> posted;
 };
 
-// SIGTERM and SIGHUP are how this system says the session ends: while the loop runs they end
-// it, and the ordinary shutdown follows. The previous handlers come back afterwards.
+// SIGTERM, SIGHUP and SIGINT (Ctrl+C in the launching terminal) are how this system says the
+// session ends: while the loop runs they end it, and the ordinary shutdown follows. The previous
+// handlers come back afterwards.
 class TApplication::SessionSignals {
  public:
   explicit SessionSignals(TApplication& app) {
@@ -92,10 +93,12 @@ class TApplication::SessionSignals {
     sigemptyset(&action.sa_mask);
     sigaction(SIGTERM, &action, &oldTerm_);
     sigaction(SIGHUP, &action, &oldHup_);
+    sigaction(SIGINT, &action, &oldInt_);
   }
   ~SessionSignals() {
     sigaction(SIGTERM, &oldTerm_, nullptr);
     sigaction(SIGHUP, &oldHup_, nullptr);
+    sigaction(SIGINT, &oldInt_, nullptr);
     signalTarget.store(nullptr);
   }
   SessionSignals(const SessionSignals&) = delete;
@@ -104,6 +107,7 @@ class TApplication::SessionSignals {
  private:
   struct sigaction oldTerm_ {};
   struct sigaction oldHup_ {};
+  struct sigaction oldInt_ {};
 };
 
 TApplication::TApplication(backend::Backend& backend, std::string_view exePath)

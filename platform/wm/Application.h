@@ -128,8 +128,8 @@ class TApplication : public TComponent {
   int AddShutdownHook(std::function<void()> hook);
   void RemoveShutdownHook(int token);
 
-  // Session end (SIGTERM, SIGHUP): safe in a signal handler. The loop ends as soon as control
-  // returns to it, and the ordinary shutdown follows.
+  // Session end (SIGTERM, SIGHUP, SIGINT): safe in a signal handler. The loop ends as soon as
+  // control returns to it, and the ordinary shutdown follows.
   void RequestSessionEnd();
 
  private:

@@ -136,7 +136,7 @@ TEST_F(ComandosTest, FecharInTheArquivoMenuEndsIt) {
 }
 
 TEST_F(ComandosTest, TheSessionEndingByASignalWritesTheLayoutFileToo) {
-  for (int signal : {SIGTERM, SIGHUP}) {
+  for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
     fs::remove(LayoutFile());
     Start();
     ASSERT_NE(WaitForWindow(), 0u);
