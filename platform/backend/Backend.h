@@ -127,6 +127,9 @@ class Backend {
   virtual void Wait(int timeoutMs) = 0;
   virtual void Wake() = 0;
   virtual std::uint64_t NowMs() const = 0;  // monotonic clock for timers and double clicks
+  // Sends what has been asked of the display so far and waits until it has done it, so that the
+  // desktop sees (say) the windows gone before the program goes on.
+  virtual void Flush() {}
 
   // Plain-text clipboard. HasText is answered from state kept by ownership notices, never by
   // asking the owner. ClipboardText waits a bounded time for another owner's answer.

@@ -162,6 +162,8 @@ void TApplication::Shutdown() {
       HandleException(e);
     }
   }
+  // The desktop sees the windows go before anything else happens.
+  backend_.Flush();
   std::map<int, std::function<void()>> hooks;
   hooks.swap(shutdownHooks_);
   for (auto& [token, hook] : hooks) {

@@ -1,6 +1,10 @@
 // The customization dialog of the program itself on a private X server: opened from the bar
 // area's context menu, a command dragged out of it onto the toolbar with the mouse, and the
 // layout file written at the end holding the new button.
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -128,6 +132,39 @@ TEST_F(CustomizeX11Test, TheXServerEndingDuringACommandDragEndsItWritingTheLayou
   ASSERT_EQ(WaitForExit(), 0);
   // The layout as it was: the drag never dropped.
   EXPECT_EQ(ToolbarCommands(ReadFile(LayoutFile())).size(), 6u);
+}
+
+// Waits for the first file that the layout's save makes or replaces in dir ("Actions.conf" or
+// a temporary file beside it), as watch reports it.
+bool LayoutSaveBegins(int watch) {
+  char buffer[4096] __attribute__((aligned(__alignof__(inotify_event))));
+  for (const std::uint64_t deadline = NowMs() + kPatienceMs; NowMs() < deadline;) {
+    pollfd fd{watch, POLLIN, 0};
+    if (poll(&fd, 1, 100) <= 0) continue;
+    const ssize_t n = read(watch, buffer, sizeof buffer);
+    for (char* p = buffer; n > 0 && p < buffer + n;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(p);
+      if (event->len && std::string(event->name).starts_with("Actions.conf")) return true;
+      p += sizeof(inotify_event) + event->len;
+    }
+  }
+  return false;
+}
+
+TEST_F(CustomizeX11Test, ClosedWithTheDialogOpenBothWindowsGoBeforeTheLayoutFileIsWritten) {
+  ASSERT_TRUE(StartWithTheDialogOpen());
+  const unsigned long windows[] = {WaitForWindow(), WaitForWindow(kDialog)};
+  for (unsigned long w : windows) server_->WatchStructure(w);
+  const int watch = inotify_init1(IN_CLOEXEC);
+  inotify_add_watch(watch, dir_.c_str(), IN_CREATE | IN_MOVED_TO | IN_CLOSE_WRITE);
+  server_->SendCloseRequest(windows[0]);
+  EXPECT_TRUE(LayoutSaveBegins(watch));
+  for (unsigned long w : windows)
+    EXPECT_EQ(server_->StructureNotices(w), std::vector<std::string>{"unmapped"}) << w;
+  EXPECT_EQ(WaitForExit(), 0);
+  close(watch);
+  for (unsigned long w : windows)
+    EXPECT_EQ(server_->StructureNotices(w), std::vector<std::string>{"destroyed"}) << w;
 }
 
 }  // namespace

@@ -1388,6 +1388,10 @@ std::uint64_t X11Backend::NowMs() const {
   return Impl::NowMs();
 }
 
+void X11Backend::Flush() {
+  if (!impl_->connectionLost) XSync(impl_->display, False);
+}
+
 void X11Backend::SetClipboardText(const std::string& utf8) {
   Impl& x = *impl_;
   x.clipboard->SetText(utf8, x.lastTime);

@@ -56,6 +56,7 @@ class X11Backend : public Backend {
   void Wait(int timeoutMs) override;
   void Wake() override;
   std::uint64_t NowMs() const override;
+  void Flush() override;
 
   void SetClipboardText(const std::string& utf8) override;
   std::optional<std::string> ClipboardText() override;

@@ -244,6 +244,23 @@ void XvfbServer::BindSpareKey(const char* keysymName) {
   XSync(d, False);
 }
 
+void XvfbServer::WatchStructure(unsigned long window) {
+  XSelectInput(Connection(), window, StructureNotifyMask);
+  XSync(Connection(), False);
+}
+
+std::vector<std::string> XvfbServer::StructureNotices(unsigned long window) {
+  std::vector<std::string> notices;
+  XEvent e;
+  // Also takes what has reached the connection but not Xlib's queue yet.
+  while (XCheckWindowEvent(Connection(), window, StructureNotifyMask, &e)) {
+    if (e.type == MapNotify) notices.push_back("mapped");
+    if (e.type == UnmapNotify) notices.push_back("unmapped");
+    if (e.type == DestroyNotify) notices.push_back("destroyed");
+  }
+  return notices;
+}
+
 bool PumpUntil(Backend& backend, const std::function<bool(const Event&)>& done,
                std::vector<Event>* events) {
   if (events && std::any_of(events->begin(), events->end(), done)) return true;

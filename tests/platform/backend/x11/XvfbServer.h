@@ -47,6 +47,10 @@ class XvfbServer {
   void SendCloseRequest(unsigned long window);
   // Binds a spare key code to the key symbol, so that tools can type it.
   void BindSpareKey(const char* keysymName);
+  // Structure notices of a window from now on: what happened to it ("mapped", "unmapped",
+  // "destroyed") as the server has told this connection so far, each told once.
+  void WatchStructure(unsigned long window);
+  std::vector<std::string> StructureNotices(unsigned long window);
 
  private:
   _XDisplay* Connection();
