@@ -65,7 +65,8 @@ enum class EventType {
   MouseLeave,        // the pointer left the window
   ClipboardChanged,  // the owner of the clipboard changed (text may have come or gone)
   SettingsChanged,   // desktop colours or settings changed
-  Quit,              // the display connection is gone, or the session ends
+  Quit,  // the display connection is gone, the session ends, or another client destroyed one of
+         // our windows
 };
 
 struct Event {

@@ -177,6 +177,15 @@ TEST_F(ComandosTest, LosingTheXServerEndsItLikeTheSessionEndingWhateverGoesOn) {
   }
 }
 
+TEST_F(ComandosTest, TheMainWindowDestroyedByAnotherClientEndsItLikeTheSessionEnding) {
+  Start();
+  const unsigned long window = WaitForWindow();
+  ASSERT_NE(window, 0u);
+  server_->DestroyWindow(window);
+  EXPECT_EQ(WaitForExit(), 0);
+  EXPECT_TRUE(LayoutFileChecks());
+}
+
 TEST_F(ComandosTest, WithoutADisplayItSaysSoInOneLineAndExitsWithOne) {
   Start(":1999");  // nothing listens there
   EXPECT_EQ(WaitForExit(), 1);

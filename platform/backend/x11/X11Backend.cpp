@@ -118,6 +118,7 @@ struct X11Backend::Impl {
     bool mapped = false;           // asked to be mapped since the last withdrawal
     bool hiddenWithOwner = false;  // withdrawn while its owner is minimized
     bool reparented = false;       // inside a manager's frame
+    bool destroyed = false;        // by another client: not mapped or drawn again
     // Our latest move or resize; the server's notices from before it are out of date.
     unsigned long moveSerial = 0;
     // Our latest map of a window no manager stands between: it was exposed whole at once, and
@@ -526,7 +527,7 @@ void X11Backend::Impl::FreeWindow(Win& win) {
   if (win.xic) XDestroyIC(win.xic);
   win.xic = nullptr;
   FreeBuffer(win.buffer);
-  if (!connectionLost) XDestroyWindow(display, win.xid);
+  if (!connectionLost && !win.destroyed) XDestroyWindow(display, win.xid);
   byXid.erase(win.xid);
 }
 
@@ -600,7 +601,7 @@ void X11Backend::Impl::MoveResize(Win& win, gfx::Rect bounds, bool notify) {
 }
 
 void X11Backend::Impl::Map(Win& win) {
-  if (win.mapped) return;
+  if (win.mapped || win.destroyed) return;
   win.mapped = true;
   XMapRaised(display, win.xid);
   // With nobody to decide otherwise the server shows the window as it maps it, so the program
@@ -828,6 +829,16 @@ void X11Backend::Impl::Translate(XEvent& xe) {
       break;
     case ReparentNotify:
       win->reparented = xe.xreparent.parent != root;
+      break;
+    case DestroyNotify:
+      // Ours are forgotten as they are destroyed, so this one went by another client's hand
+      // (a desktop tool, xkill's kin): the program ends as at the session's end.
+      if (xe.xdestroywindow.window != win->xid) break;
+      win->destroyed = true;
+      win->mapped = false;
+      byXid.erase(win->xid);
+      e.type = EventType::Quit;
+      Push(e);
       break;
     case PropertyNotify: {
       lastTime = xe.xproperty.time;
@@ -1284,7 +1295,7 @@ gfx::PixelView X11Backend::Surface(WindowId w) {
 void X11Backend::Present(WindowId w, const std::vector<gfx::Rect>& damaged) {
   Impl& x = *impl_;
   Impl::Win* win = x.Find(w);
-  if (!win || !win->buffer.image || x.connectionLost) return;
+  if (!win || !win->buffer.image || win->destroyed || x.connectionLost) return;
   XImage* image = win->buffer.image;
   const gfx::Rect whole{0, 0, win->bounds.Width(), win->bounds.Height()};
   const bool shared = win->buffer.segment != nullptr;

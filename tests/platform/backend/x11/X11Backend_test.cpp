@@ -449,6 +449,26 @@ TEST_F(X11BackendTest, LostConnectionBecomesQuitAndLaterCallsDoNothing) {
   EXPECT_EQ(e.type, EventType::Quit);
 }
 
+TEST_F(X11BackendTest, AWindowDestroyedByAnotherClientEndsTheSessionOnce) {
+  const WindowId w = Shown(gfx::Rect::FromXYWH(0, 0, 300, 200));
+  const WindowId other = Shown(gfx::Rect::FromXYWH(400, 0, 300, 200));
+  backend_->DestroyWindow(other);  // ours to destroy: nothing ends
+  server_.DestroyWindow(backend_->NativeWindow(w));
+  std::vector<Event> events;
+  ASSERT_TRUE(PumpUntil(
+      *backend_, [](const Event& e) { return e.type == EventType::Quit; }, &events));
+  EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                          [](const Event& e) { return e.type == EventType::Quit; }),
+            1);
+  EXPECT_EQ(events.back().window, w);
+  // The shutdown that follows asks nothing of it that fails.
+  backend_->Hide(w);
+  backend_->DestroyWindow(w);
+  Sync();
+  Event e;
+  EXPECT_FALSE(backend_->NextEvent(e));
+}
+
 TEST_F(X11BackendTest, DesktopResolutionFollowsXftDpi) {
   EXPECT_EQ(backend_->Dpi(), 96);
   server_.SetRootText("RESOURCE_MANAGER", "Xft.antialias:\t1\nXft.dpi:\t120\n");

@@ -234,6 +234,11 @@ void XvfbServer::SendCloseRequest(unsigned long window) {
   XFlush(d);
 }
 
+void XvfbServer::DestroyWindow(unsigned long window) {
+  XDestroyWindow(Connection(), window);
+  XSync(Connection(), False);
+}
+
 void XvfbServer::BindSpareKey(const char* keysymName) {
   ::Display* d = Connection();
   int minCode = 0;

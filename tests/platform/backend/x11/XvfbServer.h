@@ -45,6 +45,8 @@ class XvfbServer {
   unsigned long Intern(const char* name);
   void SetRootText(const char* name, const std::string& text);
   void SendCloseRequest(unsigned long window);
+  // As a desktop tool may do to any window.
+  void DestroyWindow(unsigned long window);
   // Binds a spare key code to the key symbol, so that tools can type it.
   void BindSpareKey(const char* keysymName);
   // Structure notices of a window from now on: what happened to it ("mapped", "unmapped",
