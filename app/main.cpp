@@ -1,25 +1,30 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <vector>
 
 #include "platform/backend/x11/X11Backend.h"
 #include "platform/gfx/Bitmap.h"
+#include "platform/gfx/BitmapScaling.h"
 #include "platform/wm/Application.h"
 #include "resources/Resources.h"
 #include "ui/Unit1.h"
 
 namespace {
 
-// The largest image of "MAINICON": the window manager scales it for the taskbar and the title.
-gfx::Bitmap ProgramIcon() {
-  gfx::Bitmap icon;
-  const auto images = resources::FindIcon("MAINICON");
-  if (images.empty()) return icon;
-  const resources::IconImage& image = images.front();
-  icon.Resize(image.width, image.height);
-  for (int y = 0; y < image.height; ++y)
-    for (int x = 0; x < image.width; ++x)
-      icon.Set(x, y, image.pixels[static_cast<std::size_t>(y) * image.width + x]);
+// "MAINICON" at the sizes taskbars, title bars and switchers show, so that no manager has to
+// scale it (most would blur it).
+std::vector<gfx::Bitmap> ProgramIcon() {
+  std::vector<gfx::Bitmap> pictures;
+  for (const resources::IconImage& image : resources::FindIcon("MAINICON")) {
+    gfx::Bitmap& picture = pictures.emplace_back(image.width, image.height);
+    for (int y = 0; y < image.height; ++y)
+      for (int x = 0; x < image.width; ++x)
+        picture.Set(x, y, image.pixels[static_cast<std::size_t>(y) * image.width + x]);
+  }
+  std::vector<gfx::Bitmap> icon;
+  if (pictures.empty()) return icon;
+  for (const int size : {16, 32, 48, 64}) icon.push_back(gfx::IconAtSize(pictures, size));
   return icon;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -15,8 +17,10 @@
 // clBtnShadow silhouette over the same silhouette in clBtnHighlight one pixel right and down,
 // pure white pixels left out, so page and window insides let the background show), and raised
 // (shifted one pixel up and left over a silhouette of itself in a darker colour one pixel right
-// and down). Every form can be drawn at another size, stretched. An index outside 0..Count()-1
-// draws nothing.
+// and down). Drawn at a position, a glyph takes its size at the screen's scale; every form can
+// also be drawn at any size (a toolbar with large icons). Whole multiples of the size stay
+// crisp, other sizes are filtered; the one-pixel offsets of the disabled and raised forms grow
+// with the screen's scale too. An index outside 0..Count()-1 draws nothing.
 class TImageList : public TComponent {
   COMANDOS_CLASS(TImageList, TComponent)
  public:
@@ -36,22 +40,24 @@ class TImageList : public TComponent {
   const gfx::Bitmap& Image(int index) const { return images_[index]; }
   // Appends a glyph; throws EInvalidOperation "Invalid image size" unless it is Width() × Height().
   void Add(gfx::Bitmap image);
-  void Clear() { images_.clear(); }
+  void Clear();
 
   void Draw(gfx::Canvas& canvas, int x, int y, int index, bool enabled = true) const;
   void DrawRaised(gfx::Canvas& canvas, int x, int y, int index, gfx::Color shadow) const;
-  // The same, stretched to fill dst (a toolbar with large icons).
+  // The same, scaled to fill dst.
   void Draw(gfx::Canvas& canvas, gfx::Rect dst, int index, bool enabled = true) const;
   void DrawRaised(gfx::Canvas& canvas, gfx::Rect dst, int index, gfx::Color shadow) const;
 
  private:
   friend struct ImageListStorage;
-  // The glyph at index at dst's size; nullptr for an index outside the list. scratch holds a
-  // stretched copy.
-  const gfx::Bitmap* Sized(int index, gfx::Rect dst, gfx::Bitmap& scratch) const;
+  // The glyph at index at dst's size; nullptr for an index outside the list or a size too large.
+  const gfx::Bitmap* Sized(int index, gfx::Rect dst) const;
+  void DropScaled() { scaled_.clear(); }
 
   int width_ = 16;
   int height_ = 16;
   int allocBy_ = 4;
   std::vector<gfx::Bitmap> images_;
+  // Glyphs scaled once for each size they are drawn at (the screen's small and large icons).
+  mutable std::map<std::pair<int, int>, std::vector<gfx::Bitmap>> scaled_;
 };

@@ -31,6 +31,7 @@
 #include "platform/stream/TextFormat.h"
 #include "platform/wm/Application.h"
 #include "platform/wm/MessageBox.h"
+#include "platform/wm/ScreenScale.h"
 
 namespace {
 
@@ -627,15 +628,16 @@ void TCustomizeFrm::DrawActionRow(TCustomListBox& list, gfx::Canvas& canvas, int
   const bool enabled = !(state & odDisabled);
   const gfx::Color color = (state & odSelected) ? gfx::clHighlightText : list.Font().Color();
   if (TImageList* images = manager_ ? manager_->Images() : nullptr) {
-    const int x = rect.left + (kGlyphColumn - images->Width()) / 2;
-    const int y = rect.top + (rect.Height() - images->Height()) / 2;
+    const gfx::Size glyph = ScreenScaled(gfx::Size{images->Width(), images->Height()});
+    const int x = rect.left + (ScreenScaled(kGlyphColumn) - glyph.width) / 2;
+    const int y = rect.top + (rect.Height() - glyph.height) / 2;
     images->Draw(canvas, x, y, action->ImageIndex(), enabled);
   }
   const gfx::Font& font = list.Font().Value();
   const int textTop = rect.top + (rect.Height() - gfx::MetricsOf(font).height) / 2;
   const std::string shortCut = ShortCutToText(action->ShortCut());
   const int shortCutWidth = shortCut.empty() ? 0 : gfx::TextWidth(font, shortCut) + kRowPadding;
-  const int captionLeft = rect.left + kGlyphColumn + kRowPadding;
+  const int captionLeft = rect.left + ScreenScaled(kGlyphColumn) + kRowPadding;
   {
     gfx::Canvas::Saved saved(canvas);
     canvas.IntersectClip({captionLeft, rect.top, rect.right - shortCutWidth, rect.bottom});

@@ -9,6 +9,7 @@
 #include "platform/controls/ControlBar.h"
 #include "platform/core/PropertyTable.h"
 #include "platform/gfx/ColorScheme.h"
+#include "platform/wm/ScreenScale.h"
 
 COMANDOS_REGISTER_COMPONENT(TCustomActionBar, TWinControl, [](PropertyTable<TCustomActionBar>& p) {
   p.Reference("ActionManager", &TCustomActionBar::ActionManager,
@@ -124,9 +125,9 @@ TImageList* TCustomActionBar::Images() const {
 }
 
 gfx::Size TCustomActionBar::GlyphSize() const {
-  if (items_ && !items_->SmallIcons()) return {32, 32};
+  if (items_ && !items_->SmallIcons()) return ScreenScaled(gfx::Size{32, 32});
   const TImageList* images = Images();
-  return images ? gfx::Size{images->Width(), images->Height()} : gfx::Size{16, 16};
+  return ScreenScaled(images ? gfx::Size{images->Width(), images->Height()} : gfx::Size{16, 16});
 }
 
 bool TCustomActionBar::ShowsHints() const {

@@ -72,7 +72,8 @@ class TCustomActionBar : public TWinControl, public TDockableBar {
 
   // What the item controls draw with.
   TImageList* Images() const;
-  // The glyph size the items' list asks for: the glyph list's, or 32 by 32 without SmallIcons.
+  // The glyph size the items' list asks for, at the screen's scale: the glyph list's, or 32 by 32
+  // without SmallIcons.
   gfx::Size GlyphSize() const;
   // Tooltips show: the bar is attached to an entry and the layout's ShowHints is on.
   bool ShowsHints() const;

@@ -109,7 +109,8 @@ class Backend {
   virtual bool IsVisible(WindowId w) const = 0;
   virtual void Activate(WindowId w) = 0;  // raise and give it the keyboard focus
   virtual void SetTopmost(WindowId w, bool topmost) = 0;
-  virtual void SetIcon(WindowId w, const gfx::Bitmap& icon) = 0;
+  // The images of one icon at the sizes the desktop may show it, for the manager to choose from.
+  virtual void SetIcon(WindowId w, const std::vector<gfx::Bitmap>& images) = 0;
   virtual void SetMinSize(WindowId w, gfx::Size minClientSize) = 0;
 
   // The back buffer of a window: its client size, drawn into directly; Present shows parts of it.

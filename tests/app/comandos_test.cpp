@@ -54,10 +54,15 @@ TEST_F(ComandosTest, ShowsItsMaximizedWindowAsTheTaskbarEntryWithTheProgramIcon)
   EXPECT_EQ(server_->PropertyText(window, "_NET_WM_NAME"),
             "Trabalhando com ActionManager, ControlBar, ActionToolBar, ActionMainMenuBar e "
             "CustomizeDlg");
+  // The icon at each size a desktop shows, none for the manager to scale.
   const std::vector<unsigned long> icon = server_->Property32(window, "_NET_WM_ICON");
-  ASSERT_GE(icon.size(), 2u);
-  EXPECT_GT(icon[0], 0u);
-  EXPECT_EQ(icon.size(), 2 + icon[0] * icon[1]);
+  std::vector<unsigned long> sizes;
+  for (std::size_t at = 0; at + 2 <= icon.size() && icon[at] == icon[at + 1];
+       at += 2 + icon[at] * icon[at + 1]) {
+    sizes.push_back(icon[at]);
+  }
+  EXPECT_EQ(sizes, (std::vector<unsigned long>{16, 32, 48, 64}));
+  EXPECT_EQ(icon.size(), 4 * 2 + 16 * 16 + 32 * 32 + 48 * 48 + 64 * 64);
   // No window manager runs: maximized is the whole screen.
   EXPECT_EQ(server_->Geometry(window), (gfx::Rect{0, 0, 1280, 1024}));
   const auto rgb = [](gfx::Color c) {

@@ -1,10 +1,12 @@
 #include "commands/ImageList.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/core/ClassInfo.h"
 #include "platform/core/Exception.h"
 #include "platform/gfx/ColorScheme.h"
@@ -12,6 +14,7 @@
 #include "platform/stream/ComponentReader.h"
 #include "platform/stream/ComponentWriter.h"
 #include "platform/stream/TextFormat.h"
+#include "platform/wm/Application.h"
 #include "resources/Resources.h"
 
 namespace {
@@ -113,6 +116,53 @@ TEST_F(ImageListTest, IndicesOutsideTheListDrawNothing) {
     });
     EXPECT_EQ(surface_, untouched) << index;
   }
+}
+
+// On a screen of more pixels per inch the glyphs grow with the text: twice as large at twice the
+// resolution, each pixel of the art repeated, the disabled form's light edge and the raised
+// form's lift two pixels; at one and a half times, filtered, still through a mask.
+TEST_F(ImageListTest, GlyphsGrowWithTheScreensResolution) {
+  backend::HeadlessBackend display;
+  TApplication app(display, "/usr/bin/comandos");
+  display.SetDpi(192);
+  Paint([&](gfx::Canvas& c) { list_->Draw(c, 0, 0, 1); });
+  EXPECT_EQ(At(2, 2), kBlack);  // the art's (1, 1)
+  EXPECT_EQ(At(3, 3), kBlack);
+  EXPECT_EQ(At(4, 4), kWhite);  // the art's (2, 2)
+  EXPECT_EQ(At(1, 1), kBackground);
+  Paint([&](gfx::Canvas& c) { list_->Draw(c, 0, 0, 1, false); });
+  EXPECT_EQ(At(3, 3), Resolved(gfx::clBtnShadow));
+  EXPECT_EQ(At(4, 4), Resolved(gfx::clBtnHighlight));  // two pixels below and right
+  EXPECT_EQ(At(31, 29), Resolved(gfx::clBtnHighlight));
+  Paint([&](gfx::Canvas& c) { list_->DrawRaised(c, 20, 20, 0, kShadow); });
+  EXPECT_EQ(At(30, 20), kBlack);   // the blade's tip (6, 1) at (12, 2), two pixels up and left
+  EXPECT_EQ(At(34, 24), kShadow);  // its shadow, two pixels down and right
+  // Large icons: 64 pixels.
+  surface_ = gfx::Bitmap(80, 80, gfx::ToPixel(kBackground));
+  gfx::Canvas canvas(surface_.View());
+  list_->Draw(canvas, gfx::Rect::FromXYWH(0, 0, 64, 64), 1);
+  EXPECT_EQ(At(4, 4), kBlack);
+  EXPECT_EQ(At(7, 7), kBlack);
+  EXPECT_EQ(At(8, 8), kWhite);
+
+  display.SetDpi(144);
+  Paint([&](gfx::Canvas& c) { list_->Draw(c, 0, 0, 1); });
+  int right = 0, bottom = 0;
+  bool blended = false;
+  for (int y = 0; y < 64; ++y) {
+    for (int x = 0; x < 64; ++x) {
+      const gfx::Color c = At(x, y);
+      if (c == kBackground) continue;
+      right = std::max(right, x + 1);
+      bottom = std::max(bottom, y + 1);
+      blended = blended || (c != kBlack && c != kWhite && gfx::RedOf(c) == gfx::GreenOf(c) &&
+                            gfx::GreenOf(c) == gfx::BlueOf(c));
+    }
+  }
+  EXPECT_LE(right, 24);
+  EXPECT_GT(right, 20);
+  EXPECT_LE(bottom, 24);
+  EXPECT_TRUE(blended) << "black next to white averages to grey";
 }
 
 TEST(ImageListData, DamagedDataStopsTheReadWithItsOwnMessage) {

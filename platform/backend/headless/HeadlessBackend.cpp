@@ -207,8 +207,8 @@ void HeadlessBackend::SetTopmost(WindowId w, bool topmost) {
   Settle(before);
 }
 
-void HeadlessBackend::SetIcon(WindowId w, const gfx::Bitmap& icon) {
-  if (Window* win = Find(w)) win->icon = icon;
+void HeadlessBackend::SetIcon(WindowId w, const std::vector<gfx::Bitmap>& images) {
+  if (Window* win = Find(w)) win->icon = images;
 }
 
 void HeadlessBackend::SetMinSize(WindowId w, gfx::Size minClientSize) {
@@ -387,9 +387,9 @@ WindowId HeadlessBackend::WindowAt(gfx::Point screenPoint) const {
   return kNoWindow;
 }
 
-gfx::Bitmap HeadlessBackend::Icon(WindowId w) const {
+std::vector<gfx::Bitmap> HeadlessBackend::Icon(WindowId w) const {
   const Window* win = Find(w);
-  return win ? win->icon : gfx::Bitmap{};
+  return win ? win->icon : std::vector<gfx::Bitmap>{};
 }
 
 void HeadlessBackend::SetState(WindowId w, Window& win, ShowState state) {

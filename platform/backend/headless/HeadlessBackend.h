@@ -57,7 +57,7 @@ class HeadlessBackend : public Backend {
   bool IsVisible(WindowId w) const override;
   void Activate(WindowId w) override;
   void SetTopmost(WindowId w, bool topmost) override;
-  void SetIcon(WindowId w, const gfx::Bitmap& icon) override;
+  void SetIcon(WindowId w, const std::vector<gfx::Bitmap>& images) override;
   void SetMinSize(WindowId w, gfx::Size minClientSize) override;
   gfx::PixelView Surface(WindowId w) override;
   void Present(WindowId w, const std::vector<gfx::Rect>& damaged) override;
@@ -112,7 +112,7 @@ class HeadlessBackend : public Backend {
   std::vector<WindowId> StackingOrder() const;  // windows on screen, bottom first
   WindowId WindowAt(gfx::Point screenPoint) const;
   WindowId GrabWindow() const { return grab_; }
-  gfx::Bitmap Icon(WindowId w) const;
+  std::vector<gfx::Bitmap> Icon(WindowId w) const;
 
   // Input. A point moves the pointer there first. Key events go to the active window; shift is
   // added to the modifiers held by earlier KeyDowns of Shift, Ctrl and Alt and the buttons held.
@@ -160,7 +160,7 @@ class HeadlessBackend : public Backend {
     gfx::Rect bounds;      // what the window has now
     gfx::Bitmap back;      // drawn into
     gfx::Bitmap front;     // presented
-    gfx::Bitmap icon;
+    std::vector<gfx::Bitmap> icon;
   };
 
   Window* Find(WindowId w);

@@ -1256,18 +1256,22 @@ void X11Backend::SetTopmost(WindowId w, bool topmost) {
   }
 }
 
-void X11Backend::SetIcon(WindowId w, const gfx::Bitmap& icon) {
+void X11Backend::SetIcon(WindowId w, const std::vector<gfx::Bitmap>& images) {
   Impl& x = *impl_;
   Impl::Win* win = x.Find(w);
-  if (!win || x.connectionLost || icon.IsEmpty()) return;
-  // Width, height, then ARGB pixels, each in a long as format-32 properties are passed.
+  if (!win || x.connectionLost) return;
+  // For each image its width, height, then ARGB pixels, each in a long as format-32 properties
+  // are passed.
   std::vector<unsigned long> data;
-  data.reserve(2 + static_cast<std::size_t>(icon.Width()) * icon.Height());
-  data.push_back(static_cast<unsigned long>(icon.Width()));
-  data.push_back(static_cast<unsigned long>(icon.Height()));
-  for (int y = 0; y < icon.Height(); ++y) {
-    for (int px = 0; px < icon.Width(); ++px) data.push_back(icon.At(px, y));
+  for (const gfx::Bitmap& icon : images) {
+    if (icon.IsEmpty()) continue;
+    data.push_back(static_cast<unsigned long>(icon.Width()));
+    data.push_back(static_cast<unsigned long>(icon.Height()));
+    for (int y = 0; y < icon.Height(); ++y) {
+      for (int px = 0; px < icon.Width(); ++px) data.push_back(icon.At(px, y));
+    }
   }
+  if (data.empty()) return;
   XChangeProperty(x.display, win->xid, x.netWmIcon, XA_CARDINAL, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(data.data()),
                   static_cast<int>(data.size()));

@@ -42,7 +42,7 @@ class X11Backend : public Backend {
   bool IsVisible(WindowId w) const override;
   void Activate(WindowId w) override;
   void SetTopmost(WindowId w, bool topmost) override;
-  void SetIcon(WindowId w, const gfx::Bitmap& icon) override;
+  void SetIcon(WindowId w, const std::vector<gfx::Bitmap>& images) override;
   void SetMinSize(WindowId w, gfx::Size minClientSize) override;
 
   gfx::PixelView Surface(WindowId w) override;

@@ -214,13 +214,13 @@ TEST_F(X11BackendTest, IconTopmostAndMinimumSizeReachTheManager) {
   const WindowId w = Shown(gfx::Rect::FromXYWH(0, 0, 300, 200));
   gfx::Bitmap icon(2, 1, 0xFF112233);
   icon.Set(1, 0, 0x00000000);
-  backend_->SetIcon(w, icon);
+  backend_->SetIcon(w, {icon, gfx::Bitmap(1, 1, 0xFF445566)});
   backend_->SetTopmost(w, true);
   backend_->SetMinSize(w, {120, 90});
   Sync();
   const unsigned long x = backend_->NativeWindow(w);
   EXPECT_EQ(server_.Property32(x, "_NET_WM_ICON"),
-            (std::vector<unsigned long>{2, 1, 0xFF112233, 0}));
+            (std::vector<unsigned long>{2, 1, 0xFF112233, 0, 1, 1, 0xFF445566}));
   const std::vector<std::string> states = server_.AtomNames(server_.Property32(x, "_NET_WM_STATE"));
   EXPECT_NE(std::find(states.begin(), states.end(), "_NET_WM_STATE_ABOVE"), states.end());
   const std::vector<unsigned long> hints = server_.Property32(x, "WM_NORMAL_HINTS");
