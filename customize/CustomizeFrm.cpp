@@ -376,13 +376,7 @@ TCustomizeFrm::~TCustomizeFrm() {
 
 void TCustomizeFrm::Loaded() {
   // Scaled to the screen while still loading, so that the anchors keep the designed distances.
-  if (Application) {
-    const int dpi = Application->Backend().Dpi();
-    if (dpi > 0 && dpi != PixelsPerInch()) {
-      ScaleBy(dpi, PixelsPerInch());
-      SetPixelsPerInch(dpi);
-    }
-  }
+  FollowScreenResolution();
   TCustomForm::Loaded();
   actionsList_->OnDrawItem = [this](TCustomListBox& list, gfx::Canvas& canvas, int index,
                                     gfx::Rect rect, TOwnerDrawState state) {
@@ -391,6 +385,14 @@ void TCustomizeFrm::Loaded() {
   actionsList_->OnStartDrag = [this](TCustomListBox&, int) { StartActionsDrag(); };
   categoriesList_->OnStartDrag = [this](TCustomListBox&, int row) { StartCategoryDrag(row); };
   separatorBtn_->OnStartDrag = [this](TDragButton&) { StartSeparatorDrag(); };
+}
+
+void TCustomizeFrm::FollowScreenResolution() {
+  if (!Application) return;
+  const int dpi = Application->Backend().Dpi();
+  if (dpi <= 0 || dpi == PixelsPerInch()) return;
+  ScaleBy(dpi, PixelsPerInch());
+  SetPixelsPerInch(dpi);
 }
 
 void TCustomizeFrm::CreateParams(backend::WindowParams& params) {

@@ -52,6 +52,7 @@ class TCustomizeFrm : public TCustomForm {
   void DoClose(TCloseAction& action) override;
   void CreateParams(backend::WindowParams& params) override;
   void Loaded() override;
+  void FollowScreenResolution() override;
   void Notification(TComponent* c, Operation op) override;
 
  private:

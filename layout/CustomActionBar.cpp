@@ -247,6 +247,21 @@ void TCustomActionBar::FontChanged() {
   LayOutControls();
 }
 
+void TCustomActionBar::ChangeScale(int m, int d) {
+  TWinControl::ChangeScale(m, d);
+  // The items size themselves from the font and the glyphs, both at the new scale already: a
+  // bar that fits its items is as thick as they need, not a multiple of what it was; its length
+  // follows the band's.
+  if (entry_ && entry_->AutoSize() && !Floating()) {
+    const gfx::Size need = NeededSize();
+    if (Vertical())
+      SetBounds(Left(), Top(), need.width, Height());
+    else
+      SetBounds(Left(), Top(), Width(), need.height);
+  }
+  LayOutControls();
+}
+
 void TCustomActionBar::Notification(TComponent* c, Operation op) {
   TWinControl::Notification(c, op);
   if (op == Operation::Remove && c == manager_) manager_ = nullptr;

@@ -142,6 +142,7 @@ class TCustomActionBar : public TWinControl, public TDockableBar {
   void ControlResized();
   void Resize() override;
   void FontChanged() override;
+  void ChangeScale(int m, int d) override;
   void Notification(TComponent* c, Operation op) override;
 
  private:

@@ -461,6 +461,11 @@ void TCustomEdit::FontChanged() {
   Invalidate();
 }
 
+void TCustomEdit::ChangeScale(int m, int d) {
+  TWinControl::ChangeScale(m, d);
+  AdjustHeight();  // the font's line, not a multiple of the height it had
+}
+
 void TCustomEdit::Resize() {
   TWinControl::Resize();
   ScrollToCaret();

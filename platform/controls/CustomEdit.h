@@ -92,6 +92,7 @@ class TCustomEdit : public TWinControl {
   void FocusChanged(bool focused) override;
   void TextChanged() override;
   void FontChanged() override;
+  void ChangeScale(int m, int d) override;
   void Resize() override;
 
  private:

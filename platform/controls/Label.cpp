@@ -71,6 +71,11 @@ void TCustomLabel::SetWordWrap(bool v) {
   Invalidate();
 }
 
+void TCustomLabel::ChangeScale(int m, int d) {
+  TControl::ChangeScale(m, d);
+  AdjustBounds();  // the text's size, not a multiple of the size it had
+}
+
 std::vector<TCustomLabel::Line> TCustomLabel::Lines() const {
   std::string text = Caption();
   std::size_t accelerator = std::string::npos;

@@ -40,6 +40,7 @@ class TCustomLabel : public TControl {
  protected:
   void TextChanged() override;
   void FontChanged() override;
+  void ChangeScale(int m, int d) override;
   void Notification(TComponent* c, Operation op) override;
 
  private:

@@ -283,7 +283,10 @@ void TApplication::Dispatch(const backend::Event& e) {
   if (e.type == EventType::SettingsChanged) {
     // Whatever follows the desktop's colours hears of it (the bars remake their colour maps).
     gfx::ColorScheme::Current().NotifyChanged();
-    for (TCustomForm* f : forms_) f->Invalidate();
+    for (TCustomForm* f : forms_) {
+      f->FollowScreenResolution();
+      f->Invalidate();
+    }
     return;
   }
   if (TCustomForm* form = FindForm(e.window)) form->HandleEvent(e);

@@ -108,6 +108,9 @@ class TCustomForm : public TWinControl {
   void SetBounds(int left, int top, int width, int height) override;
   void SetEnabled(bool v) override;
   void Loaded() override;
+  // The desktop's resolution may have changed while the form is open: a scaled form scales
+  // again, from the resolution it has to the new one.
+  virtual void FollowScreenResolution() { ApplyScaling(); }
   // The form's controls, then the components it owns that have no parent of their own.
   std::vector<TComponent*> GetChildren(TComponent* root) const override;
 

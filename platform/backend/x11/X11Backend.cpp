@@ -34,7 +34,7 @@ constexpr backend::EventType kExposeEvent = backend::EventType::Expose;
 #include "platform/backend/x11/SoundPlayer.h"
 #include "platform/backend/x11/TextEncoding.h"
 #include "platform/backend/x11/X11Clipboard.h"
-#include "platform/backend/x11/XftDpi.h"
+#include "platform/backend/x11/X11Settings.h"
 #include "platform/core/Exception.h"
 
 namespace backend {
@@ -174,7 +174,6 @@ struct X11Backend::Impl {
   // reply.
   void ReadKeyboard();
   void ReadAltMask();
-  void ReadDpi();
   // Opened at the first key: reading the compose tables takes longer than all the rest of
   // start-up.
   void OpenInputMethod();
@@ -207,7 +206,7 @@ struct X11Backend::Impl {
   unsigned altMask = Mod1Mask;
   gfx::Size screenSize;
   std::optional<gfx::Rect> workArea;  // the manager's, when it says
-  int dpi = 96;
+  std::unique_ptr<X11Settings> settings;
   Time lastTime = CurrentTime;
   XIM im = nullptr;
   bool inputMethodOpened = false;
@@ -232,7 +231,7 @@ struct X11Backend::Impl {
   Atom wmProtocols, wmDeleteWindow, wmState, netWmPing, netWmName, netWmIconName, utf8String,
       netWmState, netMaxVert, netMaxHorz, netAbove, netSkipTaskbar, netSkipPager, netWmWindowType,
       netTypeNormal, netTypeDialog, netTypeUtility, netTypeDropdownMenu, netTypeTooltip,
-      motifWmHints, netWmIcon, netActiveWindow, netSupportingWmCheck, netWorkArea, resourceManager;
+      motifWmHints, netWmIcon, netActiveWindow, netSupportingWmCheck, netWorkArea;
 };
 
 X11Backend::Impl::Impl(const std::string& displayName) {
@@ -296,8 +295,7 @@ X11Backend::Impl::Impl(const std::string& displayName) {
                          "_NET_WM_ICON",
                          "_NET_ACTIVE_WINDOW",
                          "_NET_SUPPORTING_WM_CHECK",
-                         "_NET_WORKAREA",
-                         "RESOURCE_MANAGER"};
+                         "_NET_WORKAREA"};
   Atom* targets[] = {&wmProtocols,
                      &wmDeleteWindow,
                      &wmState,
@@ -321,8 +319,7 @@ X11Backend::Impl::Impl(const std::string& displayName) {
                      &netWmIcon,
                      &netActiveWindow,
                      &netSupportingWmCheck,
-                     &netWorkArea,
-                     &resourceManager};
+                     &netWorkArea};
   static_assert(std::size(names) == std::size(targets));
   Atom atoms[std::size(names)];
   XInternAtoms(display, const_cast<char**>(names), std::size(names), False, atoms);
@@ -339,10 +336,8 @@ X11Backend::Impl::Impl(const std::string& displayName) {
   // Putting images is in every version of the extension: its presence is enough.
   shared = ConnectionIsLocal(display) && XShmQueryExtension(display);
   XSelectInput(display, root, StructureNotifyMask | PropertyChangeMask);
-  // The resources as they were when we connected are current enough to start with; a change
-  // is read from the root itself. Whether a manager runs is asked when a window is shown.
-  const char* resources = XResourceManagerString(display);
-  dpi = XftDpi(resources ? resources : "");
+  // Whether a window manager runs is asked when a window is shown.
+  settings = std::make_unique<X11Settings>(display, screen, XResourceManagerString(display));
 
   clipboardWindow = XCreateSimpleWindow(display, root, -1, -1, 1, 1, 0, 0, 0);
   XSelectInput(display, clipboardWindow, PropertyChangeMask);
@@ -458,22 +453,6 @@ void X11Backend::Impl::ReadAltMask() {
     }
   }
   XFreeModifiermap(map);
-}
-
-void X11Backend::Impl::ReadDpi() {
-  // The root property itself: the copy Xlib took at connection time does not follow changes.
-  Atom type = None;
-  int format = 0;
-  unsigned long items = 0;
-  unsigned long after = 0;
-  unsigned char* data = nullptr;
-  dpi = 96;
-  if (XGetWindowProperty(display, root, resourceManager, 0, 1 << 16, False, XA_STRING, &type,
-                         &format, &items, &after, &data) == Success &&
-      data) {
-    if (format == 8) dpi = XftDpi({reinterpret_cast<const char*>(data), items});
-    XFree(data);
-  }
 }
 
 void X11Backend::Impl::RefreshManager() {
@@ -797,6 +776,10 @@ void X11Backend::Impl::Translate(XEvent& xe) {
     return;
   }
   if (primary && primary->HandleEvent(xe)) return;
+  if (bool changed = false; settings->HandleEvent(xe, changed)) {
+    if (changed) PushNotice(EventType::SettingsChanged);
+    return;
+  }
   if (xe.type == MappingNotify) {
     XRefreshKeyboardMapping(&xe.xmapping);
     if (xe.xmapping.request == MappingModifier || xe.xmapping.request == MappingKeyboard) {
@@ -805,12 +788,7 @@ void X11Backend::Impl::Translate(XEvent& xe) {
     return;
   }
   if (xe.xany.window == root) {
-    if (xe.type == ConfigureNotify) {
-      screenSize = {xe.xconfigure.width, xe.xconfigure.height};
-    } else if (xe.type == PropertyNotify && xe.xproperty.atom == resourceManager) {
-      ReadDpi();
-      PushNotice(EventType::SettingsChanged);
-    }
+    if (xe.type == ConfigureNotify) screenSize = {xe.xconfigure.width, xe.xconfigure.height};
     return;
   }
   Win* win = FindX(xe.xany.window);
@@ -1041,7 +1019,7 @@ gfx::Size X11Backend::ScreenSize() const {
 }
 
 int X11Backend::Dpi() const {
-  return impl_->dpi;
+  return impl_->settings->Dpi();
 }
 
 gfx::Rect X11Backend::WorkArea() const {

@@ -1,0 +1,107 @@
+#include "platform/backend/x11/X11Settings.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "platform/backend/x11/XftDpi.h"
+
+namespace backend {
+
+namespace {
+
+constexpr int kDefaultDpi = 96;
+// Far more than any desktop's resources or settings; the rest is not read.
+constexpr long kMaxPropertyLongs = 1 << 16;
+
+}  // namespace
+
+X11Settings::X11Settings(Display* display, int screen, const char* resources)
+    : display_(display), root_(RootWindow(display, screen)) {
+  const std::string selection = "_XSETTINGS_S" + std::to_string(screen);
+  const char* names[] = {"RESOURCE_MANAGER", selection.c_str(), "_XSETTINGS_SETTINGS", "MANAGER"};
+  Atom atoms[std::size(names)];
+  XInternAtoms(display_, const_cast<char**>(names), std::size(names), False, atoms);
+  resourceManager_ = atoms[0];
+  selection_ = atoms[1];
+  settingsProperty_ = atoms[2];
+  managerMessage_ = atoms[3];
+  resourceDpi_ = XftDpi(resources ? resources : "");
+  FindManager();
+}
+
+int X11Settings::Dpi() const {
+  return managerDpi_.value_or(resourceDpi_.value_or(kDefaultDpi));
+}
+
+bool X11Settings::HandleEvent(const XEvent& event, bool& changed) {
+  const int before = Dpi();
+  if (event.xany.window == root_) {
+    if (event.type == PropertyNotify && event.xproperty.atom == resourceManager_) {
+      ReadResources();
+    } else if (event.type == ClientMessage && event.xclient.message_type == managerMessage_ &&
+               static_cast<Atom>(event.xclient.data.l[1]) == selection_) {
+      FindManager();  // a settings manager has started
+    } else {
+      return false;
+    }
+  } else if (manager_ != 0 && event.xany.window == manager_) {
+    if (event.type == PropertyNotify && event.xproperty.atom == settingsProperty_) {
+      ReadManagerSettings();
+    } else if (event.type == DestroyNotify) {
+      FindManager();  // perhaps another has taken over already
+    }
+  } else {
+    return false;
+  }
+  changed = Dpi() != before;
+  return true;
+}
+
+void X11Settings::FindManager() {
+  manager_ = XGetSelectionOwner(display_, selection_);
+  managerDpi_.reset();
+  if (manager_ == None) return;
+  // Its changes and its end come to us from now on; should it have gone already, the request
+  // fails harmlessly and so does the read.
+  XSelectInput(display_, manager_, StructureNotifyMask | PropertyChangeMask);
+  ReadManagerSettings();
+}
+
+void X11Settings::ReadResources() {
+  // The root property itself: the copy Xlib took at connection time does not follow changes.
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  resourceDpi_.reset();
+  if (XGetWindowProperty(display_, root_, resourceManager_, 0, kMaxPropertyLongs, False, XA_STRING,
+                         &type, &format, &items, &after, &data) == Success &&
+      data) {
+    if (format == 8) resourceDpi_ = XftDpi({reinterpret_cast<const char*>(data), items});
+    XFree(data);
+  }
+}
+
+void X11Settings::ReadManagerSettings() {
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  managerDpi_.reset();
+  if (XGetWindowProperty(display_, manager_, settingsProperty_, 0, kMaxPropertyLongs, False,
+                         settingsProperty_, &type, &format, &items, &after, &data) == Success &&
+      data) {
+    if (format == 8 && type == settingsProperty_) {
+      managerDpi_ = XSettingsDpi(std::span<const std::uint8_t>(data, items));
+    }
+    XFree(data);
+  }
+}
+
+}  // namespace backend

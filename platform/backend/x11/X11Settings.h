@@ -1,0 +1,42 @@
+#pragma once
+
+#include <optional>
+
+struct _XDisplay;
+union _XEvent;
+
+namespace backend {
+
+// The desktop's screen resolution and its changes while we run: "Xft.dpi" in the X resources
+// (the root's RESOURCE_MANAGER), overridden by "Xft/DPI" of an XSETTINGS manager when one runs.
+// The manager is another client: its window may vanish at any moment, and its property is read
+// bounded and parsed defensively.
+class X11Settings {
+ public:
+  // root selects PropertyChangeMask and StructureNotifyMask (the back end's doing), so that
+  // resource changes and a new settings manager's announcement arrive. resources: what Xlib
+  // received on connecting, current enough to start with.
+  X11Settings(_XDisplay* display, int screen, const char* resources);
+  X11Settings(const X11Settings&) = delete;
+  X11Settings& operator=(const X11Settings&) = delete;
+
+  int Dpi() const;
+
+  // Handles the event when it concerns the desktop's settings (true then); changed tells
+  // whether the resolution changed.
+  bool HandleEvent(const _XEvent& event, bool& changed);
+
+ private:
+  void FindManager();
+  void ReadResources();
+  void ReadManagerSettings();
+
+  _XDisplay* display_;
+  unsigned long root_;
+  unsigned long resourceManager_, selection_, settingsProperty_, managerMessage_;
+  unsigned long manager_ = 0;  // the settings manager's window, 0 when none runs
+  std::optional<int> resourceDpi_;
+  std::optional<int> managerDpi_;
+};
+
+}  // namespace backend
