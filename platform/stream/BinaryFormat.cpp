@@ -84,14 +84,19 @@ class Reader {
  public:
   explicit Reader(std::span<const std::uint8_t> data) : data_(data) {}
 
-  Object ReadRoot(std::size_t* end) {
+  void ReadRoot(Object& root, std::size_t* end) {
     if (data_.size() < 4 || std::memcmp(data_.data(), kSignature, 4) != 0) {
       Fail(0, "not a component stream (no TPF0 signature)");
     }
     pos_ = 4;
-    Object root = ReadObject(1);
+    ReadObject(1, root);
+    // Bytes after the root widened the bound while reading; the stream itself must not need
+    // them, or it could not be written again as it is.
+    if (nodes_ > MaxNodes(pos_)) {
+      Fail(pos_, "more than " + std::to_string(MaxNodes(pos_)) + " values in a stream of " +
+                     std::to_string(pos_) + " bytes");
+    }
     if (end) *end = pos_;
-    return root;
   }
 
  private:
@@ -166,7 +171,10 @@ class Reader {
   }
 
   void CountNode(std::size_t at) {
-    if (++nodes_ > kMaxNodes) Fail(at, "more than " + std::to_string(kMaxNodes) + " values");
+    if (++nodes_ > MaxNodes(data_.size())) {
+      Fail(at, "more than " + std::to_string(MaxNodes(data_.size())) + " values in " +
+                   std::to_string(data_.size()) + " bytes");
+    }
   }
 
   // An integer value of any width, as an object's position or an item's order.
@@ -188,11 +196,11 @@ class Reader {
     }
   }
 
-  Object ReadObject(int depth) {
+  // Fills o as it goes, so that on failure it holds every property read whole.
+  void ReadObject(int depth, Object& o) {
     std::size_t at = pos_;
     Enter(depth, at);
     CountNode(at);
-    Object o;
     std::uint8_t first = Peek("an object");
     if ((first & 0xF0) == 0xF0) {
       ++pos_;
@@ -218,10 +226,11 @@ class Reader {
     }
     ++pos_;
     while (Peek("a child object or the end of the children") != 0) {
-      o.children.push_back(ReadObject(depth + 1));
+      Object child;
+      ReadObject(depth + 1, child);
+      o.children.push_back(std::move(child));
     }
     ++pos_;
-    return o;
   }
 
   Property ReadProperty(int depth) {
@@ -358,7 +367,12 @@ class Writer {
  public:
   std::vector<std::uint8_t> Write(const Object& root) {
     out_.assign(std::begin(kSignature), std::end(kSignature));
-    WriteObject(root);
+    WriteObject(root, 1);
+    // What the reader would refuse is not written: it would be lost at the next reading.
+    if (nodes_ > MaxNodes(out_.size())) {
+      Fail(std::to_string(nodes_) + " values in a stream of " + std::to_string(out_.size()) +
+           " bytes, more than can be read");
+    }
     return std::move(out_);
   }
 
@@ -404,7 +418,15 @@ class Writer {
     }
   }
 
-  void WriteObject(const Object& o) {
+  // The reader's bound on nesting, counted as it counts.
+  void Enter(int depth) {
+    if (depth > kMaxNesting)
+      Fail("values nested deeper than " + std::to_string(kMaxNesting) + " levels");
+  }
+
+  void WriteObject(const Object& o, int depth) {
+    Enter(depth);
+    ++nodes_;
     std::uint8_t flags = o.flags & (kInherited | kChildPos | kInline);
     if (flags) {
       Byte(0xF0 | flags);
@@ -417,16 +439,16 @@ class Writer {
     }
     ShortString(o.className, "a class name");
     ShortString(o.name, "an object name");
-    WriteProperties(o.properties);
-    for (const Object& child : o.children) WriteObject(child);
+    WriteProperties(o.properties, depth);
+    for (const Object& child : o.children) WriteObject(child, depth + 1);
     Byte(0);
   }
 
-  void WriteProperties(const std::vector<Property>& properties) {
+  void WriteProperties(const std::vector<Property>& properties, int depth) {
     for (const Property& p : properties) {
       if (p.name.empty()) Fail("a property without a name");
       ShortString(p.name, "a property name");
-      WriteValue(p.value);
+      WriteValue(p.value, depth);
     }
     Byte(0);
   }
@@ -464,13 +486,15 @@ class Writer {
     for (char16_t u : units) Unsigned(u, 2);
   }
 
-  void WriteValue(const Value& v) {
+  void WriteValue(const Value& v, int depth) {
+    ++nodes_;
     switch (v.kind) {
       case ValueKind::Null:
         Fail("an end-of-list marker as a value");
       case ValueKind::List:
+        Enter(depth + 1);
         Kind(v.kind);
-        for (const Value& e : v.list) WriteValue(e);
+        for (const Value& e : v.list) WriteValue(e, depth + 1);
         Byte(0);
         return;
       case ValueKind::Int8:
@@ -528,11 +552,13 @@ class Writer {
         }
         return Byte(0);
       case ValueKind::Collection:
+        Enter(depth + 1);
         Kind(v.kind);
         for (const CollectionItem& item : v.items) {
+          ++nodes_;
           if (item.order) Integer(*item.order, item.orderKind);
           Kind(ValueKind::List);
-          WriteProperties(item.properties);
+          WriteProperties(item.properties, depth + 1);
         }
         return Byte(0);
     }
@@ -540,12 +566,19 @@ class Writer {
   }
 
   std::vector<std::uint8_t> out_;
+  std::size_t nodes_ = 0;
 };
 
 }  // namespace
 
 Object ReadBinary(std::span<const std::uint8_t> data, std::size_t* end) {
-  return Reader(data).ReadRoot(end);
+  Object root;
+  Reader(data).ReadRoot(root, end);
+  return root;
+}
+
+void ReadBinaryInto(std::span<const std::uint8_t> data, Object& root) {
+  Reader(data).ReadRoot(root, nullptr);
 }
 
 std::vector<std::uint8_t> WriteBinary(const Object& root) {

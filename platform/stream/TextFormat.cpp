@@ -16,6 +16,8 @@ namespace {
 constexpr std::size_t kStringPieceWidth = 64;
 constexpr std::size_t kBinaryBytesPerLine = 32;
 constexpr std::size_t kMaxNameLength = 255;  // the binary form's short strings
+// The length of a class name that the binary form would read as an object's prefix byte.
+constexpr std::size_t kMaxPlainClassName = 0xF0;
 
 bool IsNameStart(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
@@ -338,7 +340,9 @@ class Lexer {
 
 class Parser {
  public:
-  explicit Parser(std::string_view text) : lexer_(text) { Advance(); }
+  explicit Parser(std::string_view text) : lexer_(text), maxNodes_(MaxNodes(text.size())) {
+    Advance();
+  }
 
   Object ParseRoot() {
     if (!AtObjectKeyword()) Fail(tok_.line, "expected 'object', found " + Describe());
@@ -407,9 +411,7 @@ class Parser {
   }
 
   void CountNode() {
-    if (++nodes_ > kMaxNodes) {
-      Fail(tok_.line, "more than " + std::to_string(kMaxNodes) + " values");
-    }
+    if (++nodes_ > maxNodes_) Fail(tok_.line, "more than " + std::to_string(maxNodes_) + " values");
   }
 
   Object ParseObject(int depth) {
@@ -420,10 +422,12 @@ class Parser {
     if (IsWord("inherited")) o.flags = kInherited;
     if (IsWord("inline")) o.flags = kInline;
     Advance();
+    int classLine = tok_.line;
     std::string first = ExpectName("an object name or class name");
     if (IsSymbol(':')) {
       Advance();
       o.name = std::move(first);
+      classLine = tok_.line;
       o.className = ExpectName("a class name after ':'");
     } else {
       o.className = std::move(first);  // an object without a name
@@ -438,6 +442,13 @@ class Parser {
       Expect(']', "after the child position");
       o.flags |= kChildPos;
       o.position = static_cast<std::int32_t>(position);
+    }
+    // Without a prefix byte, the binary form's class name length byte must stay below the
+    // prefix's 0xF0.
+    if (o.flags == 0 && o.className.size() >= kMaxPlainClassName) {
+      Fail(classLine, "class name of " + std::to_string(o.className.size()) +
+                          " characters; an object without 'inherited', 'inline' or a position " +
+                          "can have at most " + std::to_string(kMaxPlainClassName - 1));
     }
     for (;;) {
       if (IsWord("end")) {
@@ -581,6 +592,7 @@ class Parser {
   }
 
   Lexer lexer_;
+  std::size_t maxNodes_;
   Token tok_;
   std::size_t nodes_ = 0;
 };

@@ -357,14 +357,76 @@ TEST(BinaryFormat, DamagedInputsSayWhatAndWhere) {
   for (const Case& c : cases) EXPECT_EQ(ReadError(c.bytes), c.message);
 }
 
+// A stream whose property P holds a list of count False values, and extra bytes after it.
+std::vector<std::uint8_t> Falses(std::size_t count, std::size_t extra = 0) {
+  return B("TPF0\x02TX\x00\x01P\x01"s + std::string(count, '\x08') + "\x00\x00\x00"s +
+           std::string(extra, '\x00'));
+}
+
+// The most False values a list of Falses may hold: the root object and the list are nodes too.
+std::size_t MostFalses() {
+  std::size_t count = 0;
+  const std::size_t frame = Falses(0).size();
+  while (count + 3 <= stream::MaxNodes(frame + count + 1)) ++count;
+  return count;
+}
+
 // However small each value's encoding, the tree built for it is not: the count of values is
-// bounded, not only the input's size.
-TEST(BinaryFormat, ValueCountIsBounded) {
-  std::string falses(stream::kMaxNodes, '\x08');
-  // The root object and its list are two nodes, so the list's last element is one too many.
-  EXPECT_EQ(ReadError(OneProperty("\x01"s + falses + "\x00"s)),
-            "offset " + std::to_string(11 + stream::kMaxNodes - 2) + ": more than " +
-                std::to_string(stream::kMaxNodes) + " values");
+// bounded by the input's size, and the writer writes nothing the reader would then refuse.
+TEST(BinaryFormat, ValueCountIsBoundedByTheStreamsSize) {
+  const std::size_t most = MostFalses();
+  EXPECT_GT(most, stream::kNodeAllowance);
+  const Object read = ReadBinary(Falses(most));
+  EXPECT_EQ(WriteBinary(read), Falses(most));
+  const std::size_t size = Falses(most + 1).size();
+  EXPECT_EQ(ReadError(Falses(most + 1)), "offset " + std::to_string(size - 4) + ": more than " +
+                                             std::to_string(stream::MaxNodes(size)) +
+                                             " values in " + std::to_string(size) + " bytes");
+  Object tooMany = read;
+  tooMany.properties[0].value.list.push_back(Value::Boolean(false));
+  EXPECT_THROW(WriteBinary(tooMany), EWriteError);
+  // Bytes after the root widen the bound only while reading: the stream must hold without.
+  EXPECT_EQ(ReadError(Falses(most + 1, 64)), "offset " + std::to_string(size) + ": more than " +
+                                                 std::to_string(stream::MaxNodes(size)) +
+                                                 " values in a stream of " + std::to_string(size) +
+                                                 " bytes");
+}
+
+// Real streams take far fewer nodes for their bytes: one of a hundred thousand layout items,
+// each with a caption and its usage, reads and writes back.
+TEST(BinaryFormat, AHundredThousandItemsWithUsageReadAndWriteBack) {
+  std::vector<CollectionItem> items;
+  for (int i = 0; i < 100000; ++i) {
+    items.push_back(Item({{"Caption", Value::Str("-")},
+                          {"LastSession", Value::Integer(1)},
+                          {"UsageCount", Value::Integer(1)}}));
+  }
+  const auto bytes = WriteBinary(WithProperty(Value::CollectionOf(std::move(items))));
+  EXPECT_EQ(WriteBinary(ReadBinary(bytes)), bytes);
+}
+
+TEST(BinaryFormat, WriterRefusesNestingTheReaderRefuses) {
+  Value deepest = Value::ListOf({});
+  for (int i = 1; i < stream::kMaxNesting - 1; ++i) deepest = Value::ListOf({deepest});
+  Object deep = WithProperty(deepest);
+  EXPECT_EQ(WriteBinary(ReadBinary(WriteBinary(deep))), WriteBinary(deep));
+  deep.properties[0].value = Value::ListOf({deepest});
+  EXPECT_THROW(WriteBinary(deep), EWriteError);
+}
+
+// A stream cut short still gives what was read before the cut, for a reader that keeps it.
+TEST(BinaryFormat, ACutStreamKeepsThePropertiesReadWhole) {
+  Object o = WithProperty(Value::Integer(7));
+  o.name = "A";
+  o.properties.push_back({"Q", Value::Str("abc")});
+  const auto bytes = WriteBinary(o);
+  Object partial;
+  EXPECT_THROW(stream::ReadBinaryInto(std::span(bytes).first(bytes.size() - 4), partial),
+               EReadError);
+  EXPECT_EQ(partial.className, "TX");
+  EXPECT_EQ(partial.name, "A");
+  ASSERT_EQ(partial.properties.size(), 1u);
+  EXPECT_EQ(partial.properties[0].value.integer, 7);
 }
 
 // A stream with every kind, nested objects and collections, built by our writer.

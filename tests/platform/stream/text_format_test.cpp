@@ -307,11 +307,34 @@ TEST(TextFormat, NestingIsBounded) {
   EXPECT_EQ(ReadError(objects), "line 65: nesting deeper than 64 levels");
 }
 
-TEST(TextFormat, ValueCountIsBounded) {
-  std::string nils;
-  for (std::size_t i = 0; i < stream::kMaxNodes; ++i) nils += "nil ";
-  EXPECT_EQ(ReadError("object A: TX\n  P = (\n" + nils + ")\nend"),
-            "line 3: more than " + std::to_string(stream::kMaxNodes) + " values");
+TEST(TextFormat, ValueCountIsBoundedByTheTextsSize) {
+  // Two bytes a value: the bound, a node for every four bytes beyond an allowance, is reached.
+  std::string ones;
+  for (std::size_t i = 0; i < 4 * stream::kNodeAllowance; ++i) ones += "1 ";
+  const std::string text = "object A: TX\n  P = (\n" + ones + ")\nend";
+  EXPECT_EQ(ReadError(text),
+            "line 3: more than " + std::to_string(stream::MaxNodes(text.size())) + " values");
+  // Spaced out, the same values are justified by the text's size.
+  std::string spaced;
+  for (std::size_t i = 0; i < 4 * stream::kNodeAllowance; ++i) spaced += "1    ";
+  EXPECT_EQ(ReadText("object A: TX\n  P = (\n" + spaced + ")\nend").properties[0].value.list.size(),
+            4 * stream::kNodeAllowance);
+}
+
+// The binary form reads a length byte of 0xF0 or more as an object's prefix: a class name that
+// long is only writable after a prefix, and is refused where the binary writer would refuse it.
+TEST(TextFormat, ClassNamesTheBinaryFormCannotHoldAreRefused) {
+  const std::string longest(239, 'T');
+  const std::string tooLong(240, 'T');
+  EXPECT_EQ(stream::WriteBinary(ReadText("object A: " + longest + "\nend")).size(),
+            4u + 1 + 239 + 2 + 2);
+  EXPECT_EQ(ReadError("object A:\n  " + tooLong + "\nend"),
+            "line 2: class name of 240 characters; an object without 'inherited', 'inline' or a "
+            "position can have at most 239");
+  for (const std::string& prefixed :
+       {"inherited A: " + tooLong + "\nend", "inline " + tooLong + "\nend",
+        "object A: " + std::string(255, 'T') + " [1]\nend"})
+    EXPECT_NO_THROW(stream::WriteBinary(ReadText(prefixed))) << prefixed;
 }
 
 TEST(TextFormat, AcceptsWindowsLineEndsAndAByteOrderMark) {
