@@ -14,6 +14,7 @@
 #include "layout/SafeFile.h"
 #include "platform/core/Exception.h"
 #include "platform/core/Names.h"
+#include "platform/core/Utf8.h"
 #include "platform/stream/BinaryFormat.h"
 #include "platform/stream/ComponentReader.h"
 #include "platform/stream/ComponentWriter.h"
@@ -91,27 +92,98 @@ bool FileExists(const std::string& name) {
   return std::filesystem::exists(name, error);
 }
 
+// Whether a FileName read from a layout file may name the next save: a plain file name, which
+// stays in the directory the file was read from. Anything else (a path, "." or "..", control
+// characters, more than a file system holds) would let a planted file send the save anywhere.
+bool IsPlainFileName(std::string_view name) {
+  constexpr std::size_t kMaxNameBytes = 255;
+  if (name.empty() || name.size() > kMaxNameBytes || name == "." || name == ".." ||
+      !core::IsValidUtf8(name))
+    return false;
+  for (std::size_t pos = 0; pos < name.size();) {
+    const char32_t c = core::DecodeUtf8(name, pos);
+    if (c == '/' || c < 0x20 || (c >= 0x7F && c < 0xA0)) return false;
+  }
+  return true;
+}
+
+// A reference to bar as a layout file names it.
+bool Names(std::string_view reference, const TCustomActionBar& bar) {
+  const TComponent* owner = bar.Owner();
+  return owner ? SameName(reference, owner->Name() + "." + bar.Name())
+               : SameName(reference, bar.Name());
+}
+
+// Whether the layout read keeps each bar with its own entry: every bar the design attaches is
+// still attached to the entry at its designed position, and no two entries of the file name
+// one bar. A file that moves a bar to another entry or names it twice leaves a bar empty or
+// showing another's items (a menu bar of toolbar buttons).
+bool KeepsTheBars(const stream::Object& object, const TActionManager& manager,
+                  const std::vector<TCustomActionBar*>& designedBars) {
+  const TActionBars& bars = manager.ActionBars();
+  for (std::size_t i = 0; i < designedBars.size(); ++i) {
+    const int index = static_cast<int>(i);
+    if (designedBars[i] &&
+        (index >= bars.Count() || bars.ActionBars(index)->ActionBar() != designedBars[i]))
+      return false;
+  }
+  // Attaching a bar takes it from the entry that had it, so a bar named twice shows only in
+  // what the file says.
+  const stream::Value* entries = StoredValue(object.properties, "ActionBars");
+  if (!entries || entries->kind != stream::ValueKind::Collection) return true;
+  const std::vector<TCustomActionBar*>& known = manager.Bars();
+  std::vector<int> namings(known.size());
+  for (const stream::CollectionItem& entry : entries->items) {
+    const stream::Value* bar = StoredValue(entry.properties, "ActionBar");
+    if (!bar || bar->kind != stream::ValueKind::Ident) continue;
+    for (std::size_t b = 0; b < known.size(); ++b)
+      if (Names(bar->text, *known[b]) && ++namings[b] > 1) return false;
+  }
+  return true;
+}
+
+// Whether the layout read can be written and read again. A file within the reader's bounds may
+// take more room written back: command items whose glyph and shortcut it left out, text in the
+// single-byte code page, which goes back in UTF-16. Such a file is refused now, not at the end
+// of the run, when refusing it would cost the layout of the whole run.
+bool FitsWrittenBack(TActionManager& manager) {
+  try {
+    return stream::WriteBinary(stream::WriteComponent(manager)).size() <= TLayoutFile::kMaxFileSize;
+  } catch (const EWriteError&) {
+    return false;
+  }
+}
+
 // Reads the layout file into manager; false, whatever went wrong, when it cannot be read as a
-// layout.
-bool ReadInto(TActionManager& manager, const std::string& fileName) {
+// layout. The properties read before the failure keep the values read.
+bool ReadInto(TActionManager& manager, const std::string& fileName,
+              const std::vector<TCustomActionBar*>& designedBars) {
   const std::string designedStyle = manager.StyleName();
+  bool read = false;
   try {
     const std::vector<std::uint8_t> data = ReadWholeFile(fileName, TLayoutFile::kMaxFileSize);
-    const stream::Object object = stream::ReadBinary(data);
+    stream::Object object;
+    try {
+      stream::ReadBinaryInto(data, object);
+    } catch (const EReadError&) {
+      // A file cut short keeps what came before the cut, like one with a property not known.
+      object.children.clear();
+      stream::ReadComponent(object, manager);
+      throw;
+    }
     // The manager writes only components it owns, and it owns none.
     if (!object.children.empty()) throw EReadError("The layout file holds components");
     stream::ReadComponent(object, manager);
-    if (manager.StyleName() == designedStyle) {
-      RemoveItemsOfMissingCommands(object, manager);
-      return true;
-    }
     // A file without the style there is cannot take it away.
-    manager.SetStyleName(designedStyle);
-    return false;
+    if (manager.StyleName() == designedStyle && KeepsTheBars(object, manager, designedBars)) {
+      RemoveItemsOfMissingCommands(object, manager);
+      read = FitsWrittenBack(manager);
+    }
   } catch (const std::exception&) {
     // Whatever it was, the user hears the same: the file cannot be read, and may go.
-    return false;
   }
+  if (!read) manager.SetStyleName(designedStyle);
+  return read;
 }
 
 TLayoutFile::MessageBoxFunction& MessageBoxOverride() {
@@ -164,7 +236,9 @@ void TLayoutFile::ReadLayoutFile(const std::string& fileName) {
   // The designed entries' bars, to attach again should the read fail.
   std::vector<TCustomActionBar*> designedBars;
   for (int i = 0; i < bars.Count(); ++i) designedBars.push_back(bars.ActionBars(i)->ActionBar());
-  if (ReadInto(manager_, fileName)) {
+  const bool read = ReadInto(manager_, fileName, designedBars);
+  KeepFileName(fileName);
+  if (read) {
     manager_.BuildBars();
     return;
   }
@@ -186,15 +260,29 @@ void TLayoutFile::ReadLayoutFile(const std::string& fileName) {
   if (Ask(text, "Error", mtError, mbYesNo) == mrYes) ::unlink(fileName.c_str());
 }
 
+void TLayoutFile::KeepFileName(const std::string& readFrom) {
+  std::error_code error;
+  const std::filesystem::path path = std::filesystem::absolute(readFrom, error);
+  const std::string named = manager_.FileName();
+  if (named != readFrom && IsPlainFileName(named)) {
+    savePath_ = (path.parent_path() / named).string();
+  } else {
+    manager_.SetFileName(readFrom);
+    savePath_ = path.string();
+  }
+  if (error) savePath_.clear();
+  saveName_ = manager_.FileName();
+}
+
 void TLayoutFile::WriteLayoutFile(const std::string& fileName) {
   // Gives the commands their own enabled states back if the customization dialog is open.
   manager_.SetState(asNormal);
   try {
     const std::string path = std::filesystem::absolute(fileName).string();
+    // The writer refuses what the reader would; so must the size: a file the next start would
+    // refuse would cost both layouts, the old file's and this run's.
     const std::vector<std::uint8_t> data = stream::WriteBinary(stream::WriteComponent(manager_));
-    // A layout beyond what the reader accepts (tens of thousands of items) would be refused at
-    // the next start and replaced by the designed one: keep the old file rather than lose both.
-    stream::ReadBinary(data);
+    if (data.size() > kMaxFileSize) throw EWriteError("The layout is too large for its file");
     ReplaceFile(path, data);
   } catch (const std::exception&) {
     // The file as it was stays in place; the user hears of it once.
@@ -221,5 +309,8 @@ void TLayoutFile::WriteAtShutdown() {
   // Once, and only at the end of a run that came to its end: never again, even after a failure.
   if (written_ || !Application || !Application->Terminated()) return;
   written_ = true;
-  if (!manager_.FileName().empty()) WriteLayoutFile(manager_.FileName());
+  const std::string& fileName = manager_.FileName();
+  if (fileName.empty()) return;
+  // A layout read from a file goes back to where it came from.
+  WriteLayoutFile(!savePath_.empty() && fileName == saveName_ ? savePath_ : fileName);
 }

@@ -18,7 +18,8 @@ class TActionManager;
 // Reading keeps a copy of the layout as designed, which an entry can be reset from.
 class TLayoutFile {
  public:
-  // A file larger than this is damaged: a layout takes a few kilobytes.
+  // A file larger than this is damaged: a layout takes a few kilobytes, one of a hundred
+  // thousand items a few megabytes.
   static constexpr std::size_t kMaxFileSize = std::size_t{16} << 20;
 
   // How the layout file asks and tells the user.
@@ -37,11 +38,16 @@ class TLayoutFile {
   void Load();
 
   // Reads the file into the manager and builds the bars. Items that name a command the window
-  // does not have are left out. A file that cannot be read leaves the designed layout in place,
-  // and the user is asked whether to delete it.
+  // does not have are left out. A file that cannot be read, one that moves or doubles a bar, or
+  // one too large to be written back leaves the designed layout in place, and the user is asked
+  // whether to delete it; the properties read before the failure keep the values read.
+  // The layout then goes back to the file it was read from at shutdown, or beside it when the
+  // file names another FileName that is a plain file name; any other FileName it names is not
+  // taken.
   void ReadLayoutFile(const std::string& fileName);
   // Writes the manager's stored properties to the file, replacing it only once the whole of it
-  // is safely on disk; "Unable to save settings" when that fails.
+  // is safely on disk; "Unable to save settings" when that fails or the file is not a regular
+  // file the user may write.
   void WriteLayoutFile(const std::string& fileName);
 
   // The layout as designed, kept from the moment a read was attempted; nullptr before.
@@ -58,9 +64,15 @@ class TLayoutFile {
 
  private:
   void WriteAtShutdown();
+  // Decides where the layout read from readFrom is saved, and which FileName is kept.
+  void KeepFileName(const std::string& readFrom);
 
   TActionManager& manager_;
   std::unique_ptr<TActionBars> designed_;
+  // The full name the layout read from a file is saved to, while FileName is saveName_; empty
+  // when no file was read.
+  std::string savePath_;
+  std::string saveName_;
   bool loaded_ = false;
   bool written_ = false;
   int shutdownHook_ = 0;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -362,22 +363,89 @@ TEST_P(MissingComponentTest, IsLeftOutAndTheBarsAreUsable) {
 INSTANTIATE_TEST_SUITE_P(Cases, MissingComponentTest, ::testing::ValuesIn(kMissingCases),
                          CaseName<MissingCase>);
 
-// Where the shutdown writes when the file read names another FileName: there, relative to the
-// current directory of that moment, or nowhere, once said, and the file read stays as it was.
+// A file that moves a bar to another entry or names it from two: a bar would be left empty or
+// show another's items. Such a file is damaged; the designed layout is used, and written.
+struct BrokenBarsCase {
+  const char* name;
+  std::function<std::string(const std::string&)> edit;  // of the first run's text
+};
+
+const std::string kMenuBarEntry = "      ActionBar = Form1.ActionMainMenuBar1\n";
+
+const std::vector<BrokenBarsCase> kBrokenBarsCases = {
+    {"TwoEntriesNameTheMenuBar",
+     [](const std::string& t) {
+       return Replaced(t, kEmptyEntry, "    item\n" + kMenuBarEntry + "    end\n");
+     }},
+    {"TheToolbarsEntryNamesTheMenuBar",
+     [](const std::string& t) { return Replaced(t, kToolBarEntry, kMenuBarEntry); }},
+    {"TheBarsSwapEntries",
+     [](const std::string& t) {
+       return Replaced(Replaced(Replaced(t, kMenuBarEntry, "@"), kToolBarEntry, kMenuBarEntry), "@",
+                       kToolBarEntry);
+     }},
+    {"TheMenuBarsEntryNamesNoBar",
+     [](const std::string& t) { return Replaced(t, kMenuBarEntry, ""); }},
+    {"AnotherEntryNamesTheToolbarSpelledOtherwise",
+     [](const std::string& t) {
+       return Replaced(t, kLastEntry,
+                       kLastEntry.substr(0, kLastEntry.size() - 2) +
+                           "\n    item\n      ActionBar = form1.actiontoolbar1\n    end>\n");
+     }},
+};
+
+class BrokenBarsTest : public LayoutFileEdgeTest,
+                       public ::testing::WithParamInterface<BrokenBarsCase> {};
+
+TEST_P(BrokenBarsTest, IsDamagedAndTheDesignedLayoutIsUsedAndWritten) {
+  const Bytes file = BytesOf(GetParam().edit(FirstRunText()));
+  WriteBytes("Actions.conf", file);
+  {
+    Start run;
+    EXPECT_EQ(boxes.texts,
+              (std::vector<std::string>{"Error loading previously saved settings file: "
+                                        "Actions.conf\rWould you like to delete it?"}));
+    ExpectDesignedBars(run);
+    EXPECT_EQ(run.Sessions(), 2);
+    EXPECT_EQ(ReadBytes("Actions.conf"), file);
+    run.ShutDown();
+  }
+  EXPECT_EQ(ReadBytes("Actions.conf"), WithSessions(FirstRunFile(), 2));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BrokenBarsTest, ::testing::ValuesIn(kBrokenBarsCases),
+                         CaseName<BrokenBarsCase>);
+
+// Where the shutdown writes when the file read names another FileName. A plain file name is
+// taken, beside the file read, wherever the run ends; anything else (a path, which a planted
+// file could send anywhere, a name no directory can hold) is ignored: the layout goes back to
+// the file read. A name that is no regular file is not written at all, and said so once.
+enum class Outcome { Taken, Ignored, Refused };
+
 struct FileNameCase {
   const char* name;
-  const char* fileName;     // in the file read
-  const char* shutdownDir;  // the current directory at shutdown, below the start's
-  const char* written;      // the file written, below the start's directory; nullptr for none
+  std::string fileName;     // in the file read, which is "start/Actions.conf"
+  const char* shutdownDir;  // the current directory at shutdown, below "start"
+  Outcome outcome;
 };
 
 const std::vector<FileNameCase> kFileNameCases = {
-    {"InAnotherDirectory", "sub/Outro.conf", ".", "sub/Outro.conf"},
-    {"RelativeToTheDirectoryAtShutdown", "sub/Outro.conf", "elsewhere", "elsewhere/sub/Outro.conf"},
-    {"InADirectoryThatIsNotThereAtShutdown", "sub/Outro.conf", "empty", nullptr},
-    {"InADirectoryThatDoesNotExist", "missing/Outro.conf", ".", nullptr},
-    {"BelowARegularFile", "Actions.conf/Outro.conf", ".", nullptr},
-    {"OfADirectory", "sub", ".", nullptr},
+    {"APlainName", "Outro.conf", ".", Outcome::Taken},
+    {"APlainNameWhereverTheRunEnds", "Outro.conf", "elsewhere", Outcome::Taken},
+    {"TheLongestName", std::string(255, 'n'), ".", Outcome::Taken},
+    {"ANameTooLong", std::string(256, 'n'), ".", Outcome::Ignored},
+    {"InAnotherDirectory", "sub/Outro.conf", ".", Outcome::Ignored},
+    {"InADirectoryAbove", "../Outro.conf", ".", Outcome::Ignored},
+    {"AnAbsolutePath", "/tmp/Outro.conf", ".", Outcome::Ignored},
+    {"InADirectoryThatDoesNotExist", "missing/Outro.conf", ".", Outcome::Ignored},
+    {"BelowARegularFile", "Actions.conf/Outro.conf", ".", Outcome::Ignored},
+    {"TheDirectoryItself", ".", ".", Outcome::Ignored},
+    {"TheDirectoryAbove", "..", ".", Outcome::Ignored},
+    {"WithALineBreak", "Outro\n.conf", ".", Outcome::Ignored},
+    {"WithAnEscape", "\x1B]0;Outro", ".", Outcome::Ignored},
+    {"Empty", "", ".", Outcome::Ignored},
+    {"OfADirectory", "sub", ".", Outcome::Refused},
+    {"OfAPipe", "pipe", ".", Outcome::Refused},
 };
 
 class FileNameTest : public LayoutFileEdgeTest,
@@ -385,28 +453,43 @@ class FileNameTest : public LayoutFileEdgeTest,
 
 TEST_P(FileNameTest, TheShutdownWritesWhereItSays) {
   const FileNameCase& c = GetParam();
-  for (const char* folder : {"sub", "elsewhere/sub", "empty"}) fs::create_directories(folder);
-  const Bytes read = BytesOf(
-      Replaced(FirstRunText(), kFileName, "  FileName = '" + std::string(c.fileName) + "'\n"));
+  for (const char* folder : {"start/sub", "start/elsewhere"}) fs::create_directories(folder);
+  ASSERT_EQ(::mkfifo("start/pipe", 0600), 0);
+  fs::current_path("start");
+  stream::Object object = stream::ReadBinary(FirstRunFile());
+  for (stream::Property& p : object.properties)
+    if (p.name == "FileName") p.value = stream::Value::Str(c.fileName);
+  const Bytes read = stream::WriteBinary(object);
   WriteBytes("Actions.conf", read);
   {
     Start run;
-    EXPECT_EQ(run.manager->FileName(), c.fileName);
+    EXPECT_EQ(run.manager->FileName(), c.outcome == Outcome::Ignored ? "Actions.conf" : c.fileName);
     ExpectDesignedBars(run);
     fs::current_path(c.shutdownDir);
     run.ShutDown();
-    fs::current_path(dir.Path());
   }
-  EXPECT_EQ(ReadBytes("Actions.conf"), read);
-  std::set<std::string> files = {"Actions.conf"};
-  if (c.written) {
-    files.insert(c.written);
-    EXPECT_EQ(ReadBytes(c.written), WithSessions(read, 2));
-    EXPECT_TRUE(boxes.texts.empty());
-  } else {
-    EXPECT_EQ(boxes.texts, std::vector<std::string>{"Unable to save settings"});
+  fs::current_path(dir.Path());
+  std::set<std::string> files = {"start/Actions.conf"};
+  switch (c.outcome) {
+    case Outcome::Taken:
+      files.insert("start/" + c.fileName);
+      EXPECT_EQ(ReadBytes("start/" + c.fileName), WithSessions(read, 2));
+      EXPECT_EQ(ReadBytes("start/Actions.conf"), read);
+      EXPECT_TRUE(boxes.texts.empty());
+      break;
+    case Outcome::Ignored:
+      EXPECT_EQ(ReadBytes("start/Actions.conf"), WithSessions(FirstRunFile(), 2));
+      EXPECT_TRUE(boxes.texts.empty());
+      break;
+    case Outcome::Refused:
+      EXPECT_EQ(ReadBytes("start/Actions.conf"), read);
+      EXPECT_EQ(boxes.texts, std::vector<std::string>{"Unable to save settings"});
+      EXPECT_TRUE(fs::is_fifo("start/pipe"));
+      EXPECT_TRUE(fs::is_directory("start/sub"));
+      break;
   }
   EXPECT_EQ(Files(), files);
+  EXPECT_FALSE(fs::exists("/tmp/Outro.conf"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FileNameTest, ::testing::ValuesIn(kFileNameCases),
@@ -463,24 +546,47 @@ TEST_P(DiskFullTest, LeavesTheOldFileAsItWasUnlessTheNewOneFits) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, DiskFullTest, ::testing::ValuesIn(kDiskCases), CaseName<DiskCase>);
 
-TEST_F(LayoutFileEdgeTest, ALayoutTooLargeToReadBackLeavesTheOldFile) {
-  WriteBytes("Actions.conf", FirstRunFile());
-  Start run;
-  // Beyond the values one stream may hold: the next start would refuse such a file.
-  TActionClients& items = run.Entry(0).Items();
-  items.BeginUpdate();
-  for (int i = 0; i < 14000; ++i) {
-    TActionClientItem& item = *items.Add();
-    item.SetCaption("Item");
-    item.SetTag(1);
-    item.SetUsageCount(1);
-    item.SetLastSession(1);
+// A file the reader takes is written and read again however large, also when its layout takes
+// more room written back: command items that leave their glyph and shortcut to the command get
+// both written, which doubles their count of values.
+TEST_F(LayoutFileEdgeTest, ALayoutReadIsWrittenAndReadAgainHoweverLarge) {
+  constexpr int kItems = 20000;
+  std::string items;
+  for (int i = 0; i < kItems; ++i) items += ItemText("        ", {"Action = Form1.EditCut1"});
+  WriteBytes("Actions.conf",
+             BytesOf(Replaced(FirstRunText(), kEmptyEntry,
+                              "    item\n      Items = <\n" + items + "        >\n    end\n")));
+  for (int run = 0; run < 2; ++run) {
+    Start start;
+    EXPECT_EQ(start.Entry(0).Items().Count(), kItems);
+    EXPECT_EQ(start.Item(0, kItems - 1).ImageIndex(), 0);
+    start.ShutDown();
   }
-  items.EndUpdate();
-  run.ShutDown();
-  EXPECT_EQ(ReadBytes("Actions.conf"), FirstRunFile());
-  EXPECT_EQ(boxes.texts, std::vector<std::string>{"Unable to save settings"});
-  EXPECT_EQ(Files(), std::set<std::string>{"Actions.conf"});
+  EXPECT_TRUE(boxes.texts.empty());
+}
+
+// The other way round, a file whose layout could not be written back is refused as it is read,
+// not at the end of the run: entries that store their default Tag in eight bytes each are
+// written back in two bytes and one value, beyond the values so few bytes may hold.
+TEST_F(LayoutFileEdgeTest, ALayoutThatCouldNotBeWrittenBackIsDamaged) {
+  const std::size_t entries = 2 * stream::kNodeAllowance + FirstRunFile().size();
+  stream::Object object = stream::ReadBinary(FirstRunFile());
+  for (stream::Property& p : object.properties) {
+    if (p.name != "ActionBars") continue;
+    stream::CollectionItem entry;
+    stream::Value tag;
+    tag.kind = stream::ValueKind::Int64;
+    entry.properties.push_back({"Tag", tag});
+    p.value.items.insert(p.value.items.end(), entries, entry);
+  }
+  const Bytes file = stream::WriteBinary(object);
+  WriteBytes("Actions.conf", file);
+  Start run;
+  EXPECT_EQ(boxes.texts, (std::vector<std::string>{"Error loading previously saved settings file: "
+                                                   "Actions.conf\rWould you like to delete it?"}));
+  ExpectDesignedBars(run);
+  EXPECT_EQ(run.Sessions(), 2);
+  EXPECT_EQ(ReadBytes("Actions.conf"), file);
 }
 
 // A file written by the program and read back unchanged is written again byte for byte, but for

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -349,9 +350,17 @@ const std::vector<DamagedCase> kDamaged = {
     {"Empty", [] { return Bytes(); }, 1},
     {"SignatureOnly", [] { return Truncated(4); }, 1},
     {"CutInTheClassName", [] { return Truncated(10); }, 1},
-    {"CutInTheEntries", [] { return Truncated(400); }, 1},
+    {"CutRightAfterTheSessionCount",
+     [] {
+       const Bytes whole = StreamOf(SmallerToolbarText());
+       const std::string count = "ActionBars.SessionCount";
+       const auto at = std::search(whole.begin(), whole.end(), count.begin(), count.end());
+       return Truncated(static_cast<std::size_t>(at - whole.begin()) + count.size() + 2);
+     },
+     8},
+    {"CutInTheEntries", [] { return Truncated(400); }, 8},
     {"CutBeforeTheLastByte", [] { return Truncated(StreamOf(SmallerToolbarText()).size() - 1); },
-     1},
+     8},
     {"UnknownPropertyFirst", [] { return WithProperty("Colour", "1", false); }, 1},
     {"UnknownPropertyLast", [] { return WithProperty("Colour", "1", true); }, 8},
     {"AnotherStyle",
@@ -442,6 +451,28 @@ TEST_F(LayoutFileTest, AnUnreadableFileIsReportedAndStartUpGoesOn) {
   EXPECT_EQ(run.Captions("ActionToolBar1"), kToolBar);
 }
 
+// Kept with "&No", a file that could not be read is not written over at exit either: it is
+// protected, and the user hears why the layout was not saved.
+TEST_F(LayoutFileTest, AnUnreadableFileKeptIsLeftAsItIsAndTheExitSaysSo) {
+  RunOnce();
+  const Bytes before = ReadBytes("Actions.conf");
+  fs::permissions("Actions.conf", fs::perms::none);
+  ProgramRun().CloseAndShutDown();
+  std::vector<std::string> texts;
+  for (const Box& box : boxes.shown) texts.push_back(box.text);
+  std::vector<std::string> expected;
+  // The superuser reads the file all the same.
+  if (::geteuid() != 0)
+    expected.push_back(
+        "Error loading previously saved settings file: Actions.conf\rWould you like to delete "
+        "it?");
+  expected.push_back("Unable to save settings");
+  EXPECT_EQ(texts, expected);
+  EXPECT_EQ(fs::status("Actions.conf").permissions() & fs::perms::all, fs::perms::none);
+  fs::permissions("Actions.conf", fs::perms::owner_read);
+  EXPECT_EQ(ReadBytes("Actions.conf"), before);
+}
+
 TEST_F(LayoutFileTest, TheMessageBoxAsksWithYesAndNo) {
   WriteBytes("Actions.conf", Bytes{'T', 'P', 'F'});
   TLayoutFile::SetMessageBox({});
@@ -493,6 +524,10 @@ const std::vector<WriteFailure> kWriteFailures = {
     {"DirectoryNotWritable",
      [] { fs::permissions(".", fs::perms::owner_read | fs::perms::owner_exec); },
      [] { fs::permissions(".", fs::perms::owner_all); }, false},
+    // The rename would ignore the file's own protection.
+    {"FileReadOnly",
+     [] { fs::permissions("Actions.conf", fs::perms::owner_read | fs::perms::group_read); },
+     [] { fs::permissions("Actions.conf", fs::perms::owner_read | fs::perms::owner_write); }, true},
 };
 
 class WriteFailureTest : public LayoutFileTest,
@@ -576,6 +611,27 @@ TEST_F(LayoutFileTest, AnEmptyFileNameReadsAndWritesNothing) {
 }
 
 TEST_F(LayoutFileTest, TheNameIsTakenRelativeToTheDirectoryOfTheMoment) {
+  fs::create_directory("other");
+  {
+    ProgramRun run;
+    fs::current_path("other");
+    run.CloseAndShutDown();
+  }
+  EXPECT_FALSE(fs::exists(dir.Path() / "Actions.conf"));
+  EXPECT_EQ(ReadBytes(dir.Path() / "other/Actions.conf"), StreamOf(DesignedFileText(1)));
+  // Started from there, a run finds that directory's file; from elsewhere, none.
+  {
+    ProgramRun run;
+    EXPECT_EQ(run.Sessions(), 2);
+  }
+  fs::current_path(dir.Path());
+  {
+    ProgramRun run;
+    EXPECT_EQ(run.Sessions(), 1);
+  }
+}
+
+TEST_F(LayoutFileTest, ALayoutReadGoesBackToItsFileWhereverTheRunEnds) {
   RunOnce();
   fs::create_directory("other");
   {
@@ -583,19 +639,8 @@ TEST_F(LayoutFileTest, TheNameIsTakenRelativeToTheDirectoryOfTheMoment) {
     fs::current_path("other");
     run.CloseAndShutDown();
   }
-  EXPECT_EQ(ReadBytes(dir.Path() / "Actions.conf"), StreamOf(DesignedFileText(1)));
-  EXPECT_EQ(ReadBytes(dir.Path() / "other/Actions.conf"), StreamOf(DesignedFileText(2)));
-  // Started from there, a run finds that directory's file; from elsewhere, none.
-  {
-    ProgramRun run;
-    EXPECT_EQ(run.Sessions(), 3);
-  }
-  fs::create_directory(dir.Path() / "empty");
-  fs::current_path(dir.Path() / "empty");
-  {
-    ProgramRun run;
-    EXPECT_EQ(run.Sessions(), 1);
-  }
+  EXPECT_EQ(ReadBytes(dir.Path() / "Actions.conf"), StreamOf(DesignedFileText(2)));
+  EXPECT_FALSE(fs::exists(dir.Path() / "other/Actions.conf"));
 }
 
 TEST_F(LayoutFileTest, CustomizingAtExitIsWrittenWithTheCommandsNormal) {
