@@ -37,5 +37,7 @@ if ((${#missing[@]})); then
 fi
 
 cmake --preset "$preset" >/dev/null
-# COMANDOS_TARGET limits the build to one target (the fuzz run needs only its fuzzer).
-cmake --build --preset "$preset" ${COMANDOS_TARGET:+--target "$COMANDOS_TARGET"}
+# COMANDOS_TARGET limits the build to its targets, separated by blanks (the fuzz run needs only
+# its fuzzers).
+# shellcheck disable=SC2086
+cmake --build --preset "$preset" ${COMANDOS_TARGET:+--target $COMANDOS_TARGET}

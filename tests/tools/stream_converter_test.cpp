@@ -104,4 +104,56 @@ TEST_F(StreamConverterTest, BadInputFailsWithAClearMessage) {
   EXPECT_EQ(RunTool("--help").exitCode, 0);
 }
 
+// What a damaged or hostile file holds reaches the terminal only escaped: a class name that
+// would set the terminal's title, a line break, a byte that is no UTF-8.
+TEST_F(StreamConverterTest, MessagesShowControlCharactersAndBadBytesEscaped) {
+  stream::Object object;
+  object.className = "\x1B]0;owned\x07\n\x7F\xC2\x9B\xFF\\";
+  WriteFile(Path("hostile.bin"), [&] {
+    const auto bytes = stream::WriteBinary(object);
+    return std::string(bytes.begin(), bytes.end());
+  }());
+  for (const char* command : {"totext", "check"}) {
+    const Outcome o = RunTool(std::string(command) + " " + Path("hostile.bin"));
+    EXPECT_EQ(o.exitCode, 1) << command;
+    EXPECT_NE(o.output.find("\\x1B]0;owned\\x07\\x0A\\x7F\\xC2\\x9B\\xFF\\\\"), std::string::npos)
+        << o.output;
+    for (char c : o.output.substr(0, o.output.size() - 1)) {
+      const auto byte = static_cast<unsigned char>(c);
+      EXPECT_TRUE(byte >= 0x20 && byte < 0x7F) << command << " wrote byte " << int{byte};
+    }
+  }
+}
+
+// check is silent exactly when totext would succeed and tobinary of its output would too.
+TEST_F(StreamConverterTest, CheckPassesExactlyWhatConvertsBothWays) {
+  stream::Object notAName;
+  notAName.className = "TX";
+  notAName.properties.push_back({"a b", stream::Value::Integer(1)});
+  const auto bytes = stream::WriteBinary(notAName);
+  WriteFile(Path("name.bin"), std::string(bytes.begin(), bytes.end()));
+  // Values spaced out in the text, which the binary form packs beyond what its size may hold.
+  std::string spaced = "object A: TX\n  P = (\n";
+  for (std::size_t i = 0; i < 3 * stream::kNodeAllowance; ++i) spaced += "1      ";
+  WriteFile(Path("dense.txt"), spaced + ")\nend\n");
+  WriteFile(Path("class.txt"), "object A: " + std::string(240, 'T') + "\nend\n");
+  struct Case {
+    std::string file;
+    const char* refusedBy;
+    std::string says;
+  };
+  const std::vector<Case> cases = {
+      {Path("name.bin"), "totext", "the property name \"a b\""},
+      {Path("dense.txt"), "tobinary", "more than can be read"},
+      {Path("class.txt"), "tobinary", "line 1: class name of 240 characters"},
+  };
+  for (const Case& c : cases) {
+    const Outcome refused = RunTool(std::string(c.refusedBy) + " " + c.file + " " + Path("out"));
+    EXPECT_EQ(refused.exitCode, 1) << c.file;
+    const Outcome check = RunTool("check " + c.file);
+    EXPECT_EQ(check.exitCode, 1) << c.file;
+    EXPECT_NE(check.output.find(c.says), std::string::npos) << check.output;
+  }
+}
+
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/core/Exception.h"
+#include "platform/core/Utf8.h"
 #include "platform/stream/BinaryFormat.h"
 #include "platform/stream/TextFormat.h"
 
@@ -24,8 +25,9 @@ const char kUsage[] =
     "Usage:\n"
     "  comandos-stream totext IN [OUT]    write IN in text form, to OUT or standard output\n"
     "  comandos-stream tobinary IN [OUT]  write IN as a binary stream, to OUT or standard output\n"
-    "  comandos-stream check IN           read IN; silent when it is sound, else one line saying\n"
-    "                                     what is wrong and where\n"
+    "  comandos-stream check IN           silent when IN converts to text and that text back to\n"
+    "                                     a binary stream, else one line saying what is wrong\n"
+    "                                     and where\n"
     "  comandos-stream --help             show this\n"
     "\n"
     "IN may be in either form: a binary stream begins with \"TPF0\", anything else is read as\n"
@@ -40,6 +42,33 @@ const char kUsage[] =
 struct Failure {
   std::string message;
 };
+
+// What a message quotes from a file (or a file's name) as a terminal may show it: control
+// characters, DEL and bytes that are no UTF-8 would be taken as commands (a class name that
+// begins "ESC ] 0 ;" sets the terminal's title), so they appear as \xHH, and a backslash as
+// two.
+std::string Printable(std::string_view text) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t start = pos;
+    const char32_t c = core::DecodeUtf8(text, pos);
+    const std::string_view bytes = text.substr(start, pos - start);
+    const bool invalid = c == core::kReplacementCharacter && bytes != "\xEF\xBF\xBD";
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (invalid || c < 0x20 || (c >= 0x7F && c < 0xA0)) {
+      for (unsigned char b : bytes) {
+        out += "\\x";
+        out += kHex[b >> 4];
+        out += kHex[b & 15];
+      }
+    } else {
+      out += bytes;
+    }
+  }
+  return out;
+}
 
 std::vector<std::uint8_t> ReadFile(const std::string& path) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
@@ -107,10 +136,16 @@ Input Read(const std::string& path, std::vector<std::uint8_t>& data) {
 }
 
 // Silent when the stream is sound, like any checker meant for scripts; what is wrong goes to
-// standard error through the caller's Failure.
+// standard error through the caller's Failure. Sound means what totext would write, tobinary
+// would turn back into a binary stream: a stream that reads but cannot be converted is not.
 int Check(const std::string& path) {
   std::vector<std::uint8_t> data;
-  Read(path, data);
+  const Input in = Read(path, data);
+  try {
+    stream::WriteBinary(stream::ReadText(stream::WriteText(in.tree)));
+  } catch (const EFilerError& e) {
+    throw Failure{path + ": " + e.Message()};
+  }
   return 0;
 }
 
@@ -151,7 +186,7 @@ int main(int argc, char** argv) {
       return Convert(args[0] == "totext", args[1], args.size() == 3 ? args[2] : "");
     }
   } catch (const Failure& f) {
-    std::fprintf(stderr, "%s\n", f.message.c_str());
+    std::fprintf(stderr, "%s\n", Printable(f.message).c_str());
     return 1;
   }
   return Usage();
