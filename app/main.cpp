@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <vector>
@@ -11,6 +12,12 @@
 #include "ui/Unit1.h"
 
 namespace {
+
+const char kHelp[] =
+    "Usage: comandos [--help | --version]\n"
+    "Shows the Comandos window on the X display that $DISPLAY names. The layout of its menu\n"
+    "bar and toolbar is kept in Actions.conf in the current directory. Other arguments are\n"
+    "ignored.\n";
 
 // "MAINICON" at the sizes taskbars, title bars and switchers show, so that no manager has to
 // scale it (most would blur it).
@@ -30,8 +37,19 @@ std::vector<gfx::Bitmap> ProgramIcon() {
 
 }  // namespace
 
-// The program takes no arguments; argv[0] gives only the application's title.
+// The program takes no arguments but the two every command answers, and ignores the rest;
+// argv[0] gives only the application's title.
 int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0) {
+      std::fputs(kHelp, stdout);
+      return 0;
+    }
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::puts("comandos " COMANDOS_VERSION);
+      return 0;
+    }
+  }
   std::unique_ptr<backend::X11Backend> display;
   try {
     display = std::make_unique<backend::X11Backend>();

@@ -45,6 +45,15 @@ class ComandosTest : public ProgramTest {
   pid_t clipboardOwner_ = -1;
 };
 
+TEST(ComandosArguments, HelpAndVersionAreAnsweredWithoutADisplay) {
+  const std::string program = std::string("env -u DISPLAY ") + COMANDOS_PROGRAM;
+  EXPECT_EQ(Output(program + " --version"), std::string("comandos ") + COMANDOS_VERSION);
+  EXPECT_EQ(Status(program + " --version >/dev/null"), 0);
+  const std::string help = Output(program + " --help");
+  EXPECT_EQ(help.rfind("Usage: comandos", 0), 0u) << help;
+  EXPECT_EQ(Status(program + " ignored --help >/dev/null"), 0);
+}
+
 TEST_F(ComandosTest, ShowsItsMaximizedWindowAsTheTaskbarEntryWithTheProgramIcon) {
   Start();
   const unsigned long window = WaitForWindow();

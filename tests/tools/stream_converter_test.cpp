@@ -156,4 +156,10 @@ TEST_F(StreamConverterTest, CheckPassesExactlyWhatConvertsBothWays) {
   }
 }
 
+TEST(StreamConverterVersion, IsPrintedWithExitCodeZero) {
+  const Outcome o = RunTool("--version");
+  EXPECT_EQ(o.exitCode, 0);
+  EXPECT_EQ(o.output, std::string("comandos-stream ") + COMANDOS_VERSION + "\n");
+}
+
 }  // namespace

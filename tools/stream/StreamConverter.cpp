@@ -29,6 +29,7 @@ const char kUsage[] =
     "                                     a binary stream, else one line saying what is wrong\n"
     "                                     and where\n"
     "  comandos-stream --help             show this\n"
+    "  comandos-stream --version          show the version\n"
     "\n"
     "IN may be in either form: a binary stream begins with \"TPF0\", anything else is read as\n"
     "text. Binary streams written by comandos convert to text and back to the same bytes; one\n"
@@ -178,6 +179,10 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
     std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (args.size() == 1 && args[0] == "--version") {
+    std::puts("comandos-stream " COMANDOS_VERSION);
     return 0;
   }
   try {
