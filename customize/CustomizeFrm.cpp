@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <string>
-#include <string_view>
 
 #include "commands/Action.h"
 #include "commands/ImageList.h"
@@ -26,288 +25,22 @@
 #include "platform/controls/MenuItem.h"
 #include "platform/controls/PopupMenu.h"
 #include "platform/controls/TabControl.h"
+#include "platform/core/Exception.h"
 #include "platform/core/PropertyTable.h"
+#include "platform/stream/BinaryFormat.h"
 #include "platform/stream/ComponentReader.h"
-#include "platform/stream/TextFormat.h"
 #include "platform/wm/Application.h"
 #include "platform/wm/MessageBox.h"
 #include "platform/wm/ScreenScale.h"
+#include "resources/Resources.h"
 
 namespace {
 
-// The window as designed at 96 pixels per inch. Its size is that of the client area; the
-// smallest size the user may give it is the design size, which on the classic desktop's sizeable
-// frame (4 pixels each side, a 19-pixel caption) is the outer 379 by 361.
-constexpr std::string_view kDescription = R"(object CustomizeFrm: TCustomizeFrm
-  BorderStyle = bsSizeable
-  Caption = 'Customize'
-  ClientHeight = 334
-  ClientWidth = 371
-  Font.Charset = DEFAULT_CHARSET
-  Font.Color = clWindowText
-  Font.Height = -11
-  Font.Name = 'MS Sans Serif'
-  Font.Style = []
-  PopupMenu = CloseMenu
-  Position = poMainFormCenter
-  Scaled = False
-  PixelsPerInch = 96
-  TextHeight = 13
-  object Tabs: TPageControl
-    Left = 4
-    Top = 6
-    Width = 363
-    Height = 290
-    ActivePage = ActionsTab
-    Anchors = [akLeft, akTop, akRight, akBottom]
-    TabOrder = 0
-    object ToolbarsTab: TTabSheet
-      Caption = 'Toolbars'
-      object ToolbarsLbl: TLabel
-        Left = 8
-        Top = 8
-        Caption = 'Toolb&ars:'
-        FocusControl = ToolbarsList
-      end
-      object ToolbarsNoteLbl: TLabel
-        Left = 66
-        Top = 8
-        Caption = '(Checkmark toggles visibility)'
-      end
-      object ToolbarsList: TCheckListBox
-        Left = 8
-        Top = 24
-        Width = 248
-        Height = 144
-        Anchors = [akLeft, akTop, akRight, akBottom]
-        TabOrder = 0
-        OnClick = ToolbarsListClick
-        OnClickCheck = ToolbarsListClickCheck
-      end
-      object ResetBtn: TButton
-        Left = 264
-        Top = 24
-        Width = 83
-        Height = 25
-        Anchors = [akTop, akRight]
-        Caption = '&Reset...'
-        TabOrder = 1
-        OnClick = ResetBtnClick
-      end
-      object ToolbarOptionsGroup: TGroupBox
-        Left = 8
-        Top = 176
-        Width = 339
-        Height = 77
-        Anchors = [akLeft, akRight, akBottom]
-        Caption = '&Toolbar Options'
-        TabOrder = 2
-        object CaptionOptionsLbl: TLabel
-          Left = 12
-          Top = 22
-          Caption = '&Caption Options'
-          FocusControl = CaptionOptionsCombo
-        end
-        object CaptionOptionsCombo: TComboBox
-          Left = 108
-          Top = 18
-          Width = 121
-          Height = 21
-          Style = csDropDownList
-          Items.Strings = (
-            'None'
-            'Selective'
-            'All')
-          TabOrder = 0
-          OnChange = CaptionOptionsComboChange
-        end
-        object ApplyToAllCheck: TCheckBox
-          Left = 12
-          Top = 50
-          Width = 250
-          Height = 17
-          Caption = 'Apply caption options &to all toolbars'
-          TabOrder = 1
-        end
-      end
-    end
-    object ActionsTab: TTabSheet
-      Caption = 'Actions'
-      object CategoriesLbl: TLabel
-        Left = 8
-        Top = 8
-        Caption = 'Cate&gories:'
-        FocusControl = CategoriesList
-      end
-      object CategoriesList: TListBox
-        Left = 8
-        Top = 24
-        Width = 118
-        Height = 136
-        Anchors = [akLeft, akTop, akBottom]
-        TabOrder = 0
-        OnClick = CategoriesListClick
-      end
-      object ActionsLbl: TLabel
-        Left = 132
-        Top = 8
-        Caption = 'A&ctions:'
-        FocusControl = ActionsList
-      end
-      object ActionsList: TListBox
-        Left = 132
-        Top = 24
-        Width = 215
-        Height = 136
-        Anchors = [akLeft, akTop, akRight, akBottom]
-        ItemHeight = 20
-        MultiSelect = True
-        Style = lbOwnerDrawFixed
-        TabOrder = 1
-        OnClick = ActionsListClick
-      end
-      object DescriptionGroup: TGroupBox
-        Left = 8
-        Top = 164
-        Width = 339
-        Height = 48
-        Anchors = [akLeft, akRight, akBottom]
-        Caption = 'Description'
-        TabOrder = 2
-        object DescriptionLbl: TLabel
-          Left = 8
-          Top = 16
-          Width = 323
-          Height = 28
-          Anchors = [akLeft, akTop, akRight]
-          AutoSize = False
-          ShowAccelChar = False
-          WordWrap = True
-        end
-      end
-      object InfoLbl: TLabel
-        Left = 8
-        Top = 216
-        Width = 339
-        Height = 42
-        Anchors = [akLeft, akRight, akBottom]
-        AutoSize = False
-        Caption = 'To add actions to your application simply drag and drop from eit' +
-          'her Categories or Actions onto an existing ActionBar.'
-        WordWrap = True
-      end
-    end
-    object OptionsTab: TTabSheet
-      Caption = 'Options'
-      object PersonalizedLbl: TLabel
-        Left = 8
-        Top = 8
-        Caption = 'Personalized Menus and Toolbars'
-      end
-      object RecentlyUsedCheck: TCheckBox
-        Left = 16
-        Top = 28
-        Width = 280
-        Height = 17
-        Caption = 'Me&nu show recently used items first'
-        TabOrder = 0
-        OnClick = RecentlyUsedCheckClick
-      end
-      object ResetUsageBtn: TButton
-        Left = 16
-        Top = 52
-        Width = 113
-        Height = 25
-        Caption = 'Reset Usage Data'
-        TabOrder = 1
-        OnClick = ResetUsageBtnClick
-      end
-      object OtherLbl: TLabel
-        Left = 8
-        Top = 92
-        Caption = 'Other'
-      end
-      object LargeIconsCheck: TCheckBox
-        Left = 16
-        Top = 112
-        Width = 250
-        Height = 17
-        Caption = '&Large icons'
-        TabOrder = 2
-        OnClick = LargeIconsCheckClick
-      end
-      object ShowTipsCheck: TCheckBox
-        Left = 16
-        Top = 134
-        Width = 250
-        Height = 17
-        Caption = 'Show &tips on toolbars'
-        TabOrder = 3
-        OnClick = ShowTipsCheckClick
-      end
-      object ShortCutTipsCheck: TCheckBox
-        Left = 32
-        Top = 156
-        Width = 250
-        Height = 17
-        Caption = 'Show shortcut keys in tips'
-        TabOrder = 4
-        OnClick = ShortCutTipsCheckClick
-      end
-      object AnimationsLbl: TLabel
-        Left = 16
-        Top = 186
-        Caption = '&Menu animations:'
-        FocusControl = AnimationsCombo
-      end
-      object AnimationsCombo: TComboBox
-        Left = 120
-        Top = 182
-        Width = 105
-        Height = 21
-        Style = csDropDownList
-        Items.Strings = (
-          '(None)'
-          'Default'
-          'UnFold'
-          'Slide'
-          'Fade')
-        TabOrder = 5
-        OnChange = AnimationsComboChange
-      end
-    end
-  end
-  object SeparatorBtn: TDragButton
-    Left = 4
-    Top = 302
-    Width = 160
-    Height = 25
-    Anchors = [akLeft, akBottom]
-    Caption = 'Drag to create Separators'
-    TabOrder = 1
-  end
-  object CloseBtn: TButton
-    Left = 292
-    Top = 302
-    Width = 75
-    Height = 25
-    Anchors = [akRight, akBottom]
-    Caption = 'Close'
-    Default = True
-    TabOrder = 2
-    OnClick = CloseClick
-  end
-  object CloseMenu: TPopupMenu
-    object CloseItem: TMenuItem
-      Caption = '&Close'
-      ShortCut = 27
-      Visible = False
-      OnClick = CloseClick
-    end
-  end
-end
-)";
-
+// The window's description, compiled from resources/CustomizeFrm.txt: designed at 96 pixels per
+// inch, its size is that of the client area. The smallest size the user may give it is the design
+// size, which on the classic desktop's sizeable frame (4 pixels each side, a 19-pixel caption) is
+// the outer 379 by 361.
+constexpr const char* kResourceName = "TCUSTOMIZEFRM";
 constexpr const char* kNoCategory = "(No Category)";
 constexpr const char* kAllActions = "(All Actions)";
 constexpr int kGlyphColumn = 22;  // the command list's glyph column, glyph centred in it
@@ -360,7 +93,9 @@ COMANDOS_REGISTER_COMPONENT(TCustomizeFrm, TCustomForm, [](PropertyTable<TCustom
 TCustomizeFrm::TCustomizeFrm(TComponent* owner) : TCustomForm(owner) {
   RegisterClasses<TPageControl, TTabSheet, TLabel, TCheckListBox, TButton, TGroupBox, TComboBox,
                   TCheckBox, TListBox, TDragButton, TPopupMenu, TMenuItem>();
-  stream::Object description = stream::ReadText(kDescription);
+  const auto data = resources::FindData(kResourceName);
+  if (data.empty()) throw EResNotFound(std::string("Resource ") + kResourceName + " not found");
+  stream::Object description = stream::ReadBinary(data);
   // Windows of this class are not named: a new one may be made while the last is still going.
   description.name.clear();
   stream::ReadComponent(description, *this);

@@ -118,6 +118,19 @@ TEST(WindowDescription, ConvertsToTextAndBackToTheSameBytes) {
   EXPECT_EQ(stream::WriteBinary(stream::ReadText(text)), bytes);
 }
 
+TEST(DialogDescription, IsFoundByTheDialogClassNameAndHoldsItsControls) {
+  const std::span<const std::uint8_t> data = resources::FindData("TCustomizeFrm");
+  ASSERT_FALSE(data.empty());
+  const stream::Object dialog = stream::ReadBinary({data.begin(), data.end()});
+  EXPECT_EQ(dialog.className, "TCustomizeFrm");
+  EXPECT_EQ(ChildrenOf(dialog),
+            (std::vector<std::string>{"Tabs: TPageControl", "SeparatorBtn: TDragButton",
+                                      "CloseBtn: TButton", "CloseMenu: TPopupMenu"}));
+  EXPECT_EQ(ChildrenOf(Child(dialog, "Tabs")),
+            (std::vector<std::string>{"ToolbarsTab: TTabSheet", "ActionsTab: TTabSheet",
+                                      "OptionsTab: TTabSheet"}));
+}
+
 TEST(MainIcon, HasALargeAndASmallImage) {
   const std::span<const resources::IconImage> icon = resources::FindIcon("MAINICON");
   ASSERT_EQ(icon.size(), 2u);

@@ -1,11 +1,12 @@
-// comandos-rc: compiles the window description and the art under resources/ into a C++ source.
+// comandos-rc: compiles the window descriptions and the art under resources/ into a C++ source.
 //
 //   comandos-rc --form TFORM1=Form1.txt --images ImageList1=glyphs.txt
+//               --form TCUSTOMIZEFRM=CustomizeFrm.txt
 //               --icon MAINICON=icon.txt --output Resources.generated.cpp
 //
-// The form's text is converted to the binary component stream, with the glyph list built from
-// the art inserted as the named component's Bitmap data. Any mistake stops the build with a
-// message that names the file and, where there is one, the line.
+// Each form's text is converted to the binary component stream, with the glyph lists built from
+// the art given after it inserted as the named components' Bitmap data. Any mistake stops the build
+// with a message that names the file and, where there is one, the line.
 
 #include <cctype>
 #include <cstdio>
@@ -24,17 +25,22 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: comandos-rc --form NAME=FILE [--images COMPONENT=FILE]... [--icon NAME=FILE]...\n"
-    "                   --output FILE\n";
+    "usage: comandos-rc (--form NAME=FILE [--images COMPONENT=FILE]...)...\n"
+    "                   [--icon NAME=FILE]... --output FILE\n";
 
 struct Binding {
   std::string name;
   std::string file;
 };
 
-struct Options {
-  std::optional<Binding> form;
+// A form and the glyph lists that go into it.
+struct Form {
+  Binding description;
   std::vector<Binding> images;
+};
+
+struct Options {
+  std::vector<Form> forms;
   std::vector<Binding> icons;
   std::string output;
 };
@@ -60,17 +66,17 @@ std::optional<Options> ParseArguments(int argc, char** argv) {
     if (equals == std::string::npos) return std::nullopt;
     Binding binding{value.substr(0, equals), value.substr(equals + 1)};
     if (!IsResourceName(binding.name) || binding.file.empty()) return std::nullopt;
-    if (option == "--form" && !options.form) {
-      options.form = binding;
-    } else if (option == "--images") {
-      options.images.push_back(binding);
+    if (option == "--form") {
+      options.forms.push_back({binding, {}});
+    } else if (option == "--images" && !options.forms.empty()) {
+      options.forms.back().images.push_back(binding);
     } else if (option == "--icon") {
       options.icons.push_back(binding);
     } else {
       return std::nullopt;
     }
   }
-  if (argc % 2 == 0 || !options.form || options.output.empty()) return std::nullopt;
+  if (argc % 2 == 0 || options.forms.empty() || options.output.empty()) return std::nullopt;
   return options;
 }
 
@@ -94,20 +100,26 @@ std::vector<rc::ArtPicture> ReadArtFile(const std::string& path) {
   return rc::ReadArt(ReadFile(path), path);
 }
 
-void Compile(const Options& options) {
+rc::DataResource CompileForm(const Form& option) {
+  const std::string& file = option.description.file;
   stream::Object form;
   try {
-    form = stream::ReadText(ReadFile(options.form->file));
+    form = stream::ReadText(ReadFile(file));
   } catch (const EReadError& e) {
     // "line L: what" becomes "file:L: what", the form editors and terminals link to.
     const std::string& message = e.Message();
     const bool hasLine = message.starts_with("line ");
-    throw Exception(options.form->file + (hasLine ? ":" + message.substr(5) : ": " + message));
+    throw Exception(file + (hasLine ? ":" + message.substr(5) : ": " + message));
   }
-  for (const Binding& images : options.images) {
+  for (const Binding& images : option.images) {
     rc::InsertImageList(form, images.name, ReadArtFile(images.file), images.file);
   }
-  std::vector<rc::DataResource> data{{options.form->name, stream::WriteBinary(form)}};
+  return {option.description.name, stream::WriteBinary(form)};
+}
+
+void Compile(const Options& options) {
+  std::vector<rc::DataResource> data;
+  for (const Form& form : options.forms) data.push_back(CompileForm(form));
 
   std::vector<rc::IconResource> icons;
   for (const Binding& icon : options.icons) {
