@@ -10,7 +10,7 @@ sets=("build" "$@")
 
 build_packages=(cmake ninja-build g++ pkg-config libx11-dev libxext-dev libxfixes-dev
   libfontconfig-dev libfreetype-dev fonts-dejavu-core libpng-dev libgtest-dev)
-test_packages=(xvfb xdotool xclip libbenchmark-dev clang)
+test_packages=(xvfb xdotool xclip libbenchmark-dev clang desktop-file-utils appstream)
 
 wanted=()
 for s in "${sets[@]}"; do

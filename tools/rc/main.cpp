@@ -1,22 +1,29 @@
-// comandos-rc: compiles the window descriptions and the art under resources/ into a C++ source.
+// comandos-rc: compiles the window descriptions and the art under resources/ into a C++ source,
+// and renders icon art as PNG files for the desktop's icon theme.
 //
 //   comandos-rc --form TFORM1=Form1.txt --images ImageList1=glyphs.txt
 //               --form TCUSTOMIZEFRM=CustomizeFrm.txt
 //               --icon MAINICON=icon.txt --output Resources.generated.cpp
+//   comandos-rc --icon-png icon.txt 48 comandos.png
 //
 // Each form's text is converted to the binary component stream, with the glyph lists built from
 // the art given after it inserted as the named components' Bitmap data. Any mistake stops the build
 // with a message that names the file and, where there is one, the line.
 
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/core/Exception.h"
+#include "platform/gfx/BitmapScaling.h"
+#include "platform/gfx/Png.h"
 #include "platform/stream/BinaryFormat.h"
 #include "platform/stream/TextFormat.h"
 #include "tools/rc/Art.h"
@@ -26,7 +33,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: comandos-rc (--form NAME=FILE [--images COMPONENT=FILE]...)...\n"
-    "                   [--icon NAME=FILE]... --output FILE\n";
+    "                   [--icon NAME=FILE]... --output FILE\n"
+    "       comandos-rc --icon-png ART SIZE OUTPUT\n";
 
 struct Binding {
   std::string name;
@@ -132,9 +140,38 @@ void Compile(const Options& options) {
   WriteFile(options.output, rc::GenerateSource(data, icons));
 }
 
+// The icon at size × size pixels, as the program offers it to the window manager.
+void RenderIcon(const std::string& art, const std::string& sizeText, const std::string& output) {
+  int size = 0;
+  const auto [end, error] =
+      std::from_chars(sizeText.data(), sizeText.data() + sizeText.size(), size);
+  if (error != std::errc{} || end != sizeText.data() + sizeText.size() || size <= 0 ||
+      size > gfx::kMaxScaledExtent) {
+    throw Exception("\"" + sizeText + "\" is not an icon size");
+  }
+  std::vector<gfx::Bitmap> pictures;
+  for (rc::ArtPicture& picture : ReadArtFile(art)) pictures.push_back(std::move(picture.image));
+  const gfx::Bitmap icon = gfx::IconAtSize(pictures, size);
+  if (icon.IsEmpty()) throw Exception(art + ": has no picture");
+  gfx::WritePng(icon, output, true);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 2 && std::string_view(argv[1]) == "--icon-png") {
+    if (argc != 5) {
+      std::fputs(kUsage, stderr);
+      return 2;
+    }
+    try {
+      RenderIcon(argv[2], argv[3], argv[4]);
+    } catch (const Exception& e) {
+      std::fprintf(stderr, "comandos-rc: %s\n", e.Message().c_str());
+      return 1;
+    }
+    return 0;
+  }
   const std::optional<Options> options = ParseArguments(argc, argv);
   if (!options) {
     std::fputs(kUsage, stderr);
