@@ -138,6 +138,9 @@ class Backend {
   virtual void SetClipboardText(const std::string& utf8) = 0;
   virtual std::optional<std::string> ClipboardText() = 0;
   virtual bool ClipboardHasText() const = 0;
+  // Where the caret of the focused field is, in w's client coordinates (none: no field has the
+  // focus), so that the input method shows what is being composed there.
+  virtual void SetTextCursor(WindowId w, std::optional<gfx::Rect> caret) = 0;
   // The primary selection, which other programs paste with a middle click: the text selected in
   // a field, offered while it is selected; an empty text gives it up when it is ours. PrimaryText
   // waits like ClipboardText.

@@ -6,6 +6,7 @@
 #include "platform/core/PropertyTable.h"
 #include "platform/gfx/Font.h"
 #include "platform/wm/Application.h"
+#include "platform/wm/CustomForm.h"
 
 COMANDOS_REGISTER_COMPONENT(TCustomEdit, TWinControl, [](PropertyTable<TCustomEdit>& p) {
   p.Boolean("AutoSelect", true, &TCustomEdit::AutoSelect, &TCustomEdit::SetAutoSelect);
@@ -427,8 +428,10 @@ void TCustomEdit::DoEnter() {
 void TCustomEdit::FocusChanged(bool focused) {
   if (focused) {
     RestartCaretBlink();
+    TellCaret(true);
   } else {
     StopCaretBlink();
+    TellCaret(false);
     drag_ = Drag::None;
     StopAutoScroll();
   }
@@ -488,6 +491,15 @@ void TCustomEdit::CaretMoved() {
   RestartCaretBlink();
   Invalidate();
   OfferSelection();
+  if (Focused()) TellCaret(true);
+}
+
+void TCustomEdit::TellCaret(bool focused) {
+  const TCustomForm* form = ParentForm();
+  if (!Application || !form || !form->HandleAllocated()) return;
+  Application->Backend().SetTextCursor(
+      form->Handle(),
+      focused ? std::optional<gfx::Rect>(CaretRect().Offset(FormOrigin())) : std::nullopt);
 }
 
 void TCustomEdit::OfferSelection() {

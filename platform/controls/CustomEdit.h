@@ -103,6 +103,9 @@ class TCustomEdit : public TWinControl {
   void CaretMoved();
   // Other programs paste the selected text with a middle click, as long as it is selected.
   void OfferSelection();
+  // The input method shows what is being composed, and its candidates, at the caret; with the
+  // focus gone, nowhere.
+  void TellCaret(bool focused);
   // A middle click: the other programs' (or our own) selected text goes in at the pointer.
   void PastePrimaryAt(int x);
   void AdjustHeight();

@@ -278,6 +278,15 @@ std::optional<std::string> HeadlessBackend::ClipboardText() {
   return clipboard_;
 }
 
+void HeadlessBackend::SetTextCursor(WindowId w, std::optional<gfx::Rect> caret) {
+  if (Window* win = Find(w)) win->textCursor = caret;
+}
+
+std::optional<gfx::Rect> HeadlessBackend::TextCursor(WindowId w) const {
+  const Window* win = Find(w);
+  return win ? win->textCursor : std::nullopt;
+}
+
 void HeadlessBackend::SetPrimaryText(const std::string& utf8) {
   if (utf8.empty()) {
     if (primaryOwned_) primary_.reset();

@@ -73,6 +73,7 @@ class HeadlessBackend : public Backend {
   void SetClipboardText(const std::string& utf8) override;
   std::optional<std::string> ClipboardText() override;
   bool ClipboardHasText() const override { return clipboard_.has_value(); }
+  void SetTextCursor(WindowId w, std::optional<gfx::Rect> caret) override;
   void SetPrimaryText(const std::string& utf8) override;
   std::optional<std::string> PrimaryText() override { return primary_; }
   void PlaySound(const std::string& eventName) override { sounds_.push_back(eventName); }
@@ -138,6 +139,8 @@ class HeadlessBackend : public Backend {
   // Another program's text selection, and whether the primary selection is ours.
   void SetExternalPrimary(const std::string& text);
   bool OwnsPrimary() const { return primaryOwned_; }
+  // Where the program last said its caret is in w, as the input method would hear it.
+  std::optional<gfx::Rect> TextCursor(WindowId w) const;
 
   // What is on screen: presented pixels only, opaque.
   gfx::Bitmap Screenshot() const;
@@ -161,6 +164,7 @@ class HeadlessBackend : public Backend {
     gfx::Bitmap back;      // drawn into
     gfx::Bitmap front;     // presented
     std::vector<gfx::Bitmap> icon;
+    std::optional<gfx::Rect> textCursor;
   };
 
   Window* Find(WindowId w);

@@ -125,6 +125,8 @@ struct X11Backend::Impl {
     // the server's exposures up to that request are told already.
     unsigned long exposedSerial = 0;
     XIC xic = nullptr;
+    bool xicAtSpot = false;               // the context is over the spot
+    std::optional<gfx::Rect> textCursor;  // the caret of the focused field, client coordinates
     BackBuffer buffer;
   };
 
@@ -178,6 +180,8 @@ struct X11Backend::Impl {
   // start-up.
   void OpenInputMethod();
   void CreateInputContext(Win& win);
+  static XPoint Spot(const Win& win);
+  void TellSpot(const Win& win);
   static void InputMethodDestroyed(XIM, XPointer self, XPointer);
   X11Clipboard& Primary();
   static void ConnectionLost(Display*, void* self);
@@ -209,6 +213,11 @@ struct X11Backend::Impl {
   std::unique_ptr<X11Settings> settings;
   Time lastTime = CurrentTime;
   XIM im = nullptr;
+  // Over the spot: the input method shows what is being composed, and its candidates, at the
+  // caret; it needs a font set of its own for that.
+  bool overTheSpot = false;
+  bool plainStyle = false;  // the input method also takes input without a spot
+  XFontSet imFontSet = nullptr;
   bool inputMethodOpened = false;
   bool keyboardRead = false;
   int wakeRead = -1;
@@ -353,6 +362,7 @@ X11Backend::Impl::~Impl() {
   clipboard.reset();
   primary.reset();
   if (im) XCloseIM(im);
+  if (imFontSet) XFreeFontSet(display, imFontSet);
   if (gc) XFreeGC(display, gc);  // client memory too, so also after a lost connection
   if (!connectionLost) {
     XDestroyWindow(display, clipboardWindow);
@@ -393,14 +403,26 @@ void X11Backend::Impl::OpenInputMethod() {
   }
   if (!im) return;
   XIMStyles* styles = nullptr;
-  bool plain = false;
+  bool position = false;
+  plainStyle = false;
   if (!XGetIMValues(im, XNQueryInputStyle, &styles, nullptr) && styles) {
     for (int i = 0; i < styles->count_styles; ++i) {
-      plain = plain || styles->supported_styles[i] == (XIMPreeditNothing | XIMStatusNothing);
+      const XIMStyle style = styles->supported_styles[i];
+      plainStyle = plainStyle || style == (XIMPreeditNothing | XIMStatusNothing);
+      position = position || style == (XIMPreeditPosition | XIMStatusNothing);
     }
     XFree(styles);
   }
-  if (!plain) {
+  if (position && !imFontSet) {
+    char** missing = nullptr;
+    int missingCount = 0;
+    char* fallback = nullptr;
+    imFontSet = XCreateFontSet(display, "-*-*-medium-r-normal--*-120-*-*-*-*-*-*,*", &missing,
+                               &missingCount, &fallback);
+    if (missing) XFreeStringList(missing);
+  }
+  overTheSpot = position && imFontSet;
+  if (!plainStyle && !overTheSpot) {
     XCloseIM(im);
     im = nullptr;
     return;
@@ -412,14 +434,41 @@ void X11Backend::Impl::OpenInputMethod() {
 
 void X11Backend::Impl::CreateInputContext(Win& win) {
   if (!im) return;
-  win.xic = XCreateIC(im, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow,
-                      win.xid, XNFocusWindow, win.xid, nullptr);
+  if (overTheSpot) {
+    XPoint spot = Spot(win);
+    XVaNestedList preedit =
+        XVaCreateNestedList(0, XNSpotLocation, &spot, XNFontSet, imFontSet, nullptr);
+    win.xic = XCreateIC(im, XNInputStyle, XIMPreeditPosition | XIMStatusNothing, XNClientWindow,
+                        win.xid, XNFocusWindow, win.xid, XNPreeditAttributes, preedit, nullptr);
+    XFree(preedit);
+    win.xicAtSpot = win.xic != nullptr;
+  }
+  if (!win.xic && plainStyle) {
+    win.xic = XCreateIC(im, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow,
+                        win.xid, XNFocusWindow, win.xid, nullptr);
+  }
   if (!win.xic) return;
   long filterEvents = 0;
   if (!XGetICValues(win.xic, XNFilterEvents, &filterEvents, nullptr)) {
     XSelectInput(display, win.xid, kWindowEvents | filterEvents);
   }
   if (active == win.id) XSetICFocus(win.xic);
+}
+
+XPoint X11Backend::Impl::Spot(const Win& win) {
+  if (!win.textCursor) return {};
+  // Where composed text starts, on the baseline: below the caret, so the candidates cover no
+  // part of the line.
+  return {static_cast<short>(std::clamp(win.textCursor->left, 0, 0x7FFF)),
+          static_cast<short>(std::clamp(win.textCursor->bottom, 0, 0x7FFF))};
+}
+
+void X11Backend::Impl::TellSpot(const Win& win) {
+  if (!win.xic || !win.xicAtSpot || !win.textCursor) return;
+  XPoint spot = Spot(win);
+  XVaNestedList preedit = XVaCreateNestedList(0, XNSpotLocation, &spot, nullptr);
+  XSetICValues(win.xic, XNPreeditAttributes, preedit, nullptr);
+  XFree(preedit);
 }
 
 void X11Backend::Impl::InputMethodDestroyed(XIM, XPointer self, XPointer) {
@@ -1400,6 +1449,14 @@ std::optional<std::string> X11Backend::ClipboardText() {
 
 bool X11Backend::ClipboardHasText() const {
   return impl_->clipboard->HasText();
+}
+
+void X11Backend::SetTextCursor(WindowId w, std::optional<gfx::Rect> caret) {
+  Impl& x = *impl_;
+  Impl::Win* win = x.Find(w);
+  if (!win || win->textCursor == caret) return;
+  win->textCursor = caret;
+  if (!x.connectionLost) x.TellSpot(*win);
 }
 
 void X11Backend::SetPrimaryText(const std::string& utf8) {

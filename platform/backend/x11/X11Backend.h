@@ -61,6 +61,7 @@ class X11Backend : public Backend {
   void SetClipboardText(const std::string& utf8) override;
   std::optional<std::string> ClipboardText() override;
   bool ClipboardHasText() const override;
+  void SetTextCursor(WindowId w, std::optional<gfx::Rect> caret) override;
   void SetPrimaryText(const std::string& utf8) override;
   std::optional<std::string> PrimaryText() override;
 

@@ -434,4 +434,24 @@ TEST_F(CustomEditTest, MiddleClickPastesTheSelectionAtThePointer) {
   EXPECT_EQ(first_->Text(), "exemplo 1exe");
 }
 
+TEST_F(CustomEditTest, TheInputMethodHearsWhereTheCaretIs) {
+  const auto caretInWindow = [](const TCustomEdit* edit) {
+    return edit->CaretRect().Offset(edit->FormOrigin());
+  };
+  ClickAt(first_, "exem");
+  const std::optional<gfx::Rect> clicked = display_.TextCursor(form_->Handle());
+  ASSERT_TRUE(clicked);
+  EXPECT_EQ(*clicked, caretInWindow(first_));
+  Type("ã");
+  const std::optional<gfx::Rect> typed = display_.TextCursor(form_->Handle());
+  ASSERT_TRUE(typed);
+  EXPECT_GT(typed->left, clicked->left);
+  EXPECT_EQ(typed->top, clicked->top);
+  Press(vk::kTab);  // the other field, below
+  EXPECT_EQ(display_.TextCursor(form_->Handle()), caretInWindow(second_));
+  EXPECT_GT(display_.TextCursor(form_->Handle())->top, typed->top);
+  form_->SetActiveControl(nullptr);
+  EXPECT_EQ(display_.TextCursor(form_->Handle()), std::nullopt);
+}
+
 }  // namespace
