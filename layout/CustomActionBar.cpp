@@ -214,7 +214,8 @@ void TCustomActionBar::LayOutControls() {
   if (Floating())
     SetBounds(Left(), Top(), need.width, need.height);
   else if (entry_ && entry_->AutoSize())
-    SetBounds(Left(), Top(), std::max(Width(), need.width), std::max(Height(), need.height));
+    SetBounds(Left(), Top(), std::max(givenSize_.width, need.width),
+              std::max(givenSize_.height, need.height));
   const bool vertical = Vertical();
   int pos = vertical ? vertMargin_ : horzMargin_;
   for (TCustomActionControl* c : controls_) {
@@ -239,6 +240,7 @@ void TCustomActionBar::ControlResized() {
 
 void TCustomActionBar::Resize() {
   TWinControl::Resize();
+  if (!laying_) givenSize_ = {Width(), Height()};
   LayOutControls();
 }
 

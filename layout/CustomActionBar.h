@@ -167,6 +167,9 @@ class TCustomActionBar : public TWinControl, public TDockableBar {
   bool allowHiding_ = true;
   std::vector<TCustomActionControl*> controls_;
   bool laying_ = false;  // LayOutControls is sizing the bar
+  // The size the bar was given other than by sizing itself to its items: an auto-sized bar
+  // grows beyond it while its items need more, and comes back to it when they need less.
+  gfx::Size givenSize_;
   bool customizeMode_ = false;
   TActionClientItem* selectedItem_ = nullptr;
   int insertionMark_ = -1;

@@ -215,6 +215,21 @@ TEST_F(CustomizeFrmTest, TheOptionsChangeTheLayoutAndTheMenuBar) {
   manager_->ActionBars().SetHintShortCuts(true);  // the setting is the whole program's
 }
 
+TEST_F(CustomizeFrmTest, LargeIconsGrowAndShrinkTheToolbarAndTheBarAreaAtOnce) {
+  auto* barArea = Find<TControlBar>("ControlBar");
+  const gfx::Size designed{toolBar_->Width(), toolBar_->Height()};
+  ASSERT_EQ(barArea->Height(), 56);
+  ShowPage("Options");
+  ClickCheck("LargeIconsCheck");
+  EXPECT_GT(toolBar_->Height(), designed.height);
+  EXPECT_GT(barArea->Height(), 56);
+  EXPECT_EQ(form_->MDIClientRect().top, barArea->Height());
+  ClickCheck("LargeIconsCheck");
+  EXPECT_EQ((gfx::Size{toolBar_->Width(), toolBar_->Height()}), designed);
+  EXPECT_EQ(barArea->Height(), 56);
+  EXPECT_EQ(form_->MDIClientRect().top, 56);
+}
+
 class ResetUsageTest : public CustomizeFrmTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(ResetUsageTest, AsksFirstAndClearsOnlyOnOK) {
