@@ -123,6 +123,7 @@ TCustomForm::TCustomForm(TComponent* owner) : TWinControl(owner) {
 
 TCustomForm::~TCustomForm() {
   SetDestroying();
+  if (active_) HandActivationBack();
   if (Application) Application->RemoveForm(this);
   if (handle_ != backend::kNoWindow && Application) Application->Backend().DestroyWindow(handle_);
   handle_ = backend::kNoWindow;
@@ -225,9 +226,12 @@ void TCustomForm::SetVisible(bool v) {
     Invalidate();
   } else {
     if (Application) Application->ControlGone(this, false);
+    const bool wasActive = active_;
     if (active_) SetActive(false);
     visible_ = false;
     damage_.clear();
+    // A modal box gives the keyboard back to the window it came from itself.
+    if (wasActive && !modal_) HandActivationBack();
     if (HandleAllocated()) b.Hide(handle_);
     DoHide();
   }
@@ -409,6 +413,13 @@ void TCustomForm::SetActive(bool active) {
     (activeControl_ ? activeControl_ : this)->FocusChanged(false);
     Deactivate();
   }
+}
+
+void TCustomForm::HandActivationBack() {
+  TCustomForm* main = Application ? Application->MainForm() : nullptr;
+  if (main && main != this && !main->IsDestroying() && main->Visible() && main->Enabled() &&
+      main->HandleAllocated())
+    Application->Backend().Activate(main->Handle());
 }
 
 void TCustomForm::SetActiveControl(TWinControl* c) {

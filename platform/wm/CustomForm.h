@@ -148,6 +148,9 @@ class TCustomForm : public TWinControl {
   bool DispatchShortCut(TWinControl* target, TShortCut shortCut);
   bool IsDialogKeyFor(TWinControl* target, std::uint16_t key) const;
   void SetActive(bool active);
+  // This window goes while it has the keyboard: the main window takes it back, so that the
+  // field focused there is again, with or without a window manager to say where it goes.
+  void HandActivationBack();
   // c is hidden, disabled or leaving the form: the focus and double-click state leave it.
   void DefocusControl(TControl* c);
   // Bounds as the back end reports them, not sent back to it.

@@ -103,6 +103,30 @@ class CustomizeX11Test : public ProgramTest {
   }
 };
 
+// With no window manager to hand the focus on, the program gives it back to its main window,
+// whose field has it again: the edit commands act on it at once.
+TEST_F(CustomizeX11Test, ClosingTheDialogGivesTheFocusBackToTheMainWindowAndItsField) {
+  if (!backend::HaveProgram("xclip")) GTEST_SKIP() << "xclip is not installed";
+  Start();
+  const unsigned long window = WaitForWindow();
+  ASSERT_NE(window, 0u);
+  Keys("Tab");  // the first field, all of its text selected
+  ASSERT_NE(OpenDialog(), 0u);
+  Keys("Escape");
+  ASSERT_TRUE(Eventually(
+      [] { return Output("xdotool search --onlyvisible " + std::string(kDialog)).empty(); }));
+  EXPECT_TRUE(Eventually([&] {
+    return Output("xdotool getwindowfocus") == std::to_string(window);
+  })) << "the focus is on "
+      << Output("xdotool getwindowfocus");
+  // "Rec&ortar" from "&Editar" runs only with the field focused in the active window.
+  Keys("alt+e o");
+  EXPECT_TRUE(Eventually(
+      [] { return Output("xclip -o -selection clipboard 2>/dev/null") == "exemplo 1"; }));
+  Keys("alt+a f");
+  EXPECT_EQ(WaitForExit(), 0);
+}
+
 TEST_F(CustomizeX11Test, ACommandDraggedOntoTheToolbarIsInTheLayoutFile) {
   const std::optional<gfx::Point> from = StartWithTheDialogOpen();
   ASSERT_TRUE(from) << "no dialog, or no selected command row in it";
