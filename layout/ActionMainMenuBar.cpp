@@ -195,6 +195,9 @@ void TActionMainMenuBar::SelectFirstHeading() {
 
 bool TActionMainMenuBar::IsShortCut(TShortCut shortCut) {
   if (!Showing() || !EnabledInTree() || TMenuSession::Active()) return false;
+  // Keys typed in another window (the customization dialog) are offered to this window's
+  // commands too, but they are that window's accelerators, not this bar's.
+  if (!form_ || !form_->Active()) return false;
   if (shortCut == vk::kF10) {
     SelectFirstHeading();
     return TMenuSession::Active();

@@ -74,7 +74,8 @@ class TActionMainMenuBar : public TCustomActionBar, public TShortCutHandler {
   int MenuAnimateDuration() const override { return animateDuration_; }
   bool MenuAnimated() const override { return animationStyle_ != asNone; }
 
-  // F10 and Alt with an accelerator, offered before the focused control sees them.
+  // F10 and Alt with an accelerator, offered before the focused control sees them, while the
+  // bar's window is the active one.
   bool IsShortCut(TShortCut shortCut) override;
 
  protected:

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "layout/MenuSession.h"
 #include "layout/Personalization.h"
 #include "platform/backend/VirtualKeys.h"
 #include "platform/controls/Button.h"
@@ -213,6 +214,36 @@ TEST_F(CustomizeFrmTest, TheOptionsChangeTheLayoutAndTheMenuBar) {
   Choose("AnimationsCombo", 0);
   EXPECT_EQ(menuBar_->AnimationStyle(), asNone);
   manager_->ActionBars().SetHintShortCuts(true);  // the setting is the whole program's
+}
+
+TEST_F(CustomizeFrmTest, AltWithALetterGoesToTheDialogsAcceleratorsAndNeverToTheMenuBar) {
+  ASSERT_EQ(display_.ActiveWindow(), Dialog()->Handle());
+  const std::vector<std::string> arquivo = Captions(MenuBarItems().ActionClients(0)->Items());
+  const struct {
+    const char* page;
+    std::uint16_t key;
+    const char* focused;  // the control focused after the key; nullptr: the focus stays
+  } cases[] = {
+      {"Actions", 'G', "CategoriesList"},
+      {"Actions", 'C', "ActionsList"},
+      {"Actions", 'A', nullptr},
+      {"Actions", 'E', nullptr},
+      {"Actions", 'J', nullptr},
+      {"Toolbars", 'A', "ToolbarsList"},
+      {"Toolbars", 'C', "CaptionOptionsCombo"},
+      {"Options", 'E', nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.page) + " Alt+" + static_cast<char>(c.key));
+    ShowPage(c.page);
+    TWinControl* before = Dialog()->ActiveControl();
+    Press(c.key, backend::kAlt);
+    EXPECT_FALSE(TMenuSession::Active()) << "no menu of the main window opens";
+    EXPECT_EQ(Dialog()->ActiveControl(), c.focused ? Control<TWinControl>(c.focused) : before);
+    Press(vk::kDelete);
+  }
+  EXPECT_EQ(Captions(MenuBarItems().ActionClients(0)->Items()), arquivo);
+  ASSERT_NE(Dialog(), nullptr);
 }
 
 TEST_F(CustomizeFrmTest, LargeIconsGrowAndShrinkTheToolbarAndTheBarAreaAtOnce) {
