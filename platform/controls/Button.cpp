@@ -64,7 +64,7 @@ void TButton::Paint(gfx::Canvas& canvas) {
   const int shift = Pressed() ? 1 : 0;
   const gfx::Point at{(Width() - gfx::CaptionWidth(font, Caption())) / 2 + shift,
                       (Height() - gfx::MetricsOf(font).height) / 2 + shift};
-  DrawControlCaption(canvas, font, at, Caption(), gfx::clBtnText, EnabledInTree());
+  DrawControlCaption(*this, canvas, font, at, Caption(), gfx::clBtnText, EnabledInTree());
   if (Focused()) canvas.DrawFocusRect(ClientRect().Inflate(-4, -4));
 }
 

@@ -76,7 +76,7 @@ void TCheckBox::Paint(gfx::Canvas& canvas) {
   const gfx::Font& font = Font().Value();
   const int textHeight = gfx::MetricsOf(font).height;
   const gfx::Point at{kCheckBoxSize + kCaptionGap, (Height() - textHeight) / 2};
-  DrawControlCaption(canvas, font, at, Caption(), Font().Color(), enabled);
+  DrawControlCaption(*this, canvas, font, at, Caption(), Font().Color(), enabled);
   if (Focused()) {
     const int width = gfx::CaptionWidth(font, Caption());
     canvas.DrawFocusRect(

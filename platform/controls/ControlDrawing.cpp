@@ -1,14 +1,17 @@
 #include "platform/controls/ControlDrawing.h"
 
 #include "platform/wm/Application.h"
+#include "platform/wm/CustomForm.h"
 
-bool UnderlineAccessKeys() {
+bool ShowsAccelerators(const TControl& c) {
+  if (const TCustomForm* form = c.ParentForm()) return form->ShowAccelerators();
   return Application && Application->Backend().UnderlineAccessKeys();
 }
 
-void DrawControlCaption(gfx::Canvas& canvas, const gfx::Font& font, gfx::Point topLeft,
-                        std::string_view caption, gfx::Color color, bool enabled) {
-  const bool underline = UnderlineAccessKeys();
+void DrawControlCaption(const TControl& c, gfx::Canvas& canvas, const gfx::Font& font,
+                        gfx::Point topLeft, std::string_view caption, gfx::Color color,
+                        bool enabled) {
+  const bool underline = ShowsAccelerators(c);
   if (enabled) {
     canvas.DrawCaption(font, topLeft, caption, color, underline);
     return;

@@ -6,13 +6,16 @@
 
 // Drawing pieces the classic controls share.
 
-// Whether accelerator letters are underlined: as the desktop says.
-bool UnderlineAccessKeys();
+class TControl;
 
-// A caption with its accelerator, in color; engraved (a light copy offset under a shadow-
+// Whether c underlines the accelerator letters of its captions: as its window says.
+bool ShowsAccelerators(const TControl& c);
+
+// A caption of c with its accelerator, in color; engraved (a light copy offset under a shadow-
 // coloured one) when disabled, as the classic desktop draws disabled text.
-void DrawControlCaption(gfx::Canvas& canvas, const gfx::Font& font, gfx::Point topLeft,
-                        std::string_view caption, gfx::Color color, bool enabled);
+void DrawControlCaption(const TControl& c, gfx::Canvas& canvas, const gfx::Font& font,
+                        gfx::Point topLeft, std::string_view caption, gfx::Color color,
+                        bool enabled);
 // The same with plain text (no accelerator), cut off with "..." beyond maxWidth.
 void DrawControlText(gfx::Canvas& canvas, const gfx::Font& font, gfx::Point topLeft,
                      std::string_view text, gfx::Color color, bool enabled, int maxWidth);

@@ -42,7 +42,8 @@ void TGroupBox::Paint(gfx::Canvas& canvas) {
   canvas.FillRect(
       {kCaptionIndent - kCaptionGap, 0, kCaptionIndent + width + kCaptionGap, captionHeight},
       Color());
-  DrawControlCaption(canvas, font, {kCaptionIndent, 0}, Caption(), Font().Color(), EnabledInTree());
+  DrawControlCaption(*this, canvas, font, {kCaptionIndent, 0}, Caption(), Font().Color(),
+                     EnabledInTree());
 }
 
 bool TGroupBox::DialogChar(char32_t ch, TShiftState shift) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "platform/controls/ControlDrawing.h"
 #include "platform/core/PropertyTable.h"
 #include "platform/wm/Application.h"
 #include "platform/wm/WinControl.h"
@@ -122,7 +123,7 @@ void TCustomLabel::Paint(gfx::Canvas& canvas) {
   int y = layout_ == tlTop      ? 0
           : layout_ == tlCenter ? (Height() - textHeight) / 2
                                 : Height() - textHeight;
-  const bool underline = Application && Application->Backend().UnderlineAccessKeys();
+  const bool underline = ShowsAccelerators(*this);
   for (const Line& line : lines) {
     const int width = gfx::TextWidth(font, line.text);
     const int x = alignment_ == taLeftJustify    ? 0

@@ -220,7 +220,7 @@ void TPageControl::Paint(gfx::Canvas& canvas) {
     const int width = gfx::CaptionWidth(font, caption);
     const gfx::Point at{r.left + (r.Width() - width) / 2,
                         r.top + (kRaise + TabHeight() - r.top - textHeight) / 2};
-    DrawControlCaption(canvas, font, at, caption, Font().Color(), enabled);
+    DrawControlCaption(*this, canvas, font, at, caption, Font().Color(), enabled);
     if (selected && Focused())
       canvas.DrawFocusRect(gfx::Rect::FromXYWH(at.x - 2, at.y - 1, width + 4, textHeight + 2));
   };

@@ -671,8 +671,35 @@ void TCustomForm::HandleEvent(const backend::Event& e) {
   }
 }
 
+namespace {
+
+// The controls that draw an accelerator, and the page controls whose hidden pages do, paint
+// again.
+void InvalidateAccelerators(TWinControl& container) {
+  for (TControl* c : container.ControlList()) {
+    if (gfx::AcceleratorOf(c->Caption()) != 0) {
+      if (c->Visible())
+        c->Invalidate();
+      else
+        container.Invalidate();
+    }
+    if (auto* inner = dynamic_cast<TWinControl*>(c)) InvalidateAccelerators(*inner);
+  }
+}
+
+}  // namespace
+
+bool TCustomForm::ShowAccelerators() const {
+  return keyboardCues_ || (Application && Application->Backend().UnderlineAccessKeys());
+}
+
 void TCustomForm::HandleKey(const backend::Event& e) {
   if (!Enabled() || !Visible()) return;
+  if (e.type == backend::EventType::KeyDown && e.key == vk::kMenu && !keyboardCues_) {
+    const bool shown = ShowAccelerators();
+    keyboardCues_ = true;
+    if (!shown) InvalidateAccelerators(*this);
+  }
   TWinControl* target = activeControl_ ? activeControl_ : this;
   const TShiftState shift = e.shift;
   std::uint16_t key = e.key;

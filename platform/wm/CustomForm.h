@@ -88,6 +88,10 @@ class TCustomForm : public TWinControl {
   int MDIChildCount() const { return 0; }
   TCustomForm* ActiveMDIChild() const { return nullptr; }
 
+  // Whether the controls underline their accelerators: when the desktop always does, and in a
+  // window from the first Alt pressed in it on, as the keyboard is being used there.
+  bool ShowAccelerators() const;
+
   // Keystrokes by shortcut value, offered in registration order.
   void AddShortCutHandler(TShortCutHandler* handler);
   void RemoveShortCutHandler(TShortCutHandler* handler);
@@ -175,6 +179,7 @@ class TCustomForm : public TWinControl {
   bool modal_ = false;
   TModalResult modalResult_ = mrNone;
   bool active_ = false;
+  bool keyboardCues_ = false;  // Alt was pressed in the window
   TWinControl* activeControl_ = nullptr;
   bool syncingBounds_ = false;  // bounds follow the back end: not sent back to it
   std::vector<TShortCutHandler*> shortCutHandlers_;

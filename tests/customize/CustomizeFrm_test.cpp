@@ -246,6 +246,49 @@ TEST_F(CustomizeFrmTest, AltWithALetterGoesToTheDialogsAcceleratorsAndNeverToThe
   ASSERT_NE(Dialog(), nullptr);
 }
 
+// The controls with an accelerator, page by page, drawn before and after Alt is pressed in the
+// dialog: from then on each underlines its letter.
+TEST_F(CustomizeFrmTest, TheAcceleratorsAreUnderlinedOnceAltIsPressedInTheDialog) {
+  const std::vector<std::pair<const char*, std::vector<const char*>>> pages = {
+      {"Toolbars",
+       {"ToolbarsLbl", "ResetBtn", "ToolbarOptionsGroup", "CaptionOptionsLbl", "ApplyToAllCheck"}},
+      {"Actions", {"CategoriesLbl", "ActionsLbl"}},
+      {"Options", {"RecentlyUsedCheck", "LargeIconsCheck", "ShowTipsCheck", "AnimationsLbl"}},
+  };
+  // The pixels of each control, as the dialog shows it.
+  const auto look = [&] {
+    std::vector<std::vector<gfx::Pixel>> looks;
+    for (const auto& [page, names] : pages) {
+      ShowPage(page);
+      const gfx::Bitmap shot = display_.Screenshot();
+      for (const char* name : names) {
+        const TControl& c = *Control<TControl>(name);
+        const gfx::Point origin = c.ClientToScreen({0, 0});
+        std::vector<gfx::Pixel> pixels;
+        for (int y = 0; y < c.Height(); ++y)
+          for (int x = 0; x < c.Width(); ++x) pixels.push_back(shot.At(origin.x + x, origin.y + y));
+        looks.push_back(std::move(pixels));
+      }
+    }
+    return looks;
+  };
+  const std::vector<std::vector<gfx::Pixel>> before = look();
+  EXPECT_EQ(look(), before) << "no change without Alt";
+  display_.KeyDown(vk::kMenu, backend::kAlt);
+  Settle();
+  const std::vector<std::vector<gfx::Pixel>> held = look();
+  display_.KeyUp(vk::kMenu);
+  Settle();
+  EXPECT_EQ(look(), held) << "they stay underlined";
+  std::size_t i = 0;
+  for (const auto& [page, names] : pages)
+    for (const char* name : names) {
+      EXPECT_NE(held[i], before[i]) << name;
+      ++i;
+    }
+  EXPECT_FALSE(TMenuSession::Active()) << "Alt in the dialog is no menu bar's";
+}
+
 TEST_F(CustomizeFrmTest, LargeIconsGrowAndShrinkTheToolbarAndTheBarAreaAtOnce) {
   auto* barArea = Find<TControlBar>("ControlBar");
   const gfx::Size designed{toolBar_->Width(), toolBar_->Height()};
