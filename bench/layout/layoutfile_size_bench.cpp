@@ -1,5 +1,5 @@
 // The layout file's cost against its size, on the real main window (headless): the designed
-// layout (argument 0) and the designed layout with 100, 1 000 and 10 000 items more, spread over
+// layout (argument 0) and the designed layout with 100 to 100 000 items more, spread over
 // entries of no bar and headings nested up to three deep. Each is written as at shutdown, read as
 // at start-up (the bars built from it included), and made into a stream and back without the
 // file. Growth is linear when the time per item stays the same:
@@ -7,8 +7,7 @@
 //   - the fitted complexity (the "_BigO" and "_RMS" lines, with a small RMS for oN);
 //   - "ratio_to_budget" for the designed layout: its time against one millisecond.
 // Writing flushes the file to the disk before it replaces the old one, a cost of its own that
-// does not grow with the items: the stream alone shows the part that does. A stream holds at
-// most 65 536 values, some 16 000 items like these, so 10 000 is near the largest layout read.
+// does not grow with the items: the stream alone shows the part that does.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -198,7 +197,7 @@ void Measure(benchmark::State& state, const char* kind, Op op) {
 }
 
 void Sizes(benchmark::internal::Benchmark* b) {
-  b->Arg(0)->Arg(100)->Arg(1000)->Arg(10000)->Complexity(benchmark::oN);
+  b->Arg(0)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)->Complexity(benchmark::oN);
   b->Unit(benchmark::kMicrosecond);
 }
 

@@ -2,6 +2,9 @@
 // as at start-up, against the budget of one millisecond (counter "ratio_to_budget"). The stream
 // part alone (the bytes made from the manager, and the manager set from them) is measured too,
 // apart from the file's own cost: a write is flushed to the disk before it replaces the file.
+// Closing the window with the designed layout (argument 0) and with that many toolbar items more
+// runs the whole shutdown, the layout file's write included, and frees everything: "ms", and
+// "ratio_to_budget" against 100 ms plus the designed layout's close, which is mostly the flush.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -11,7 +14,9 @@
 #include <memory>
 #include <vector>
 
+#include "commands/Action.h"
 #include "layout/ActionManager.h"
+#include "layout/ActionToolBar.h"
 #include "layout/LayoutFile.h"
 #include "platform/backend/headless/HeadlessBackend.h"
 #include "platform/stream/BinaryFormat.h"
@@ -89,5 +94,57 @@ void BM_DecodeLayout(benchmark::State& state) {
   Measure(state, [&] { stream::ReadComponent(stream::ReadBinary(bytes), manager); });
 }
 BENCHMARK(BM_DecodeLayout)->Unit(benchmark::kMicrosecond);
+
+// The program with count items more on its toolbar, bound in turn to the six edit commands,
+// shown and painted; it starts without a layout file.
+struct BigProgram {
+  backend::HeadlessBackend display;
+  std::unique_ptr<TApplication> app = std::make_unique<TApplication>(display, "comandos");
+  explicit BigProgram(int count) {
+    app->CreateForm(Form1);
+    TActionManager& manager = *Form1->ActionManager1;
+    TActionClients& items = Form1->ActionToolBar1->ActionClient()->Items();
+    static const char* const kCommands[] = {"EditCut1",       "EditCopy1", "EditPaste1",
+                                            "EditSelectAll1", "EditUndo1", "EditDelete1"};
+    items.BeginUpdate();
+    for (int i = 0; i < count; ++i)
+      items.Add()->SetAction(dynamic_cast<TCustomAction*>(manager.FindAction(kCommands[i % 6])));
+    items.EndUpdate();
+    Form1->Show();
+    const int waits = display.IdleWaits();
+    while (display.IdleWaits() == waits) app->HandleMessage();
+  }
+};
+
+void BM_CloseToExit(benchmark::State& state) {
+  TheProgram();  // the directory to write in
+  TForm1* const kept = Form1;
+  double ms = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    fs::remove("Actions.conf");
+    auto program = std::make_unique<BigProgram>(static_cast<int>(state.range(0)));
+    state.ResumeTiming();
+    const Clock::time_point start = Clock::now();
+    program->app->Post([] { Form1->Close(); });
+    program->app->Run();
+    program.reset();
+    ms += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  }
+  Form1 = kept;
+  const double meanMs = ms / static_cast<double>(state.iterations());
+  static double designedMs = 0;
+  if (state.range(0) == 0) designedMs = meanMs;
+  state.counters["ms"] = meanMs;
+  if (designedMs > 0) state.counters["ratio_to_budget"] = meanMs / (100 + designedMs);
+}
+BENCHMARK(BM_CloseToExit)
+    ->Arg(0)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
