@@ -37,7 +37,9 @@ COMANDOS_REGISTER_COMPONENT(TAction, TCustomAction, [](PropertyTable<TAction>& p
 
 // TContainedAction
 
-TContainedAction::TContainedAction(TComponent* owner) : TComponent(owner) {}
+TContainedAction::TContainedAction(TComponent* owner) : TComponent(owner) {
+  IgnoreTreeNotifications();  // a command keeps no references to other components
+}
 
 TContainedAction::~TContainedAction() {
   SetActionList(nullptr);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 #include "platform/core/Exception.h"
 #include "platform/core/GlobalComponents.h"
@@ -13,6 +14,12 @@ namespace {
 std::optional<stream::Value> NonZero(int v) {
   if (v == 0) return std::nullopt;
   return stream::Value::Integer(v);
+}
+
+// Components mostly go in the reverse order they came.
+void EraseFromBack(std::vector<TComponent*>& list, TComponent* c) {
+  const auto it = std::find(list.rbegin(), list.rend(), c);
+  if (it != list.rend()) list.erase(std::next(it).base());
 }
 
 int ReadPosition(const stream::Value& v) {
@@ -43,10 +50,12 @@ TComponent::~TComponent() {
 void TComponent::Release() {
   SetDestroying();
   UnregisterGlobalComponent(this);
+  asked_.clear();
   while (!freeNotifies_.empty()) {
     TComponent* c = freeNotifies_.back();
-    freeNotifies_.pop_back();
+    std::erase(freeNotifies_, c);
     std::erase(c->freeNotifies_, this);
+    std::erase(c->asked_, this);
     c->Notification(this, Operation::Remove);
   }
   DestroyComponents();
@@ -100,6 +109,10 @@ void TComponent::InsertComponent(TComponent* c) {
   if (c->owner_) c->owner_->RemoveComponent(c);
   components_.push_back(c);
   c->owner_ = this;
+  if (c->listeners_ > 0) {
+    listeningBranches_.push_back(c);
+    CountListeners(this, c->listeners_);
+  }
   if (!c->name_.empty()) Class().BindField(c->name_, *this, c);
   NotifyTree(c, Operation::Insert);
 }
@@ -108,35 +121,61 @@ void TComponent::RemoveComponent(TComponent* c) {
   if (!c || c->owner_ != this) return;
   if (!c->removalTold_) NotifyTree(c, Operation::Remove);
   if (!c->name_.empty()) Class().BindField(c->name_, *this, nullptr);
+  if (c->listeners_ > 0) {
+    EraseFromBack(listeningBranches_, c);
+    CountListeners(this, -c->listeners_);
+  }
   c->owner_ = nullptr;
-  auto it = std::find(components_.rbegin(), components_.rend(), c);
-  if (it != components_.rend()) components_.erase(std::next(it).base());
+  EraseFromBack(components_, c);
 }
 
 void TComponent::FreeNotification(TComponent* c) {
-  if (!c || c == this) return;
-  if (std::find(freeNotifies_.begin(), freeNotifies_.end(), c) == freeNotifies_.end()) {
-    freeNotifies_.push_back(c);
-    c->freeNotifies_.push_back(this);
-  }
+  if (!c || c == this || std::ranges::find(asked_, c) != asked_.end()) return;
+  asked_.push_back(c);
+  freeNotifies_.push_back(c);
+  c->freeNotifies_.push_back(this);
 }
 
 void TComponent::RemoveFreeNotification(TComponent* c) {
-  if (!c) return;
-  std::erase(freeNotifies_, c);
-  std::erase(c->freeNotifies_, this);
+  const auto it = std::ranges::find(asked_, c);
+  if (!c || it == asked_.end()) return;
+  asked_.erase(it);
+  EraseFromBack(freeNotifies_, c);
+  EraseFromBack(c->freeNotifies_, this);
+}
+
+void TComponent::IgnoreTreeNotifications() {
+  if (!hearsTree_) return;
+  hearsTree_ = false;
+  CountListeners(this, -1);
+}
+
+void TComponent::CountListeners(TComponent* c, int delta) {
+  for (; c; c = c->owner_) {
+    const bool had = c->listeners_ > 0;
+    c->listeners_ += delta;
+    const bool has = c->listeners_ > 0;
+    if (had == has || !c->owner_) continue;
+    if (has)
+      c->owner_->listeningBranches_.push_back(c);
+    else
+      EraseFromBack(c->owner_->listeningBranches_, c);
+  }
 }
 
 void TComponent::NotifyTree(TComponent* c, Operation op) {
+  // The owner hears of its own components even when it does not listen to the tree.
+  if (!hearsTree_) Notification(c, op);
   TComponent* top = this;
   while (top->owner_) top = top->owner_;
-  NotifyBranch(top, c, op);
+  if (top->listeners_ > 0) NotifyBranch(top, c, op);
 }
 
 void TComponent::NotifyBranch(TComponent* branch, TComponent* c, Operation op) {
-  branch->Notification(c, op);
+  if (branch->hearsTree_) branch->Notification(c, op);
   // From the last: a component told of a removal may remove components of its own.
-  for (std::size_t i = branch->components_.size(); i-- > 0;) {
-    if (i < branch->components_.size()) NotifyBranch(branch->components_[i], c, op);
+  const std::vector<TComponent*>& branches = branch->listeningBranches_;
+  for (std::size_t i = branches.size(); i-- > 0;) {
+    if (i < branches.size()) NotifyBranch(branches[i], c, op);
   }
 }

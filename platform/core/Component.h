@@ -19,6 +19,12 @@ enum ComponentStateBits : unsigned {
 // recently created first, and tells the tree when a component is inserted or removed, so that
 // references to a dying component can be dropped.
 //
+// Who is told: the owner of the component, the components that asked for its free notification
+// (of its removal), and every component of the tree that listens to the tree, which a component
+// does unless it says otherwise. Controls and commands, which come by the thousand, do not: each
+// branch counts its listeners, so that telling the tree passes only through branches that have
+// some and creating or freeing n of them costs O(n).
+//
 // Destruction: the component and everything below it are marked csDestroying, the components
 // that asked for free notification are told, the owned components are freed (most recent
 // first), the tree is told of the removal, and last the component leaves its owner (so its
@@ -66,7 +72,8 @@ class TComponent : public TPersistent {
   void RemoveComponent(TComponent* c);
 
   // Register interest in c's destruction although c is not owned by this component. The
-  // interest is mutual: whichever of the two dies first tells the other.
+  // interest is mutual: whichever of the two dies first tells the other, once. Each side's
+  // interest is its own: removing this one's leaves the one c registered for this.
   void FreeNotification(TComponent* c);
   void RemoveFreeNotification(TComponent* c);
 
@@ -90,22 +97,32 @@ class TComponent : public TPersistent {
 
  protected:
   // Told of every insertion and removal in the tree this component belongs to (the whole tree
-  // of its topmost owner), and of the destruction of components it asked to hear about; the
-  // same removal may be told twice. Overrides need not call the base version.
+  // of its topmost owner), or only of its own components' once it ignores the tree, and of the
+  // destruction of components it asked to hear about; the same removal may be told twice.
+  // Overrides need not call the base version.
   virtual void Notification(TComponent* c, Operation op) {}
+  // From here on this component hears only of its own components and of those it asked to
+  // hear about (FreeNotification), not of everything that comes and goes in its tree.
+  void IgnoreTreeNotifications();
   // Marks this component and everything it owns as being destroyed.
   void SetDestroying();
 
  private:
   void NotifyTree(TComponent* c, Operation op);
   static void NotifyBranch(TComponent* branch, TComponent* c, Operation op);
+  // Adds delta to the listener count of c and of every owner above it.
+  static void CountListeners(TComponent* c, int delta);
   // Everything destruction does before leaving the owner; safe to run twice.
   void Release();
 
   TComponent* owner_ = nullptr;
   std::string name_;
   std::vector<TComponent*> components_;
-  std::vector<TComponent*> freeNotifies_;
+  std::vector<TComponent*> freeNotifies_;  // one entry for each side's interest
+  std::vector<TComponent*> asked_;         // those this component registered interest in
+  bool hearsTree_ = true;
+  int listeners_ = 1;  // in this branch, this component included, that hear the tree
+  std::vector<TComponent*> listeningBranches_;  // the owned components with listeners_ > 0
   unsigned state_ = 0;
   bool removalTold_ = false;  // the tree already heard that this component is going
   int tag_ = 0;

@@ -27,6 +27,7 @@ class TProbe : public TComponent {
                       (Owner() && Owner()->IsDestroying() ? " (owner dying)" : ""));
   }
   bool listening = false;
+  void IgnoreTree() { IgnoreTreeNotifications(); }
 
  protected:
   void Notification(TComponent* c, Operation op) override {
@@ -159,6 +160,36 @@ TEST_F(ComponentTest, FreeNotificationIsMutualAndCrossesTrees) {
   delete watcher;
   delete target;
   EXPECT_EQ(journal, (std::vector<std::string>{"free Watcher", "Target -Watcher", "free Target"}));
+}
+
+TEST_F(ComponentTest, AComponentIgnoringTheTreeHearsOfItsOwnComponentsAndOfThoseItAskedAbout) {
+  TProbe root(nullptr, "Root");
+  TProbe* quiet = new TProbe(&root, "Quiet");
+  TProbe* other = new TProbe(&root, "Other");
+  TProbe* watched = new TProbe(other, "Watched");
+  quiet->IgnoreTree();
+  quiet->FreeNotification(watched);
+  quiet->listening = true;
+  root.listening = true;
+
+  new TProbe(other, "Elsewhere");
+  new TProbe(quiet, "Own");
+  delete watched;
+  // Told while still unnamed.
+  EXPECT_EQ(journal, (std::vector<std::string>{"Root +", "Quiet +", "Root +", "free Watched",
+                                               "Quiet -Watched", "Root -Watched"}));
+}
+
+TEST_F(ComponentTest, EachSideOfAFreeNotificationTakesBackOnlyItsOwnInterest) {
+  TProbe* menu = new TProbe(nullptr, "Menu");
+  TProbe* bar = new TProbe(nullptr, "Bar");
+  bar->listening = true;
+  bar->FreeNotification(menu);  // the bar shows the menu
+  menu->FreeNotification(bar);  // the menu was last opened from the bar
+  menu->RemoveFreeNotification(bar);
+  delete menu;
+  EXPECT_EQ(journal, (std::vector<std::string>{"free Menu", "Bar -Menu"}));
+  delete bar;
 }
 
 TEST_F(ComponentTest, InsertComponentMovesOwnershipAndRefusesCycles) {
