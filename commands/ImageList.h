@@ -4,10 +4,10 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/Color.h"
 #include "platform/core/Component.h"
 #include "platform/gfx/Bitmap.h"
 #include "platform/gfx/Canvas.h"
-#include "platform/gfx/Color.h"
 
 // A list of same-sized masked glyphs that commands and bar items refer to by index. It is read
 // from the window description (its Bitmap data, in the common controls' stored form) and

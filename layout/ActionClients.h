@@ -7,7 +7,7 @@
 #include "layout/Picture.h"
 #include "platform/core/ClassInfo.h"
 #include "platform/core/Collection.h"
-#include "platform/gfx/Color.h"
+#include "platform/core/Color.h"
 #include "platform/wm/ControlTypes.h"
 
 class TActionBarItem;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/core/ClassInfo.h"
+#include "platform/core/Color.h"
 #include "platform/core/Persistent.h"
-#include "platform/gfx/Color.h"
 
 // The colours the "XP Style" draws a bar and its menus with, worked out from the desktop's
 // colours: bars in the button face, drop-down menus in the window colour with a glyph column in

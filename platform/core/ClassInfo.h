@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "platform/core/Persistent.h"
-#include "platform/stream/Value.h"
+#include "platform/core/Value.h"
 
 class TComponent;
 class TCollection;

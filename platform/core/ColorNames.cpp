@@ -3,10 +3,8 @@
 #include <array>
 #include <utility>
 
+#include "platform/core/Color.h"
 #include "platform/core/Names.h"
-// Only the constexpr colour constants: the names and values are the drawing layer's, and
-// repeating them here would let the two drift apart.
-#include "platform/gfx/Color.h"
 
 namespace {
 

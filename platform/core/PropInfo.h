@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/core/ClassInfo.h"
-#include "platform/stream/Value.h"
+#include "platform/core/Value.h"
 
 // Integer, Boolean, Enum, Set, String, Color and Double: a property whose value is one stream
 // value, read through get and applied through read.

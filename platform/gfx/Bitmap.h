@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/gfx/Color.h"
+#include "platform/core/Color.h"
 #include "platform/gfx/Geometry.h"
 
 namespace gfx {

@@ -3,8 +3,8 @@
 #include <functional>
 #include <string_view>
 
+#include "platform/core/Color.h"
 #include "platform/gfx/Bitmap.h"
-#include "platform/gfx/Color.h"
 #include "platform/gfx/Font.h"
 #include "platform/gfx/Geometry.h"
 

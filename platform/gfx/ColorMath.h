@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/gfx/Color.h"
+#include "platform/core/Color.h"
 
 namespace gfx {
 

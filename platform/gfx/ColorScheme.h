@@ -4,7 +4,7 @@
 #include <functional>
 #include <map>
 
-#include "platform/gfx/Color.h"
+#include "platform/core/Color.h"
 
 namespace gfx {
 

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/gfx/Color.h"
+#include "platform/core/Color.h"
 
 namespace gfx {
 

@@ -5,7 +5,8 @@
 #include <span>
 #include <vector>
 
-#include "platform/stream/Value.h"
+#include "platform/core/Value.h"
+#include "platform/stream/Limits.h"
 
 namespace stream {
 

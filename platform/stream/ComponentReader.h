@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/stream/Value.h"
+#include "platform/core/Value.h"
 
 class TComponent;
 

@@ -3,7 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/stream/Value.h"
+#include "platform/core/Value.h"
+#include "platform/stream/Limits.h"
 
 namespace stream {
 

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/Value.h"
 #include "platform/gfx/Bitmap.h"
-#include "platform/stream/Value.h"
 #include "tools/rc/Art.h"
 
 namespace rc {

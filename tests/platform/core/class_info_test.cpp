@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Color.h"
 #include "platform/core/Exception.h"
 #include "platform/core/PropertyTable.h"
-#include "platform/gfx/Color.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Color.h"
 #include "platform/core/Exception.h"
 #include "platform/core/GlobalComponents.h"
 #include "platform/core/PropertyTable.h"
-#include "platform/gfx/Color.h"
 #include "platform/stream/ComponentReader.h"
 #include "platform/stream/ComponentWriter.h"
 

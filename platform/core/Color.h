@@ -6,6 +6,8 @@ namespace gfx {
 
 // A colour as the component stream stores it: 0x00BBGGRR for a literal colour, or a
 // system colour (0xFF0000nn, nn the desktop colour index) that the colour scheme resolves.
+// It is the core's, below the drawing layer, because colour properties are read and written by
+// these names and values.
 using Color = std::uint32_t;
 
 constexpr Color kSystemColorFlag = 0xFF000000u;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -8,7 +7,8 @@
 #include <vector>
 
 // The component stream as a tree, independent of any class: what the binary and text forms
-// both read into and write from. Loading components from it is the core's business.
+// (platform/stream) both read into and write from. It is the core's because the components'
+// properties are read and written as its values; loading components from it is the stream's.
 //
 // Header-only, so that code using the tree needs no stream library.
 namespace stream {
@@ -50,26 +50,6 @@ inline ValueKind SmallestIntegerKind(std::int64_t v) {
   if (v >= INT16_MIN && v <= INT16_MAX) return ValueKind::Int16;
   if (v >= INT32_MIN && v <= INT32_MAX) return ValueKind::Int32;
   return ValueKind::Int64;
-}
-
-// The deepest nesting of objects, lists and collections that either form reads: far beyond any
-// real window description or layout, and shallow enough that damaged input cannot exhaust the
-// stack.
-inline constexpr int kMaxNesting = 64;
-// The most nodes (objects, collection items and values) either form reads from a stream of
-// size bytes, and the binary writer writes into one. A node of the tree takes some two hundred
-// bytes however few bytes encode it, so the count, not the input's size alone, bounds the
-// memory a damaged stream can claim: a fixed allowance (some 16 MB of tree), beyond it one node
-// for every four bytes, which real streams never come near (a layout item with a caption and
-// its usage takes ten bytes a node, an empty one two), and never more than a million nodes
-// (some 200 MB of tree) whatever the size. A layout of a hundred thousand items with captions
-// and usage takes some 400 000.
-inline constexpr std::size_t kNodeAllowance = std::size_t{1} << 16;
-inline constexpr std::size_t kBytesPerNode = 4;
-inline constexpr std::size_t kMaxNodes = std::size_t{1} << 20;
-inline constexpr std::size_t MaxNodes(std::size_t size) {
-  const std::size_t justified = kNodeAllowance + size / kBytesPerNode;
-  return justified < kMaxNodes ? justified : kMaxNodes;
 }
 
 struct Value;
