@@ -336,8 +336,9 @@ void TMenuSession::MenuKey(std::uint16_t key, TShiftState shift) {
     case vk::kEscape:
       if (level > 0) {
         CloseFrom(level);
-      } else if (onMenuBar && heading_) {
-        // Back to the menu bar, its heading still selected.
+      } else if (onMenuBar && heading_ && !root_->CustomizeMode()) {
+        // Back to the menu bar, its heading still selected. A menu being customized closes
+        // altogether: the keys and the pointer go back to the dialog at once.
         CloseFrom(0);
         showAccelerators_ = true;
         root_->Invalidate();

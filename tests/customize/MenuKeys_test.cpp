@@ -5,6 +5,7 @@
 
 #include "layout/ActionPopupMenu.h"
 #include "platform/backend/VirtualKeys.h"
+#include "platform/controls/TabControl.h"
 #include "platform/core/Exception.h"
 #include "tests/customize/CustomizeFixture.h"
 
@@ -136,10 +137,19 @@ TEST_P(SubmenuDeleteTest, DeletingAnItemWithSubItemsAsksFirst) {
 
 INSTANTIATE_TEST_SUITE_P(Answers, SubmenuDeleteTest, ::testing::Bool());
 
-TEST_F(MenuKeysTest, EscClosesTheMenu) {
+TEST_F(MenuKeysTest, EscClosesTheMenuAndGivesTheKeysAndThePointerBack) {
   Press(vk::kEscape);
   EXPECT_EQ(Menu(), nullptr);
-  EXPECT_NE(Dialog(), nullptr);
+  EXPECT_FALSE(TMenuSession::Active()) << "the menu bar keeps no keys";
+  ASSERT_NE(Dialog(), nullptr);
+  // The first click on the dialog is the dialog's.
+  auto* tabs = Control<TPageControl>("Tabs");
+  const gfx::Rect options = tabs->TabRect(2);
+  Click(tabs->ClientToScreen(
+      {(options.left + options.right) / 2, (options.top + options.bottom) / 2}));
+  EXPECT_EQ(tabs->ActivePage()->Caption(), "Options");
+  Press(vk::kEscape);
+  EXPECT_EQ(Dialog(), nullptr) << "the next Esc closes the dialog";
 }
 
 }  // namespace
