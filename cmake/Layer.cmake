@@ -22,8 +22,10 @@ function(comandos_tests)
     set(target ${prefix}_${stem})
     add_executable(${target} ${src})
     target_link_libraries(${target} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main)
+    # Each test is named as gtest names it; without NO_PRETTY_VALUES ctest would add gtest's
+    # printout of the case, a dump of its bytes for most cases.
     gtest_discover_tests(${target} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-                         DISCOVERY_TIMEOUT 60)
+                         DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)
   endforeach()
 endfunction()
 

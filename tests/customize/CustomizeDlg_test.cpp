@@ -1,5 +1,6 @@
 #include "customize/CustomizeDlg.h"
 
+#include <ostream>
 #include <string>
 
 #include "layout/ActionPopupMenu.h"
@@ -144,6 +145,23 @@ TEST_F(CustomizeDlgTest, ASecondRequestBringsTheOpenWindowToTheFrontAsItIs) {
 
 enum class CloseBy { Button, Escape, Enter, CloseBox };
 
+void PrintTo(CloseBy way, std::ostream* os) {
+  switch (way) {
+    case CloseBy::Button:
+      *os << "Button";
+      break;
+    case CloseBy::Escape:
+      *os << "Escape";
+      break;
+    case CloseBy::Enter:
+      *os << "Enter";
+      break;
+    case CloseBy::CloseBox:
+      *os << "CloseBox";
+      break;
+  }
+}
+
 class CloseTest : public CustomizeFixture, public ::testing::WithParamInterface<CloseBy> {};
 
 TEST_P(CloseTest, EveryWayOfClosingPutsTheCommandsAndBarsBack) {
@@ -179,7 +197,8 @@ TEST_P(CloseTest, EveryWayOfClosingPutsTheCommandsAndBarsBack) {
 
 INSTANTIATE_TEST_SUITE_P(Ways, CloseTest,
                          ::testing::Values(CloseBy::Button, CloseBy::Escape, CloseBy::Enter,
-                                           CloseBy::CloseBox));
+                                           CloseBy::CloseBox),
+                         ::testing::PrintToStringParamName());
 
 TEST_F(CustomizeDlgTest, ABarWhoseItemsAreNotCustomizableIsDisabledMeanwhile) {
   ToolBarItems().SetCustomizable(false);

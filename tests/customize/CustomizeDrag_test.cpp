@@ -78,7 +78,10 @@ TEST_P(MarkTest, ACommandLandsInFrontOfAButtonOrAfterItByTheHalfItIsOver) {
   EXPECT_EQ(toolBar_->ItemControls().size(), 7u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Halves, MarkTest, ::testing::Values(MarkCase{0.25, 2}, MarkCase{0.75, 3}));
+INSTANTIATE_TEST_SUITE_P(Halves, MarkTest, ::testing::Values(MarkCase{0.25, 2}, MarkCase{0.75, 3}),
+                         [](const auto& info) {
+                           return std::string(info.param.fraction < 0.5 ? "LeftHalf" : "RightHalf");
+                         });
 
 TEST_F(CustomizeDragTest, CommandsOnAnEmptyPartGoInListOrderAndCommandsOnAnItemLastFirst) {
   manager_->ActionBars().SetSessionCount(4);

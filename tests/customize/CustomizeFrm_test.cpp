@@ -81,6 +81,7 @@ TEST_F(CustomizeFrmTest, TheCheckBoxOfABarHidesAndShowsIt) {
 }
 
 struct CaptionCase {
+  const char* name;
   int row;
   bool toAll;
   int choice;
@@ -103,11 +104,12 @@ TEST_P(CaptionOptionsTest, GoToTheSelectedBarOrToEveryToolbar) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CaptionOptionsTest,
-    ::testing::Values(CaptionCase{1, false, 0, coSelective, coNone},
-                      CaptionCase{1, false, 2, coSelective, coAll},
-                      CaptionCase{0, false, 2, coAll, coSelective},
+    ::testing::Values(CaptionCase{"ToolbarNone", 1, false, 0, coSelective, coNone},
+                      CaptionCase{"ToolbarAll", 1, false, 2, coSelective, coAll},
+                      CaptionCase{"MenuBarAll", 0, false, 2, coAll, coSelective},
                       // To all toolbars, whichever row is selected; the menu bar stays.
-                      CaptionCase{0, true, 0, coSelective, coNone}));
+                      CaptionCase{"EveryToolbarNone", 0, true, 0, coSelective, coNone}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CustomizeFrmTest, ResetIsUnusableWithoutADesignedCopy) {
   ShowPage("Toolbars");
@@ -329,7 +331,9 @@ TEST_P(ResetUsageTest, AsksFirstAndClearsOnlyOnOK) {
   EXPECT_EQ(cut->LastSession(), ok ? 7 : 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, ResetUsageTest, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(Answers, ResetUsageTest, ::testing::Bool(), [](const auto& info) {
+  return std::string(info.param ? "Return" : "Escape");
+});
 
 TEST_F(CustomizeFrmTest, EachPageLooksLikeAClassicDialog) {
   for (const char* page : {"Toolbars", "Actions", "Options"}) {

@@ -135,7 +135,9 @@ TEST_P(SubmenuDeleteTest, DeletingAnItemWithSubItemsAsksFirst) {
   EXPECT_EQ(Editar().Count(), ok ? 6 : 7);
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, SubmenuDeleteTest, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(Answers, SubmenuDeleteTest, ::testing::Bool(), [](const auto& info) {
+  return std::string(info.param ? "Return" : "Escape");
+});
 
 TEST_F(MenuKeysTest, EscClosesTheMenuAndGivesTheKeysAndThePointerBack) {
   Press(vk::kEscape);

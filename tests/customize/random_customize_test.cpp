@@ -878,6 +878,7 @@ TEST_P(RandomCustomizeTest, TheLayoutStaysWholeAndRoundTripsThroughTheLayoutFile
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, RandomCustomizeTest, ::testing::Values(1u, 7u, 1234u, 20240611u));
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomCustomizeTest, ::testing::Values(1u, 7u, 1234u, 20240611u),
+                         [](const auto& info) { return "Seed" + std::to_string(info.param); });
 
 }  // namespace

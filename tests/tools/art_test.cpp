@@ -1,5 +1,7 @@
 #include "tools/rc/Art.h"
 
+#include <string>
+
 #include <gtest/gtest.h>
 
 namespace rc {
@@ -34,6 +36,7 @@ TEST(Art, ReadsColoursTransparencyAndPictures) {
 }
 
 struct Mistake {
+  const char* name;
   const char* text;
   const char* message;
 };
@@ -52,27 +55,33 @@ TEST_P(MalformedArt, NamesTheFileAndLine) {
 INSTANTIATE_TEST_SUITE_P(
     Table, MalformedArt,
     testing::Values(
-        Mistake{"", "art.txt: no picture in the file"},
-        Mistake{"colour k 000000\npicture p 2 2\nkk\nkx\n",
+        Mistake{"NoPicture", "", "art.txt: no picture in the file"},
+        Mistake{"UndefinedColour", "colour k 000000\npicture p 2 2\nkk\nkx\n",
                 "art.txt:4: 'x' in column 2 is not a defined colour"},
-        Mistake{"colour k 000000\npicture p 2 2\nkk\nk\n",
+        Mistake{"ShortRow", "colour k 000000\npicture p 2 2\nkk\nk\n",
                 "art.txt:4: row is 1 characters wide, picture 'p' is 2"},
-        Mistake{"colour k 000000\npicture p 2 2\nkk\n",
+        Mistake{"MissingRows", "colour k 000000\npicture p 2 2\nkk\n",
                 "art.txt:3: picture 'p' ends after 1 of 2 rows"},
-        Mistake{"colour k 000000\npicture p 2 2\nkk\n\nkk\n",
+        Mistake{"BlankLineInAPicture", "colour k 000000\npicture p 2 2\nkk\n\nkk\n",
                 "art.txt:4: picture 'p' ends after 1 of 2 rows"},
-        Mistake{"colour k 000000\npicture p 1 1\nk\nk\n",
+        Mistake{"ExtraRow", "colour k 000000\npicture p 1 1\nk\nk\n",
                 "art.txt:4: expected 'colour' or 'picture', found 'k' (a picture with more rows "
                 "than its height?)"},
-        Mistake{"colour k 00000G\n", "art.txt:1: colour '00000G' is not RRGGBB in hexadecimal"},
-        Mistake{"colour k 000000\ncolour k FFFFFF\n", "art.txt:2: colour 'k' is defined twice"},
-        Mistake{"colour kk 000000\n",
+        Mistake{"ColourNotHex", "colour k 00000G\n",
+                "art.txt:1: colour '00000G' is not RRGGBB in hexadecimal"},
+        Mistake{"ColourTwice", "colour k 000000\ncolour k FFFFFF\n",
+                "art.txt:2: colour 'k' is defined twice"},
+        Mistake{"LongColourChar", "colour kk 000000\n",
                 "art.txt:1: expected 'colour CHAR RRGGBB' or 'colour CHAR transparent'"},
-        Mistake{"colour # 000000\n", "art.txt:1: '#' starts comments and cannot be a colour"},
-        Mistake{"picture p 16\n", "art.txt:1: expected 'picture NAME WIDTH HEIGHT'"},
-        Mistake{"picture p 0 16\n", "art.txt:1: picture size must be two numbers from 1 to 1024"},
-        Mistake{"picture p 99999 99999\n",
-                "art.txt:1: picture size must be two numbers from 1 to 1024"}));
+        Mistake{"HashAsColour", "colour # 000000\n",
+                "art.txt:1: '#' starts comments and cannot be a colour"},
+        Mistake{"PictureWithoutHeight", "picture p 16\n",
+                "art.txt:1: expected 'picture NAME WIDTH HEIGHT'"},
+        Mistake{"PictureOfSizeZero", "picture p 0 16\n",
+                "art.txt:1: picture size must be two numbers from 1 to 1024"},
+        Mistake{"PictureTooLarge", "picture p 99999 99999\n",
+                "art.txt:1: picture size must be two numbers from 1 to 1024"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace rc

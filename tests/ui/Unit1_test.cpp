@@ -283,7 +283,9 @@ TEST_P(CtrlFloatTest, TheWindowHasItsCaptionOnTheWorkAreaAndTheBarAreaIsPaintedA
   });
 }
 
-INSTANTIATE_TEST_SUITE_P(Panels, CtrlFloatTest, ::testing::Values(0, 24));
+INSTANTIATE_TEST_SUITE_P(Panels, CtrlFloatTest, ::testing::Values(0, 24), [](const auto& info) {
+  return info.param ? "PanelOf" + std::to_string(info.param) : std::string("NoPanel");
+});
 
 TEST_F(MainWindowTest, TheScreenShowsTheBarAreaOverTheGrayWorkAreaWithTheLabels) {
   RunProgram({Then([&] {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <ostream>
+#include <string>
 
 #include "WmFixture.h"
 #include "platform/backend/VirtualKeys.h"
@@ -117,6 +119,23 @@ TEST_F(ApplicationTest, ErrorInAHandlerIsShownAndTheFocusComesBack) {
 // The ways a user ends the program; each ends it once, through the same path.
 enum class CloseWay { Call, CloseBox, AltF4, Taskbar };
 
+void PrintTo(CloseWay way, std::ostream* os) {
+  switch (way) {
+    case CloseWay::Call:
+      *os << "Call";
+      break;
+    case CloseWay::CloseBox:
+      *os << "CloseBox";
+      break;
+    case CloseWay::AltF4:
+      *os << "AltF4";
+      break;
+    case CloseWay::Taskbar:
+      *os << "Taskbar";
+      break;
+  }
+}
+
 class CloseTest : public ApplicationTest, public ::testing::WithParamInterface<CloseWay> {};
 
 TEST_P(CloseTest, RunsTheShutdownHookOnceAfterHidingBeforeDestroying) {
@@ -159,7 +178,8 @@ TEST_P(CloseTest, RunsTheShutdownHookOnceAfterHidingBeforeDestroying) {
 
 INSTANTIATE_TEST_SUITE_P(EveryWay, CloseTest,
                          ::testing::Values(CloseWay::Call, CloseWay::CloseBox, CloseWay::AltF4,
-                                           CloseWay::Taskbar));
+                                           CloseWay::Taskbar),
+                         ::testing::PrintToStringParamName());
 
 TEST_F(ApplicationTest, SessionEndRunsTheOrdinaryShutdown) {
   for (bool bySignal : {true, false}) {
@@ -245,7 +265,12 @@ TEST_P(StartUpTest, MaximizedByDefaultRestoringToTheCentredDesignedSize) {
 INSTANTIATE_TEST_SUITE_P(Screens, StartUpTest,
                          ::testing::Values(StartCase{{1280, 1024}, {276, 272}},
                                            StartCase{{640, 400}, {0, 0}},
-                                           StartCase{{800, 400}, {36, 0}}));
+                                           StartCase{{800, 400}, {36, 0}}),
+                         [](const auto& info) {
+                           const gfx::Size screen = info.param.screen;
+                           return std::to_string(screen.width) + "x" +
+                                  std::to_string(screen.height);
+                         });
 
 TEST_F(ApplicationTest, MinimizedStartRestoresToANormalCentredWindow) {
   app->SetStartupShowCommand(SW_SHOWMINNOACTIVE);

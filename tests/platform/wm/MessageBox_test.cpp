@@ -10,6 +10,7 @@ namespace {
 enum class Answer { Return, Escape, LetterN, AltY, CloseBox, ClickSecond };
 
 struct BoxCase {
+  const char* name;
   TMsgDlgButtons buttons;
   Answer answer;
   TModalResult expected;
@@ -57,17 +58,19 @@ TEST_P(MessageBoxTest, AnswersByKeyClickOrCloseBox) {
   EXPECT_EQ(backend.ActiveWindow(), main->Handle());
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, MessageBoxTest,
-                         ::testing::Values(BoxCase{mbOKCancel, Answer::Return, mrOk},
-                                           BoxCase{mbOKCancel, Answer::Escape, mrCancel},
-                                           BoxCase{mbOKCancel, Answer::CloseBox, mrCancel},
-                                           BoxCase{mbOKCancel, Answer::ClickSecond, mrCancel},
-                                           BoxCase{mbYesNo, Answer::Return, mrYes},
-                                           BoxCase{mbYesNo, Answer::LetterN, mrNo},
-                                           BoxCase{mbYesNo, Answer::AltY, mrYes},
-                                           BoxCase{mbYesNo, Answer::Escape, mrNo},
-                                           BoxCase{mbOK, Answer::Escape, mrOk},
-                                           BoxCase{mbOK, Answer::CloseBox, mrOk}));
+INSTANTIATE_TEST_SUITE_P(
+    Answers, MessageBoxTest,
+    ::testing::Values(BoxCase{"OKCancel_Return", mbOKCancel, Answer::Return, mrOk},
+                      BoxCase{"OKCancel_Escape", mbOKCancel, Answer::Escape, mrCancel},
+                      BoxCase{"OKCancel_CloseBox", mbOKCancel, Answer::CloseBox, mrCancel},
+                      BoxCase{"OKCancel_ClickSecond", mbOKCancel, Answer::ClickSecond, mrCancel},
+                      BoxCase{"YesNo_Return", mbYesNo, Answer::Return, mrYes},
+                      BoxCase{"YesNo_LetterN", mbYesNo, Answer::LetterN, mrNo},
+                      BoxCase{"YesNo_AltY", mbYesNo, Answer::AltY, mrYes},
+                      BoxCase{"YesNo_Escape", mbYesNo, Answer::Escape, mrNo},
+                      BoxCase{"OK_Escape", mbOK, Answer::Escape, mrOk},
+                      BoxCase{"OK_CloseBox", mbOK, Answer::CloseBox, mrOk}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MessageBoxTest, ErrorBoxShowsItsIconTextAndButton) {
   ShowMain();

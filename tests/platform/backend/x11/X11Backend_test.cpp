@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <string>
 #include <thread>
 
 #include "platform/backend/VirtualKeys.h"
@@ -117,7 +118,9 @@ TEST_P(X11PresentTest, ShowsOnlyTheDamagedRectangles) {
   EXPECT_EQ(server.PixelAt(xid, 199, 99), kGreen);  // the second rectangle, clipped
 }
 
-INSTANTIATE_TEST_SUITE_P(LocalAndRemote, X11PresentTest, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(LocalAndRemote, X11PresentTest, ::testing::Bool(), [](const auto& info) {
+  return std::string(info.param ? "Remote" : "Local");
+});
 
 TEST_F(X11BackendTest, MaximizedWithoutManagerFillsTheScreenAndRestores) {
   const gfx::Rect normal = gfx::Rect::FromXYWH(100, 80, 400, 300);
