@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/a11y/AtspiBridge.h"
 #include "platform/backend/x11/X11Backend.h"
 #include "platform/gfx/Bitmap.h"
 #include "platform/gfx/BitmapScaling.h"
@@ -68,5 +69,7 @@ int main(int argc, char** argv) {
   } catch (const std::exception& e) {
     return ShowLastResortError(e);
   }
+  // Screen readers find the program once its first frame is out, if the desktop has them.
+  a11y::AtspiBridge accessibility(app);
   return app.Run();
 }

@@ -38,6 +38,11 @@ class TCustomActionControl : public TControl {
   // In customize mode a press goes to the bar's customizing instead.
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
 
+  // Assistive technology reads the item: its caption without "&", its command's long hint, its
+  // availability; the items of a menu this control dropped down are its children.
+  void GetAccessibleInfo(TAccessibleInfo& info) const override;
+  void GetAccessibleChildren(std::vector<TControl*>& children) const override;
+
   // Size last given by the bar's layout, to tell when a change needs a new layout.
   gfx::Size LaidOutSize() const { return laidOut_; }
   void SetLaidOutSize(gfx::Size s) { laidOut_ = s; }

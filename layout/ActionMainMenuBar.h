@@ -28,6 +28,10 @@ class TMenuButtonControl : public TCustomActionControl {
   void MouseMove(TShiftState shift, int x, int y) override;
   void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
   void CaptureLost() override;
+  // A menu (a command: a menu item), selected while menu mode is on it, expanded while its menu
+  // is open; its action does what a click does.
+  void GetAccessibleInfo(TAccessibleInfo& info) const override;
+  bool DoAccessibleAction() override;
 
  private:
   TActionMainMenuBar& menuBar_;
@@ -77,6 +81,7 @@ class TActionMainMenuBar : public TCustomActionBar, public TShortCutHandler {
   // F10 and Alt with an accelerator, offered before the focused control sees them, while the
   // bar's window is the active one.
   bool IsShortCut(TShortCut shortCut) override;
+  void GetAccessibleInfo(TAccessibleInfo& info) const override;
 
  protected:
   TCustomActionControl* CreateControl(TActionClientItem& item) override;

@@ -29,6 +29,11 @@ class TMenuItemControl : public TCustomActionControl {
   void SetUnused(bool v);
   // The item may be selected by the mouse or the keys: anything but a separator.
   bool Selectable() const { return !ActionClient().Separator(); }
+  // A menu item (a check menu item for a command that checks, a menu for one with sub-items),
+  // focused while selected; it belongs to what dropped its menu down.
+  void GetAccessibleInfo(TAccessibleInfo& info) const override;
+  TControl* AccessibleParent() const override;
+  bool DoAccessibleAction() override;
 
  private:
   int GlyphColumnWidth() const;
@@ -48,6 +53,10 @@ class TMenuExpandButton : public TControl {
   void SetHot(bool v);
   void Paint(gfx::Canvas& canvas) override;
   std::string TooltipText(gfx::Point clientPos) const override { return "Expand"; }
+  // A push button "Expand" among the menu's items.
+  void GetAccessibleInfo(TAccessibleInfo& info) const override;
+  TControl* AccessibleParent() const override;
+  bool DoAccessibleAction() override;
 
  private:
   TActionPopupMenu& menu_;
@@ -129,6 +138,12 @@ class TActionPopupMenu : public TCustomActionBar {
   TimerService::TimerId scrollTimer_ = 0;
 };
 
+// The control the running session's menu dropped from: the heading (or the opener) for the
+// first, the selected item of the menu above for a submenu; nullptr when the menu is not open.
+TControl* MenuOpener(const TActionPopupMenu& menu);
+// The session's open menu that dropped from opener; nullptr when none did.
+TActionPopupMenu* MenuDroppedFrom(const TControl& opener);
+
 // A drop-down menu's window: a borderless window above everything that never takes the focus,
 // holding the menu and casting its shadow right and below. It opens with an animation that
 // reveals the menu from the top within the root bar's duration, timer-driven, repainting only
@@ -159,6 +174,10 @@ class TActionMenuWindow : public TCustomForm {
                     const std::function<int(gfx::Point)>& darkness) const;
 
   void Paint(gfx::Canvas& canvas) override;
+  // Its items are read as the children of what opened it.
+  void GetAccessibleInfo(TAccessibleInfo& info) const override {
+    info.role = TAccessibleRole::None;
+  }
 
  protected:
   void CreateParams(backend::WindowParams& params) override;

@@ -30,6 +30,9 @@ class TToolButtonControl : public TCustomActionControl {
   void MouseMove(TShiftState shift, int x, int y) override;
   void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
   void CaptureLost() override;
+  // A push button described by its tooltip; its action does what a click does.
+  void GetAccessibleInfo(TAccessibleInfo& info) const override;
+  bool DoAccessibleAction() override;
 
  private:
   bool DropsDown() const { return !Action() && HasSubItems(); }
@@ -50,6 +53,10 @@ class TMoreButtonsControl : public TControl {
 
   void Paint(gfx::Canvas& canvas) override;
   std::string TooltipText(gfx::Point clientPos) const override { return "More Buttons"; }
+  // The push button "More Buttons", whose menu's items are its children.
+  void GetAccessibleInfo(TAccessibleInfo& info) const override;
+  void GetAccessibleChildren(std::vector<TControl*>& children) const override;
+  bool DoAccessibleAction() override;
   void MouseEnter() override;
   void MouseLeave() override;
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;

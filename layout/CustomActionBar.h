@@ -116,6 +116,8 @@ class TCustomActionBar : public TWinControl, public TDockableBar {
 
   void Paint(gfx::Canvas& canvas) override;
   bool CanFocus() const override { return false; }
+  // A menu bar or a tool bar named by its caption (a drop-down menu's items belong elsewhere).
+  void GetAccessibleInfo(TAccessibleInfo& info) const override;
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
   void MouseMove(TShiftState shift, int x, int y) override;
   void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;

@@ -9,8 +9,9 @@ shift || true
 sets=("build" "$@")
 
 build_packages=(cmake ninja-build g++ pkg-config libx11-dev libxext-dev libxfixes-dev
-  libfontconfig-dev libfreetype-dev fonts-dejavu-core libpng-dev libgtest-dev)
-test_packages=(xvfb xdotool xclip libbenchmark-dev clang desktop-file-utils appstream)
+  libfontconfig-dev libfreetype-dev fonts-dejavu-core libpng-dev libgtest-dev libsystemd-dev)
+test_packages=(xvfb xdotool xclip libbenchmark-dev clang desktop-file-utils appstream dbus dbus-x11
+  at-spi2-core python3-pyatspi)
 
 wanted=()
 for s in "${sets[@]}"; do

@@ -132,6 +132,13 @@ class Backend {
   // Sends what has been asked of the display so far and waits until it has done it, so that the
   // desktop sees (say) the windows gone before the program goes on.
   virtual void Flush() {}
+  // A descriptor of the program's own that Wait also returns for, with poll() events (the
+  // accessibility bus); -1 for none.
+  virtual void SetWaitDescriptor(int fd, short events) {}
+
+  // The address of the accessibility bus the desktop announces on this display; empty when it
+  // announces none.
+  virtual std::string AccessibilityBusAddress() { return {}; }
 
   // Plain-text clipboard. HasText is answered from state kept by ownership notices, never by
   // asking the owner. ClipboardText waits a bounded time for another owner's answer.

@@ -85,6 +85,8 @@ class TCustomEdit : public TWinControl {
   void KeyPress(const std::string& utf8) override;
   void KeyUp(std::uint16_t& key, TShiftState shift) override;
   void Loaded() override;
+  // An editable single-line text.
+  void GetAccessibleInfo(TAccessibleInfo& info) const override;
 
  protected:
   virtual void Change() { OnChange(this); }

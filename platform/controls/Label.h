@@ -36,6 +36,8 @@ class TCustomLabel : public TControl {
   void Paint(gfx::Canvas& canvas) override;
   bool DialogChar(char32_t ch, TShiftState shift) override;
   void Loaded() override;
+  // A label named by its caption without "&".
+  void GetAccessibleInfo(TAccessibleInfo& info) const override;
 
  protected:
   void TextChanged() override;

@@ -44,6 +44,8 @@ class TLabeledEdit : public TCustomEdit {
   void SetParent(TWinControl* parent) override;
   void SetVisible(bool v) override;
   void SetEnabled(bool v) override;
+  // Named and labelled by its label.
+  void GetAccessibleInfo(TAccessibleInfo& info) const override;
 
  protected:
   void Notification(TComponent* c, Operation op) override;

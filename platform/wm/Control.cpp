@@ -74,6 +74,8 @@ TControl::TControl(TComponent* owner) : TComponent(owner) {
 TControl::~TControl() {
   if (Application) Application->ControlGone(this);
   if (parent_) parent_->RemoveControl(this);
+  // Last: leaving the parent marks this changed once more.
+  if (accessibleObserver_) accessibleObserver_->ControlDestroyed(*this);
 }
 
 void TControl::SetBounds(int left, int top, int width, int height) {
@@ -115,6 +117,7 @@ void TControl::SetVisible(bool v) {
   if (visible_ == v) return;
   if (!v) Invalidate();
   visible_ = v;
+  if (accessibleObserver_) accessibleObserver_->TreeChanged();
   if (v) Invalidate();
   if (parent_) parent_->ChildChanged(this);
   if (!v) LostInput();
@@ -151,6 +154,7 @@ void TControl::LostInput() {
 void TControl::SetText(const std::string& v) {
   if (text_ == v) return;
   text_ = v;
+  if (accessibleObserver_) accessibleObserver_->ControlChanged(*this);
   TextChanged();
 }
 
@@ -260,7 +264,19 @@ void TControl::Invalidate() {
 }
 
 void TControl::Invalidate(gfx::Rect clientRect) {
+  if (accessibleObserver_) accessibleObserver_->ControlChanged(*this);
   InvalidateArea(this, clientRect);
+}
+
+void TControl::GetAccessibleInfo(TAccessibleInfo& info) const {
+  using namespace accessible_state;
+  if (visible_) info.states |= kVisible;
+  if (Showing()) info.states |= kShowing;
+  if (EnabledInTree()) info.states |= kEnabled | kSensitive;
+}
+
+TControl* TControl::AccessibleParent() const {
+  return parent_;
 }
 
 bool TControl::MouseCapture() const {

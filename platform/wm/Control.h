@@ -8,6 +8,7 @@
 #include "platform/core/Component.h"
 #include "platform/gfx/Canvas.h"
 #include "platform/gfx/Geometry.h"
+#include "platform/wm/Accessible.h"
 #include "platform/wm/ControlTypes.h"
 #include "platform/wm/Font.h"
 
@@ -144,6 +145,21 @@ class TControl : public TComponent {
   // bound to a command updates the command here.
   virtual void InitiateAction() {}
 
+  // What assistive technology is told (platform/a11y). The default is a panel, showing,
+  // visible and enabled as the control is; a control says its own role, name and states on top.
+  virtual void GetAccessibleInfo(TAccessibleInfo& info) const;
+  // Its place in the accessible tree: by default the parent and the visible child controls;
+  // a form's parent is the application (nullptr). A menu's items belong to what opened it.
+  virtual TControl* AccessibleParent() const;
+  virtual void GetAccessibleChildren(std::vector<TControl*>& children) const {}
+  // Runs the info's action as the mouse or the keys would; false when it cannot run now.
+  virtual bool DoAccessibleAction() { return false; }
+  // Set while assistive technology listens; it hears of changes then.
+  static void SetAccessibleObserver(TAccessibleObserver* observer) {
+    accessibleObserver_ = observer;
+  }
+  static TAccessibleObserver* AccessibleObserver() { return accessibleObserver_; }
+
   // Scales position, size and (unless ParentFont) the font by m/d, children included.
   void ScaleBy(int m, int d) { ChangeScale(m, d); }
 
@@ -174,6 +190,7 @@ class TControl : public TComponent {
   // This control stopped showing or being enabled: the focus and the mouse leave it.
   void LostInput();
 
+  static inline TAccessibleObserver* accessibleObserver_ = nullptr;
   gfx::Rect bounds_;
   TWinControl* parent_ = nullptr;
   bool visible_ = true;

@@ -572,6 +572,16 @@ void TCustomForm::ApplyScaling() {
   textHeight_ = textHeight;
 }
 
+void TCustomForm::GetAccessibleInfo(TAccessibleInfo& info) const {
+  using namespace accessible_state;
+  TWinControl::GetAccessibleInfo(info);
+  info.role = TAccessibleRole::Frame;
+  info.name = Caption();
+  info.states &= ~(kFocusable | kFocused);
+  if (Active()) info.states |= kActive;
+  if (modal_) info.states |= kModal;
+}
+
 std::vector<TComponent*> TCustomForm::GetChildren(TComponent* root) const {
   std::vector<TComponent*> children = TWinControl::GetChildren(root);
   if (root != this) return children;

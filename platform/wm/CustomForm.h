@@ -115,6 +115,8 @@ class TCustomForm : public TWinControl {
   // The desktop's resolution may have changed while the form is open: a scaled form scales
   // again, from the resolution it has to the new one.
   virtual void FollowScreenResolution() { ApplyScaling(); }
+  // A frame named by its caption, active while it has the keyboard focus.
+  void GetAccessibleInfo(TAccessibleInfo& info) const override;
   // The form's controls, then the components it owns that have no parent of their own.
   std::vector<TComponent*> GetChildren(TComponent* root) const override;
 

@@ -16,6 +16,10 @@ class THintWindow : public TCustomForm {
   gfx::Size CalcHintSize(const std::string& text) const;
 
   void Paint(gfx::Canvas& canvas) override;
+  // A tooltip is read as its control's description, not as a window of its own.
+  void GetAccessibleInfo(TAccessibleInfo& info) const override {
+    info.role = TAccessibleRole::None;
+  }
 
  protected:
   void CreateParams(backend::WindowParams& params) override;

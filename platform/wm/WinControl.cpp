@@ -65,6 +65,7 @@ void TWinControl::InsertControl(TControl* c) {
   c->ParentColorChanged();
   c->ParentShowHintChanged();
   c->Invalidate();
+  if (accessibleObserver_) accessibleObserver_->TreeChanged();
   ChildChanged(c);
 }
 
@@ -73,6 +74,7 @@ void TWinControl::RemoveControl(TControl* c) {
   c->LostInput();
   controls_.erase(std::find(controls_.begin(), controls_.end(), c));
   c->parent_ = nullptr;
+  if (accessibleObserver_) accessibleObserver_->TreeChanged();
   ChildChanged(c);
 }
 
@@ -305,6 +307,17 @@ void TWinControl::Loaded() {
 
 void TWinControl::Paint(gfx::Canvas& canvas) {
   if (Color() != gfx::clNone) canvas.FillRect({0, 0, Width(), Height()}, Color());
+}
+
+void TWinControl::GetAccessibleInfo(TAccessibleInfo& info) const {
+  TControl::GetAccessibleInfo(info);
+  if (tabStop_) info.states |= accessible_state::kFocusable;
+  if (Focused()) info.states |= accessible_state::kFocused;
+}
+
+void TWinControl::GetAccessibleChildren(std::vector<TControl*>& children) const {
+  for (TControl* c : controls_)
+    if (c->Visible()) children.push_back(c);
 }
 
 std::vector<TComponent*> TWinControl::GetChildren(TComponent* root) const {

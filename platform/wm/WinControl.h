@@ -62,6 +62,10 @@ class TWinControl : public TControl {
   // The free rectangle after the last alignment, in client coordinates.
   gfx::Rect AlignedClientRect() const { return alignedRect_; }
 
+  // Focusable as a tab stop, focused with the keyboard focus; the children that are visible.
+  void GetAccessibleInfo(TAccessibleInfo& info) const override;
+  void GetAccessibleChildren(std::vector<TControl*>& children) const override;
+
   void Paint(gfx::Canvas& canvas) override;
   std::vector<TComponent*> GetChildren(TComponent* root) const override;
   void Loaded() override;

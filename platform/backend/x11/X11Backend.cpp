@@ -222,6 +222,7 @@ struct X11Backend::Impl {
   bool keyboardRead = false;
   int wakeRead = -1;
   int wakeWrite = -1;
+  pollfd extraWait{-1, 0, 0};  // the program's own descriptor Wait also watches
   ::Window clipboardWindow = None;
   std::unique_ptr<X11Clipboard> clipboard;
   // Made when a field first selects text or a middle click pastes: start-up does without it.
@@ -1411,11 +1412,39 @@ void X11Backend::Wait(int timeoutMs) {
   if (!x.pending.empty()) return;
   if (!x.connectionLost && XPending(x.display) > 0) return;
   if (x.connectionLost) return;  // Quit is always ready
-  pollfd fds[2] = {{x.wakeRead, POLLIN, 0}, {ConnectionNumber(x.display), POLLIN, 0}};
-  poll(fds, 2, timeoutMs < 0 ? -1 : timeoutMs);
+  pollfd fds[3] = {{x.wakeRead, POLLIN, 0}, {ConnectionNumber(x.display), POLLIN, 0}, x.extraWait};
+  poll(fds, x.extraWait.fd < 0 ? 2 : 3, timeoutMs < 0 ? -1 : timeoutMs);
   char drain[64];
   while (read(x.wakeRead, drain, sizeof drain) > 0) {
   }
+}
+
+void X11Backend::SetWaitDescriptor(int fd, short events) {
+  impl_->extraWait = {fd, events, 0};
+}
+
+std::string X11Backend::AccessibilityBusAddress() {
+  Impl& x = *impl_;
+  if (x.connectionLost) return {};
+  // Any client may set the property: only a plausible address is taken, and it stays a string.
+  constexpr long kMaxAddressLongs = 1024;
+  const Atom atom = XInternAtom(x.display, "AT_SPI_BUS", True);
+  if (atom == None) return {};
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  std::string address;
+  if (XGetWindowProperty(x.display, x.root, atom, 0, kMaxAddressLongs, False, XA_STRING, &type,
+                         &format, &items, &after, &data) == Success &&
+      data) {
+    if (format == 8 && type == XA_STRING && after == 0)
+      address.assign(reinterpret_cast<const char*>(data), items);
+    XFree(data);
+  }
+  if (address.find('\0') != std::string::npos) address.clear();
+  return address;
 }
 
 void X11Backend::Wake() {

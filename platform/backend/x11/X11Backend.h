@@ -57,6 +57,9 @@ class X11Backend : public Backend {
   void Wake() override;
   std::uint64_t NowMs() const override;
   void Flush() override;
+  void SetWaitDescriptor(int fd, short events) override;
+  // The root window's AT_SPI_BUS, as the accessibility bus's launcher leaves it.
+  std::string AccessibilityBusAddress() override;
 
   void SetClipboardText(const std::string& utf8) override;
   std::optional<std::string> ClipboardText() override;

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/wm/Accessible.h"
+
+class TApplication;
+class TControl;
+
+namespace a11y {
+
+// A change assistive technology is told of, in AT-SPI's terms.
+struct TreeEvent {
+  enum class Kind {
+    StateChanged,  // detail: the state's name ("focused"), value 1 or 0
+    NameChanged,
+    DescriptionChanged,
+    ChildAdded,    // value: the index, child: the child
+    ChildRemoved,  // value: the index it had
+    Focus,         // the object took the keyboard focus
+    WindowActivated,
+    WindowDeactivated,
+  };
+  Kind kind;
+  std::uint32_t node;
+  std::string detail = {};
+  int value = 0;
+  std::uint32_t child = 0;
+};
+
+// The program's windows and controls as assistive technology sees them, independent of the bus:
+// the application (id 0) with its windows, each with the controls it shows. Objects get ids as
+// they are first handed out and lose them when they go. What was handed out is remembered, so
+// that the changes since can be told: names, states, children, the focus.
+class AccessibleTree : public TAccessibleObserver {
+ public:
+  static constexpr std::uint32_t kApplication = 0;
+  static constexpr std::uint32_t kNone = 0xFFFFFFFF;
+
+  explicit AccessibleTree(TApplication& app);
+  ~AccessibleTree() override;
+  AccessibleTree(const AccessibleTree&) = delete;
+  AccessibleTree& operator=(const AccessibleTree&) = delete;
+
+  // The id of a control (given now if it has none); the application's for nullptr.
+  std::uint32_t IdOf(TControl* c);
+  // Whether id names an object that is still there.
+  bool Exists(std::uint32_t id) const;
+  // The control of an id; nullptr for the application or an object that went.
+  TControl* ControlOf(std::uint32_t id) const;
+
+  // Everything below answers for an object that went as for an empty one.
+  TAccessibleInfo Info(std::uint32_t id) const;
+  std::vector<std::uint32_t> Children(std::uint32_t id);
+  std::uint32_t Parent(std::uint32_t id);  // kNone for the application
+  int IndexInParent(std::uint32_t id);
+
+  // The changes since the last call, oldest first.
+  void CollectEvents(std::vector<TreeEvent>& events);
+
+  void ControlChanged(TControl& c) override;
+  void TreeChanged() override;
+  void ControlDestroyed(TControl& c) override;
+
+ private:
+  // What was last handed out of an object.
+  struct Seen {
+    TControl* control = nullptr;
+    bool alive = true;
+    std::string name;
+    std::string description;
+    std::uint64_t states = 0;
+    bool childrenSeen = false;
+    std::vector<std::uint32_t> children;
+  };
+
+  std::vector<TControl*> ChildControls(std::uint32_t id) const;
+  void Remember(std::uint32_t id, Seen& seen);
+  void CompareInfo(std::uint32_t id, Seen& seen, std::vector<TreeEvent>& events);
+  void CompareChildren(std::uint32_t id, Seen& seen, std::vector<TreeEvent>& events);
+  void TrackFocus(TControl* candidate, std::vector<TreeEvent>& events);
+
+  TApplication& app_;
+  std::uint32_t nextId_ = 1;
+  std::unordered_map<TControl*, std::uint32_t> ids_;
+  std::unordered_map<std::uint32_t, Seen> seen_;
+  std::unordered_set<TControl*> dirty_;
+  bool treeDirty_ = false;
+  bool gone_ = false;  // objects went: their last news is told, then they are forgotten
+  std::uint32_t focus_ = kNone;
+  TControl* activeForm_ = nullptr;
+};
+
+}  // namespace a11y

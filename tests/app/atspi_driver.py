@@ -1,0 +1,121 @@
+#!/usr/bin/python3
+"""Drives the program from the accessibility bus, as a screen reader or a UI test would.
+
+  atspi_driver.py tree                 the main window's tree: one line an object, role and name
+  atspi_driver.py info PATH            role, name, description, states, key binding of an object
+  atspi_driver.py do PATH              its action, DoAction(0)
+  atspi_driver.py events SECONDS KIND  prints "ready", then the events of KIND for SECONDS
+
+PATH names objects by their names from the main window down, "/" between them, each step
+searching the whole subtree below the last ("Editar/Recortar"). The program is waited for.
+"""
+import sys
+import time
+
+import pyatspi
+from gi.repository import GLib
+
+PATIENCE = 20
+
+
+def application():
+    deadline = time.time() + PATIENCE
+    while time.time() < deadline:
+        desktop = pyatspi.Registry.getDesktop(0)
+        for app in desktop:
+            if app is not None and app.name == "Comandos" and app.childCount > 0:
+                return app
+        time.sleep(0.1)
+    sys.exit("the program is not on the accessibility bus")
+
+
+def main_window():
+    return application().getChildAtIndex(0)
+
+
+def find(root, name):
+    if root.name == name:
+        return root
+    for i in range(root.childCount):
+        child = root.getChildAtIndex(i)
+        if child is None:
+            continue
+        found = find(child, name)
+        if found is not None:
+            return found
+    return None
+
+
+def find_path(path, patience=PATIENCE):
+    deadline = time.time() + patience
+    while True:
+        node = main_window()
+        for name in path.split("/"):
+            node = find(node, name) if node is not None else None
+        if node is not None or time.time() > deadline:
+            return node
+        time.sleep(0.1)
+
+
+def states(node):
+    return sorted(pyatspi.stateToString(s) for s in node.getState().getStates())
+
+
+def print_tree(node, depth=0):
+    print("  " * depth + "%s %r" % (node.getRoleName(), node.name))
+    for i in range(node.childCount):
+        print_tree(node.getChildAtIndex(i), depth + 1)
+
+
+def info(node):
+    print("role: %s" % node.getRoleName())
+    print("name: %s" % node.name)
+    print("description: %s" % node.description)
+    print("states: %s" % " ".join(states(node)))
+    try:
+        action = node.queryAction()
+        print("action: %s" % action.getName(0))
+        print("keybinding: %s" % action.getKeyBinding(0))
+    except NotImplementedError:
+        print("action:")
+    relations = []
+    for relation in node.getRelationSet():
+        for i in range(relation.getNTargets()):
+            kind = pyatspi.relationToString(relation.getRelationType())
+            relations.append("%s %s" % (kind, relation.getTarget(i).name))
+    print("relations: %s" % ", ".join(relations))
+
+
+def events(seconds, kind):
+    def heard(event):
+        if kind.startswith("object:state-changed") and event.detail1 != 1:
+            return
+        print("%s %s %r" % (event.type, event.source.getRoleName(), event.source.name), flush=True)
+
+    pyatspi.Registry.registerEventListener(heard, kind)
+    application()
+    print("ready", flush=True)
+    GLib.timeout_add(int(seconds * 1000), pyatspi.Registry.stop)
+    pyatspi.Registry.start()
+
+
+def main(argv):
+    command = argv[1]
+    if command == "tree":
+        print_tree(main_window())
+    elif command in ("info", "do"):
+        node = find_path(argv[2])
+        if node is None:
+            sys.exit("no object %s" % argv[2])
+        if command == "info":
+            info(node)
+        else:
+            print(node.queryAction().doAction(0))
+    elif command == "events":
+        events(float(argv[2]), argv[3])
+    else:
+        sys.exit(__doc__)
+
+
+if __name__ == "__main__":
+    main(sys.argv)
