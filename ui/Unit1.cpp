@@ -47,12 +47,16 @@ COMANDOS_REGISTER_COMPONENT(TForm1, TForm, [](PropertyTable<TForm1>& p) {
   p.Method("ConfigurarBarradeFerramentas1Click", &TForm1::ConfigurarBarradeFerramentas1Click);
 })
 
-TForm1::TForm1(TComponent* owner) : TForm(owner) {
+void RegisterProgramClasses() {
   // Only the description names these classes; without this the linker could leave them out.
   RegisterClasses<TControlBar, TActionMainMenuBar, TActionToolBar, TLabeledEdit, TActionManager,
                   TEditCut, TEditCopy, TEditPaste, TEditSelectAll, TEditUndo, TEditDelete, TAction,
                   TWindowClose, TWindowCascade, TWindowMinimizeAll, TWindowArrange, TCustomizeDlg,
                   TImageList, TPopupMenu, TMenuItem>();
+}
+
+TForm1::TForm1(TComponent* owner) : TForm(owner) {
+  RegisterProgramClasses();
   const std::string& className = Class().Name();
   const auto description = resources::FindData(className);
   if (description.empty()) throw EResNotFound("Resource " + className + " not found");

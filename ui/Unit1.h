@@ -67,3 +67,8 @@ class TForm1 : public TForm {
 
 // The main window, from the end of its creation to its destruction.
 extern TForm1* Form1;
+
+// Registers every class that the main window's description names, so that the linker keeps
+// them and the reader finds them; TForm1 does it before reading. Tests and benchmarks that
+// read the description into a window of their own call it first.
+void RegisterProgramClasses();

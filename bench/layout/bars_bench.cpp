@@ -42,6 +42,7 @@
 #include "platform/wm/Application.h"
 #include "platform/wm/CustomForm.h"
 #include "resources/Resources.h"
+#include "ui/Unit1.h"
 
 class TBenchForm : public TCustomForm {
   COMANDOS_CLASS(TBenchForm, TCustomForm)
@@ -63,17 +64,11 @@ double SecondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// The window description less the entries of classes of later layers.
+// The main window's description, every class it names registered.
 const stream::Object& Description() {
   static const stream::Object form = [] {
-    RegisterClasses<TControlBar, TActionMainMenuBar, TActionToolBar, TLabeledEdit, TActionManager,
-                    TEditCut, TEditCopy, TEditPaste, TEditSelectAll, TEditUndo, TEditDelete,
-                    TAction, TWindowClose, TWindowCascade, TWindowMinimizeAll, TWindowArrange,
-                    TImageList, TPopupMenu, TMenuItem>();
-    stream::Object o = stream::ReadBinary(resources::FindData("TFORM1"));
-    std::erase_if(o.children,
-                  [](const stream::Object& child) { return !FindClass(child.className); });
-    return o;
+    RegisterProgramClasses();
+    return stream::ReadBinary(resources::FindData("TFORM1"));
   }();
   return form;
 }

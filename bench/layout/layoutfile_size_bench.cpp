@@ -39,6 +39,7 @@
 #include "platform/wm/Application.h"
 #include "platform/wm/CustomForm.h"
 #include "resources/Resources.h"
+#include "ui/Unit1.h"
 
 class TBenchForm : public TCustomForm {
   COMANDOS_CLASS(TBenchForm, TCustomForm)
@@ -60,16 +61,10 @@ using Bytes = std::vector<std::uint8_t>;
 
 constexpr double kBudgetMs = 1;
 
-// The window description less the entries of classes of later layers.
+// The main window's description, every class it names registered.
 stream::Object Description() {
-  RegisterClasses<TControlBar, TActionMainMenuBar, TActionToolBar, TLabeledEdit, TActionManager,
-                  TEditCut, TEditCopy, TEditPaste, TEditSelectAll, TEditUndo, TEditDelete, TAction,
-                  TWindowClose, TWindowCascade, TWindowMinimizeAll, TWindowArrange, TImageList,
-                  TPopupMenu, TMenuItem>();
-  stream::Object form = stream::ReadBinary(resources::FindData("TFORM1"));
-  std::erase_if(form.children,
-                [](const stream::Object& child) { return !FindClass(child.className); });
-  return form;
+  RegisterProgramClasses();
+  return stream::ReadBinary(resources::FindData("TFORM1"));
 }
 
 // The main window in a directory of its own, with its designed layout kept as a stream.

@@ -10,7 +10,7 @@ namespace {
 // Drops straight onto the designed layout, session 5.
 class BarDropTest : public CustomizeFixture {
  protected:
-  BarDropTest() { manager_->ActionBars().SetSessionCount(5); }
+  BarDropTest() { manager->ActionBars().SetSessionCount(5); }
 
   TActionClientItem& Heading(int i) const { return *MenuBarItems().ActionClients(i); }
   TDragPayload Category(std::vector<std::string> names) const {

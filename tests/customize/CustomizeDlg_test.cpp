@@ -20,7 +20,7 @@ const char* const kCommands[] = {
     "WindowCascade1", "WindowMinimizeAll1", "WindowArrange1"};
 
 TEST_F(CustomizeDlgTest, ShowWithoutAManagerRaisesAndOpensNothing) {
-  auto* dialog = new TCustomizeDlg(form_);
+  auto* dialog = new TCustomizeDlg(form);
   try {
     dialog->Show();
     FAIL() << "no error";
@@ -28,40 +28,40 @@ TEST_F(CustomizeDlgTest, ShowWithoutAManagerRaisesAndOpensNothing) {
     EXPECT_EQ(e.Message(), "ActionManager must first be assigned");
   }
   EXPECT_EQ(dialog->CustomizeForm(), nullptr);
-  EXPECT_EQ(manager_->State(), asNormal);
+  EXPECT_EQ(manager->State(), asNormal);
 }
 
 TEST_F(CustomizeDlgTest, ReadsItsSettingsFromTheWindowDescription) {
-  EXPECT_EQ(dialog_->ActionManager(), manager_);
-  EXPECT_FALSE(dialog_->StayOnTop());
-  EXPECT_EQ(dialog_->DesignLeft(), 536);
-  EXPECT_EQ(dialog_->DesignTop(), 176);
+  EXPECT_EQ(dialog->ActionManager(), manager);
+  EXPECT_FALSE(dialog->StayOnTop());
+  EXPECT_EQ(dialog->DesignLeft(), 536);
+  EXPECT_EQ(dialog->DesignTop(), 176);
 }
 
 TEST_F(CustomizeDlgTest, OpeningShowsEveryCommandAvailableAndPutsTheBarsInCustomizeMode) {
   EXPECT_FALSE(Command("WindowClose1")->Enabled());
-  form_->FindComponent("ConfigurarBarradeFerramentas1");
-  dynamic_cast<TMenuItem*>(form_->FindComponent("ConfigurarBarradeFerramentas1"))->Click();
+  form->FindComponent("ConfigurarBarradeFerramentas1");
+  dynamic_cast<TMenuItem*>(form->FindComponent("ConfigurarBarradeFerramentas1"))->Click();
   Settle();
   ASSERT_NE(Dialog(), nullptr);
-  EXPECT_EQ(manager_->State(), asSuspendedEnabled);
+  EXPECT_EQ(manager->State(), asSuspendedEnabled);
   for (const char* name : kCommands) EXPECT_TRUE(Command(name)->Enabled()) << name;
-  EXPECT_TRUE(menuBar_->CustomizeMode());
-  EXPECT_TRUE(toolBar_->CustomizeMode());
-  EXPECT_EQ(display_.ActiveWindow(), Dialog()->Handle());
+  EXPECT_TRUE(menuBar->CustomizeMode());
+  EXPECT_TRUE(toolBar->CustomizeMode());
+  EXPECT_EQ(display.ActiveWindow(), Dialog()->Handle());
   EXPECT_EQ(Control<TPageControl>("Tabs")->ActivePage()->Caption(), "Actions");
   // Nothing runs: neither a command directly nor the toolbar's button.
   auto* field = Find<TLabeledEdit>("LabeledEdit1");
   field->SetFocus();
   field->SelectAll();
   EXPECT_FALSE(Command("EditCut1")->Execute());
-  Click(ItemPoint(*toolBar_, 5));
+  Click(ItemPoint(*toolBar, 5));
   EXPECT_EQ(field->Text(), "exemplo 1");
   EXPECT_EQ(ToolBarItems().ActionClients(5)->UsageCount(), 0);
 }
 
 TEST_F(CustomizeDlgTest, TheWindowIsCentredOverTheMainWindowAtItsDesignedSize) {
-  form_->SetBounds(100, 80, 728, 480);
+  form->SetBounds(100, 80, 728, 480);
   Open();
   TCustomizeFrm* window = Dialog();
   EXPECT_EQ(window->Caption(), "Customize");
@@ -69,10 +69,10 @@ TEST_F(CustomizeDlgTest, TheWindowIsCentredOverTheMainWindowAtItsDesignedSize) {
   EXPECT_EQ(window->Height(), 334);
   EXPECT_EQ(window->Left(), 100 + (728 - 371) / 2);
   EXPECT_EQ(window->Top(), 80 + (480 - 334) / 2);
-  const backend::WindowParams* params = display_.Params(window->Handle());
+  const backend::WindowParams* params = display.Params(window->Handle());
   ASSERT_NE(params, nullptr);
   EXPECT_EQ(params->kind, backend::WindowKind::Dialog);
-  EXPECT_EQ(params->owner, form_->Handle());
+  EXPECT_EQ(params->owner, form->Handle());
   EXPECT_TRUE(params->resizable);
   EXPECT_FALSE(params->topmost);
   EXPECT_EQ(params->minSize, (gfx::Size{371, 334}));
@@ -85,7 +85,7 @@ TEST_F(CustomizeDlgTest, ResizingGrowsThePagesAndKeepsTheButtonsInTheirCorners) 
   auto* separator = Control<TButton>("SeparatorBtn");
   auto* commands = Control<TListBox>("ActionsList");
   const gfx::Rect before = commands->BoundsRect();
-  display_.UserSetBounds(window->Handle(), gfx::Rect::FromXYWH(50, 50, 471, 434));
+  display.UserSetBounds(window->Handle(), gfx::Rect::FromXYWH(50, 50, 471, 434));
   Settle();
   EXPECT_EQ(window->Width() - close->Left(), 371 - 292);
   EXPECT_EQ(window->Height() - close->Top(), 334 - 302);
@@ -94,20 +94,20 @@ TEST_F(CustomizeDlgTest, ResizingGrowsThePagesAndKeepsTheButtonsInTheirCorners) 
   EXPECT_EQ(commands->Width(), before.Width() + 100);
   EXPECT_EQ(commands->Height(), before.Height() + 100);
   // Never smaller than designed.
-  display_.UserSetBounds(window->Handle(), gfx::Rect::FromXYWH(50, 50, 200, 100));
+  display.UserSetBounds(window->Handle(), gfx::Rect::FromXYWH(50, 50, 200, 100));
   Settle();
   EXPECT_EQ(window->Width(), 371);
   EXPECT_EQ(window->Height(), 334);
 }
 
 TEST_F(CustomizeDlgTest, OnADenserScreenTheWindowGrowsWithItsText) {
-  display_.SetDpi(120);
+  display.SetDpi(120);
   Open();
   TCustomizeFrm* window = Dialog();
   EXPECT_EQ(window->Width(), 464);
   EXPECT_EQ(window->Height(), 418);
   EXPECT_EQ(window->Font().Height(), -14);
-  EXPECT_EQ(display_.Params(window->Handle())->minSize, (gfx::Size{464, 418}));
+  EXPECT_EQ(display.Params(window->Handle())->minSize, (gfx::Size{464, 418}));
   // The buttons keep their corners at the new size.
   auto* close = Control<TButton>("CloseBtn");
   EXPECT_EQ(window->Width() - close->Left(), 99);
@@ -115,24 +115,24 @@ TEST_F(CustomizeDlgTest, OnADenserScreenTheWindowGrowsWithItsText) {
 }
 
 TEST_F(CustomizeDlgTest, StayOnTopMakesTheNextOpeningTopmost) {
-  dialog_->SetStayOnTop(true);
+  dialog->SetStayOnTop(true);
   Open();
   EXPECT_EQ(Dialog()->FormStyle(), fsStayOnTop);
 }
 
 TEST_F(CustomizeDlgTest, ASecondRequestBringsTheOpenWindowToTheFrontAsItIs) {
   int shows = 0;
-  dialog_->OnShow = TNotifyEvent{"", [&](TComponent*) { ++shows; }};
+  dialog->OnShow = TNotifyEvent{"", [&](TComponent*) { ++shows; }};
   Open();
   TCustomizeFrm* first = Dialog();
   Control<TPageControl>("Tabs")->SetActivePageIndex(2);
-  form_->SetFocus();
-  display_.Activate(form_->Handle());
+  form->SetFocus();
+  display.Activate(form->Handle());
   Settle();
   Open();
   EXPECT_EQ(Dialog(), first);
   EXPECT_EQ(Control<TPageControl>("Tabs")->ActivePage()->Caption(), "Options");
-  EXPECT_EQ(display_.ActiveWindow(), first->Handle());
+  EXPECT_EQ(display.ActiveWindow(), first->Handle());
   EXPECT_EQ(shows, 1);
   // Closed, the next request makes a new window on the "Actions" page.
   Click(Centre(*Control<TButton>("CloseBtn")));
@@ -166,7 +166,7 @@ class CloseTest : public CustomizeFixture, public ::testing::WithParamInterface<
 
 TEST_P(CloseTest, EveryWayOfClosingPutsTheCommandsAndBarsBack) {
   int closes = 0;
-  dialog_->OnClose = TNotifyEvent{"", [&](TComponent*) { ++closes; }};
+  dialog->OnClose = TNotifyEvent{"", [&](TComponent*) { ++closes; }};
   Open();
   switch (GetParam()) {
     case CloseBy::Button:
@@ -179,15 +179,15 @@ TEST_P(CloseTest, EveryWayOfClosingPutsTheCommandsAndBarsBack) {
       Press(vk::kReturn);
       break;
     case CloseBy::CloseBox:
-      display_.ClickCloseBox(Dialog()->Handle());
+      display.ClickCloseBox(Dialog()->Handle());
       Settle();
       break;
   }
   EXPECT_EQ(Dialog(), nullptr);
   EXPECT_EQ(closes, 1);
-  EXPECT_EQ(manager_->State(), asNormal);
-  EXPECT_FALSE(menuBar_->CustomizeMode());
-  EXPECT_FALSE(toolBar_->CustomizeMode());
+  EXPECT_EQ(manager->State(), asNormal);
+  EXPECT_FALSE(menuBar->CustomizeMode());
+  EXPECT_FALSE(toolBar->CustomizeMode());
   // Re-evaluated: the window commands are unavailable again, and so are the edit commands, no
   // field having the focus.
   EXPECT_FALSE(Command("WindowClose1")->Enabled());
@@ -203,22 +203,22 @@ INSTANTIATE_TEST_SUITE_P(Ways, CloseTest,
 TEST_F(CustomizeDlgTest, ABarWhoseItemsAreNotCustomizableIsDisabledMeanwhile) {
   ToolBarItems().SetCustomizable(false);
   Open();
-  EXPECT_FALSE(toolBar_->CustomizeMode());
-  EXPECT_FALSE(toolBar_->Enabled());
-  EXPECT_TRUE(menuBar_->CustomizeMode());
+  EXPECT_FALSE(toolBar->CustomizeMode());
+  EXPECT_FALSE(toolBar->Enabled());
+  EXPECT_TRUE(menuBar->CustomizeMode());
   Press(vk::kEscape);
-  EXPECT_TRUE(toolBar_->Enabled());
+  EXPECT_TRUE(toolBar->Enabled());
 }
 
 TEST_F(CustomizeDlgTest, InCustomizeModeHiddenItemsShowAndMenusOpenExpanded) {
   // Session 5: the menu items, never used, are dormant.
-  manager_->ActionBars().SetSessionCount(5);
+  manager->ActionBars().SetSessionCount(5);
   ToolBarItems().ActionClients(2)->SetVisible(false);
   Settle();
-  ASSERT_EQ(toolBar_->ItemControls().size(), 5u);
+  ASSERT_EQ(toolBar->ItemControls().size(), 5u);
   Open();
-  EXPECT_EQ(toolBar_->ItemControls().size(), 6u);
-  Click(ItemPoint(*menuBar_, 1));
+  EXPECT_EQ(toolBar->ItemControls().size(), 6u);
+  Click(ItemPoint(*menuBar, 1));
   ASSERT_TRUE(TMenuSession::Active());
   ASSERT_EQ(TMenuSession::Current().MenuCount(), 1);
   const TActionPopupMenu& menu = TMenuSession::Current().Menu(0)->Menu();
@@ -228,40 +228,40 @@ TEST_F(CustomizeDlgTest, InCustomizeModeHiddenItemsShowAndMenusOpenExpanded) {
   Click(Centre(*Control<TButton>("CloseBtn")));
   EXPECT_FALSE(TMenuSession::Active());
   Click(Centre(*Control<TButton>("CloseBtn")));
-  EXPECT_FALSE(toolBar_->CustomizeMode());
-  EXPECT_EQ(toolBar_->ItemControls().size(), 5u);
+  EXPECT_FALSE(toolBar->CustomizeMode());
+  EXPECT_EQ(toolBar->ItemControls().size(), 5u);
 }
 
 TEST_F(CustomizeDlgTest, TheManagerGoingAwayClosesTheDialog) {
   Open();
-  delete manager_;
-  manager_ = nullptr;
+  delete manager;
+  manager = nullptr;
   Settle();
   EXPECT_EQ(Dialog(), nullptr);
-  EXPECT_EQ(dialog_->ActionManager(), nullptr);
-  EXPECT_FALSE(toolBar_->CustomizeMode());
+  EXPECT_EQ(dialog->ActionManager(), nullptr);
+  EXPECT_FALSE(toolBar->CustomizeMode());
 }
 
 TEST_F(CustomizeDlgTest, TheComponentGoingAwayTakesItsWindowAndPutsEverythingBack) {
   int closes = 0;
-  dialog_->OnClose = TNotifyEvent{"", [&](TComponent*) { ++closes; }};
+  dialog->OnClose = TNotifyEvent{"", [&](TComponent*) { ++closes; }};
   Open();
-  delete dialog_;
-  dialog_ = nullptr;
+  delete dialog;
+  dialog = nullptr;
   Settle();
-  EXPECT_EQ(manager_->State(), asNormal);
-  EXPECT_FALSE(menuBar_->CustomizeMode());
-  EXPECT_FALSE(toolBar_->CustomizeMode());
+  EXPECT_EQ(manager->State(), asNormal);
+  EXPECT_FALSE(menuBar->CustomizeMode());
+  EXPECT_FALSE(toolBar->CustomizeMode());
   EXPECT_EQ(closes, 0);
-  EXPECT_EQ(app_.Forms().size(), 1u);
+  EXPECT_EQ(app.Forms().size(), 1u);
 }
 
 TEST_F(CustomizeDlgTest, TheMainWindowGoingAwayTakesTheOpenDialogWithIt) {
   Open();
-  delete form_;
-  form_ = nullptr;
+  delete form;
+  form = nullptr;
   Settle();
-  EXPECT_TRUE(app_.Forms().empty());
+  EXPECT_TRUE(app.Forms().empty());
 }
 
 }  // namespace

@@ -55,27 +55,27 @@ struct MarkCase {
 class MarkTest : public CustomizeDragTest, public ::testing::WithParamInterface<MarkCase> {};
 
 TEST_P(MarkTest, ACommandLandsInFrontOfAButtonOrAfterItByTheHalfItIsOver) {
-  manager_->ActionBars().SetSessionCount(4);
+  manager->ActionBars().SetSessionCount(4);
   const gfx::Point from = Command(2, 1);  // "&Cascata"
-  Drag(from, {ItemPoint(*toolBar_, 2, GetParam().fraction)}, false);
+  Drag(from, {ItemPoint(*toolBar, 2, GetParam().fraction)}, false);
   TCustomizeDrag* drag = TCustomizeDrag::Active();
   ASSERT_NE(drag, nullptr);
   EXPECT_TRUE(drag->Dragging());
-  EXPECT_EQ(drag->TargetBar(), toolBar_);
+  EXPECT_EQ(drag->TargetBar(), toolBar);
   EXPECT_TRUE(drag->TargetAccepts());
-  EXPECT_EQ(toolBar_->InsertionMark(), GetParam().index);
+  EXPECT_EQ(toolBar->InsertionMark(), GetParam().index);
   EXPECT_EQ(drag->TargetPlace().item, ToolBarItems().ActionClients(2));
-  display_.MouseUp(backend::MouseButton::Left);
+  display.MouseUp(backend::MouseButton::Left);
   Settle();
   EXPECT_EQ(TCustomizeDrag::Active(), nullptr);
-  EXPECT_EQ(toolBar_->InsertionMark(), -1);
+  EXPECT_EQ(toolBar->InsertionMark(), -1);
   std::vector<std::string> expected = kToolbar;
   expected.insert(expected.begin() + GetParam().index, "WindowCascade1");
   EXPECT_EQ(Actions(ToolBarItems()), expected);
   const TActionClientItem* dropped = ToolBarItems().ActionClients(GetParam().index);
   EXPECT_EQ(dropped->LastSession(), 4);  // dropped on an item: used in this session
   EXPECT_EQ(dropped->ImageIndex(), 5);
-  EXPECT_EQ(toolBar_->ItemControls().size(), 7u);
+  EXPECT_EQ(toolBar->ItemControls().size(), 7u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Halves, MarkTest, ::testing::Values(MarkCase{0.25, 2}, MarkCase{0.75, 3}),
@@ -84,20 +84,20 @@ INSTANTIATE_TEST_SUITE_P(Halves, MarkTest, ::testing::Values(MarkCase{0.25, 2}, 
                          });
 
 TEST_F(CustomizeDragTest, CommandsOnAnEmptyPartGoInListOrderAndCommandsOnAnItemLastFirst) {
-  manager_->ActionBars().SetSessionCount(4);
+  manager->ActionBars().SetSessionCount(4);
   // "&Cascata" and, with Ctrl, "&Organizar".
   Command(2, 1);
-  display_.KeyDown(vk::kControl);
+  display.KeyDown(vk::kControl);
   Click(RowPoint(*commands_, 3));
-  display_.KeyUp(vk::kControl);
+  display.KeyUp(vk::kControl);
   ASSERT_EQ(commands_->SelCount(), 2);
-  Drag(RowPoint(*commands_, 3), {EmptyPoint(*toolBar_)});
+  Drag(RowPoint(*commands_, 3), {EmptyPoint(*toolBar)});
   std::vector<std::string> expected = kToolbar;
   expected.push_back("WindowCascade1");
   expected.push_back("WindowArrange1");
   EXPECT_EQ(Actions(ToolBarItems()), expected);
   EXPECT_EQ(ToolBarItems().ActionClients(6)->LastSession(), 0);
-  Drag(RowPoint(*commands_, 1), {ItemPoint(*toolBar_, 0, 0.25)});
+  Drag(RowPoint(*commands_, 1), {ItemPoint(*toolBar, 0, 0.25)});
   expected.insert(expected.begin(), {"WindowArrange1", "WindowCascade1"});
   EXPECT_EQ(Actions(ToolBarItems()), expected);
 }
@@ -105,18 +105,18 @@ TEST_F(CustomizeDragTest, CommandsOnAnEmptyPartGoInListOrderAndCommandsOnAnItemL
 TEST_F(CustomizeDragTest, ACommandDroppedIntoAMenuGetsAFreeAccelerator) {
   // "&Fechar" of the window commands below "&Fechar" of the program, in "&Arquivo".
   const gfx::Point from = Command(2, 0);
-  Drag(from, {ItemPoint(*menuBar_, 0)}, false);
+  Drag(from, {ItemPoint(*menuBar, 0)}, false);
   TActionPopupMenu* menu = OpenMenu();
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(menu->Items(), &MenuBarItems().ActionClients(0)->Items());
-  display_.MoveMouse(ItemPoint(*menu, 0, 0.5));
+  display.MoveMouse(ItemPoint(*menu, 0, 0.5));
   Settle();
   const TControl& item = *menu->ItemControls().at(0);
-  display_.MoveMouse(item.ClientToScreen({20, item.Height() * 3 / 4}));
+  display.MoveMouse(item.ClientToScreen({20, item.Height() * 3 / 4}));
   Settle();
   EXPECT_EQ(TCustomizeDrag::Active()->TargetBar(), menu);
   EXPECT_EQ(menu->InsertionMark(), 1);
-  display_.MouseUp(backend::MouseButton::Left);
+  display.MouseUp(backend::MouseButton::Left);
   Settle();
   const TActionClients& arquivo = MenuBarItems().ActionClients(0)->Items();
   EXPECT_EQ(Actions(arquivo), (std::vector<std::string>{"Action1", "WindowClose1"}));
@@ -127,8 +127,8 @@ TEST_F(CustomizeDragTest, ACommandDroppedIntoAMenuGetsAFreeAccelerator) {
 }
 
 TEST_F(CustomizeDragTest, ACategoryBecomesAMenuOnTheMenuBarAndButtonsOnTheToolbar) {
-  manager_->ActionBars().SetSessionCount(3);
-  Drag(RowPoint(*categories_, 0), {EmptyPoint(*menuBar_)});
+  manager->ActionBars().SetSessionCount(3);
+  Drag(RowPoint(*categories_, 0), {EmptyPoint(*menuBar)});
   ASSERT_EQ(MenuBarItems().Count(), 4);
   TActionClientItem* menu = MenuBarItems().ActionClients(3);
   // Named after the category; the menu bar's "&Editar" has E already.
@@ -137,7 +137,7 @@ TEST_F(CustomizeDragTest, ACategoryBecomesAMenuOnTheMenuBarAndButtonsOnTheToolba
             (std::vector<std::string>{"Rec&ortar", "&Copiar", "Co&lar", "Selecionar &Tudo",
                                       "&Voltar", "&Deletar"}));
   EXPECT_EQ(menu->Items().ActionClients(0)->LastSession(), 3);
-  Drag(RowPoint(*categories_, 0), {EmptyPoint(*toolBar_)});
+  Drag(RowPoint(*categories_, 0), {EmptyPoint(*toolBar)});
   std::vector<std::string> expected = kToolbar;
   for (const char* name :
        {"EditDelete1", "EditUndo1", "EditSelectAll1", "EditPaste1", "EditCopy1", "EditCut1"})
@@ -146,29 +146,29 @@ TEST_F(CustomizeDragTest, ACategoryBecomesAMenuOnTheMenuBarAndButtonsOnTheToolba
 }
 
 TEST_F(CustomizeDragTest, ABarFloatingInItsOwnWindowTakesDropsToo) {
-  auto* window = new TFloatingBarWindow(&app_);
-  window->Float(toolBar_, Find<TControlBar>("ControlBar"), {700, 600});
+  auto* window = new TFloatingBarWindow(&app);
+  window->Float(toolBar, Find<TControlBar>("ControlBar"), {700, 600});
   Settle();
-  ASSERT_TRUE(TControlBar::IsFloating(toolBar_));
-  Drag(Command(2, 3), {ItemPoint(*toolBar_, 0, 0.2)});
+  ASSERT_TRUE(TControlBar::IsFloating(toolBar));
+  Drag(Command(2, 3), {ItemPoint(*toolBar, 0, 0.2)});
   EXPECT_EQ(ToolBarItems().Count(), 7);
   EXPECT_EQ(ToolBarItems().ActionClients(0)->Action(), CustomizeFixture::Command("WindowArrange1"));
 }
 
 TEST_F(CustomizeDragTest, TheRowsThatAreNoCategoryOfferNothing) {
-  Drag(RowPoint(*categories_, 3), {EmptyPoint(*toolBar_)}, false);
+  Drag(RowPoint(*categories_, 3), {EmptyPoint(*toolBar)}, false);
   EXPECT_FALSE(TCustomizeDrag::Active()->TargetAccepts());
-  EXPECT_EQ(toolBar_->InsertionMark(), -1);
-  display_.MouseUp(backend::MouseButton::Left);
+  EXPECT_EQ(toolBar->InsertionMark(), -1);
+  display.MouseUp(backend::MouseButton::Left);
   Settle();
   EXPECT_EQ(Actions(ToolBarItems()), kToolbar);
-  Drag(RowPoint(*categories_, 3), {EmptyPoint(*menuBar_)});
+  Drag(RowPoint(*categories_, 3), {EmptyPoint(*menuBar)});
   EXPECT_EQ(MenuBarItems().Count(), 3);
 }
 
 TEST_F(CustomizeDragTest, ASeparatorLandsOnABarAndNowhereElse) {
   const gfx::Point button = Centre(*Control<TButton>("SeparatorBtn"));
-  Drag(button, {ItemPoint(*toolBar_, 1, 0.25)});
+  Drag(button, {ItemPoint(*toolBar, 1, 0.25)});
   ASSERT_EQ(ToolBarItems().Count(), 7);
   EXPECT_TRUE(ToolBarItems().ActionClients(1)->Separator());
   Drag(button, {Centre(*Find<TLabeledEdit>("LabeledEdit1"))});
@@ -178,52 +178,52 @@ TEST_F(CustomizeDragTest, ASeparatorLandsOnABarAndNowhereElse) {
 
 TEST_F(CustomizeDragTest, AButtonDraggedOffTheBarsIsRemovedUnlessEscCancels) {
   const TActionClientItem* copy = ToolBarItems().ActionClients(4);
-  Drag(ItemPoint(*toolBar_, 4), {Centre(*Find<TLabeledEdit>("LabeledEdit2"))}, false);
+  Drag(ItemPoint(*toolBar, 4), {Centre(*Find<TLabeledEdit>("LabeledEdit2"))}, false);
   Press(vk::kEscape);
   EXPECT_EQ(TCustomizeDrag::Active(), nullptr);
   EXPECT_NE(Dialog(), nullptr);  // Esc ended the drag only
-  display_.MouseUp(backend::MouseButton::Left);
+  display.MouseUp(backend::MouseButton::Left);
   Settle();
   EXPECT_EQ(Actions(ToolBarItems()), kToolbar);
   EXPECT_EQ(ToolBarItems().ActionClients(4), copy);
   // Released on the main window's work area, it goes.
-  Drag(ItemPoint(*toolBar_, 4), {form_->ClientToScreen({600, 400})});
+  Drag(ItemPoint(*toolBar, 4), {form->ClientToScreen({600, 400})});
   std::vector<std::string> expected = kToolbar;
   expected.erase(expected.begin() + 4);
   EXPECT_EQ(Actions(ToolBarItems()), expected);
   // Released on itself, it stays.
-  Drag(ItemPoint(*toolBar_, 1), {ItemPoint(*toolBar_, 1, 0.6)});
+  Drag(ItemPoint(*toolBar, 1), {ItemPoint(*toolBar, 1, 0.6)});
   EXPECT_EQ(Actions(ToolBarItems()), expected);
 }
 
 TEST_F(CustomizeDragTest, AClickFramesAnItemAndRunsNothing) {
-  Click(ItemPoint(*toolBar_, 5));
-  EXPECT_EQ(toolBar_->SelectedItem(), ToolBarItems().ActionClients(5));
+  Click(ItemPoint(*toolBar, 5));
+  EXPECT_EQ(toolBar->SelectedItem(), ToolBarItems().ActionClients(5));
   EXPECT_EQ(Actions(ToolBarItems()), kToolbar);
-  Click(ItemPoint(*toolBar_, 2));
-  EXPECT_EQ(toolBar_->SelectedItem(), ToolBarItems().ActionClients(2));
+  Click(ItemPoint(*toolBar, 2));
+  EXPECT_EQ(toolBar->SelectedItem(), ToolBarItems().ActionClients(2));
   // A click on a heading of the menu bar opens its menu; an item in it is framed, not run.
-  Click(ItemPoint(*menuBar_, 0));
-  EXPECT_EQ(toolBar_->SelectedItem(), nullptr);
+  Click(ItemPoint(*menuBar, 0));
+  EXPECT_EQ(toolBar->SelectedItem(), nullptr);
   TActionPopupMenu* menu = OpenMenu();
   ASSERT_NE(menu, nullptr);
   Click(ItemPoint(*menu, 0));
   EXPECT_EQ(menu->SelectedItem(), menu->Items()->ActionClients(0));
-  EXPECT_EQ(form_->closes, 0);
+  EXPECT_EQ(form->closes, 0);
 }
 
 TEST_F(CustomizeDragTest, AMenuMovedOntoTheToolbarBecomesADropDownButton) {
-  manager_->ActionBars().SetSessionCount(6);
+  manager->ActionBars().SetSessionCount(6);
   TActionClientItem* janela = MenuBarItems().ActionClients(2);
-  Drag(ItemPoint(*menuBar_, 2), {EmptyPoint(*toolBar_)});
+  Drag(ItemPoint(*menuBar, 2), {EmptyPoint(*toolBar)});
   EXPECT_EQ(Captions(MenuBarItems()), (std::vector<std::string>{"&Arquivo", "&Editar"}));
   ASSERT_EQ(ToolBarItems().Count(), 7);
   EXPECT_EQ(ToolBarItems().ActionClients(6), janela);
   EXPECT_EQ(janela->Items().Count(), 4);
   EXPECT_EQ(janela->LastSession(), 6);
-  EXPECT_EQ(toolBar_->ItemControls().size(), 7u);
+  EXPECT_EQ(toolBar->ItemControls().size(), 7u);
   // Moved back next to the other headings.
-  Drag(ItemPoint(*toolBar_, 6), {ItemPoint(*menuBar_, 1, 0.9)});
+  Drag(ItemPoint(*toolBar, 6), {ItemPoint(*menuBar, 1, 0.9)});
   EXPECT_EQ(Captions(MenuBarItems()), (std::vector<std::string>{"&Arquivo", "&Editar", "&Janela"}));
   EXPECT_EQ(Actions(ToolBarItems()), kToolbar);
 }

@@ -1,12 +1,8 @@
 #pragma once
 
-#include <stdlib.h>
-
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -35,6 +31,7 @@
 #include "platform/stream/ComponentReader.h"
 #include "platform/wm/Application.h"
 #include "resources/Resources.h"
+#include "tests/layout/ProgramWindow.h"
 
 // The main window of the tests, read from the program's own window description: its handler
 // of the context-menu item opens the dialog, and "&Fechar" only counts.
@@ -49,137 +46,73 @@ class TCustomizeTestForm : public TForm {
   int closes = 0;
 };
 
-inline COMANDOS_REGISTER_COMPONENT(TCustomizeTestForm, TForm,
-                                   [](PropertyTable<TCustomizeTestForm>& p) {
-                                     p.Method("Action1Execute",
-                                              &TCustomizeTestForm::Action1Execute);
-                                     p.Method(
-                                         "ConfigurarBarradeFerramentas1Click",
-                                         &TCustomizeTestForm::ConfigurarBarradeFerramentas1Click);
-                                   })
-
-    // A current directory of the test's own, so that no layout file of another run is read.
-    class ScratchDirectory {
+// The main window shown at its restored size on a 1024 by 768 screen, in a current directory of
+// its own, with its bars built from the designed layout (no layout file was read); the dialog
+// is not open.
+class CustomizeFixture : public ::testing::Test, public ProgramWindow<TCustomizeTestForm> {
  public:
-  ScratchDirectory() : previous_(std::filesystem::current_path()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "comandos-customize-XXXXXX");
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("no scratch directory");
-    path_ = pattern;
-    std::filesystem::current_path(path_);
-  }
-  ~ScratchDirectory() {
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(path_);
-  }
-  ScratchDirectory(const ScratchDirectory&) = delete;
-  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-
- private:
-  std::filesystem::path previous_;
-  std::filesystem::path path_;
-};
-
-// The main window shown at its restored size on a 1024 by 768 screen, with its bars built from
-// the designed layout (no layout file was read); the dialog is not open.
-class CustomizeFixture : public ::testing::Test {
- public:
-  CustomizeFixture() {
-    RegisterClasses<TControlBar, TActionMainMenuBar, TActionToolBar, TLabeledEdit, TActionManager,
-                    TEditCut, TEditCopy, TEditPaste, TEditSelectAll, TEditUndo, TEditDelete,
-                    TAction, TWindowClose, TWindowCascade, TWindowMinimizeAll, TWindowArrange,
-                    TCustomizeDlg, TImageList, TPopupMenu, TMenuItem>();
-    display_.SetScreenSize({1024, 768});
-    LoadWindow();
+  CustomizeFixture() : ProgramWindow(SizeScreen, ProgramDescription(), Directory::Own) {
+    ShowWindow();
   }
 
   // The window made again after this run's layout was written to the layout file, which it
   // reads: the manager then holds a designed copy.
   void ReloadWithLayoutFile() {
-    manager_->LayoutFile().WriteLayoutFile(manager_->FileName());
-    delete form_;
+    manager->LayoutFile().WriteLayoutFile(manager->FileName());
+    delete form;
     LoadWindow();
   }
-
+  // Reads the window from the description again and shows it at its restored size.
   void LoadWindow() {
-    app_.CreateForm(form_);
-    stream::ReadComponent(stream::ReadBinary(resources::FindData("TFORM1")), *form_);
-    form_->SetWindowState(wsNormal);
-    form_->Show();
-    Settle();
-    manager_ = Find<TActionManager>("ActionManager1");
-    dialog_ = Find<TCustomizeDlg>("CustomizeDlg1");
-    menuBar_ = Find<TActionMainMenuBar>("ActionMainMenuBar1");
-    toolBar_ = Find<TActionToolBar>("ActionToolBar1");
+    Load();
+    ShowWindow();
   }
 
-  template <class T>
-  T* Find(const std::string& name) const {
-    return dynamic_cast<T*>(form_->FindComponent(name));
-  }
   template <class T>
   T* Control(const std::string& name) const {
     return dynamic_cast<T*>(Dialog()->FindComponent(name));
   }
-  TCustomizeFrm* Dialog() const { return dialog_->CustomizeForm(); }
-  TCustomAction* Command(const std::string& name) const {
-    return dynamic_cast<TCustomAction*>(manager_->FindAction(name));
-  }
-  TActionBarItem& Entry(int i) const { return *manager_->ActionBars().ActionBars(i); }
+  TCustomizeFrm* Dialog() const { return dialog->CustomizeForm(); }
 
-  // Runs the loop until it would wait for ever, or until only timers keep it going (a blinking
-  // caret) for a second of the virtual clock.
-  void Settle() {
-    const int waits = display_.IdleWaits();
-    const std::uint64_t start = display_.NowMs();
-    for (int i = 0; i < 100000; ++i) {
-      if (display_.IdleWaits() != waits) return;
-      if (display_.NowMs() - start > 1000 && display_.PendingEvents() == 0) return;
-      app_.HandleMessage();
-    }
-    FAIL() << "the loop never came to rest";
-  }
   // Runs fn once, at the next idle pass: to answer a message box that a click brings up.
   void AtIdle(std::function<void()> fn) {
     auto token = std::make_shared<int>(0);
-    *token = app_.AddIdleHandler([this, token, fn = std::move(fn)] {
-      app_.RemoveIdleHandler(*token);
+    *token = app.AddIdleHandler([this, token, fn = std::move(fn)] {
+      app.RemoveIdleHandler(*token);
       fn();
     });
   }
   void Click(gfx::Point screen) {
-    display_.AdvanceTime(1000);  // never a double click
-    display_.Click(screen);
+    display.AdvanceTime(1000);  // never a double click
+    display.Click(screen);
     Settle();
   }
   // Presses at from, moves a few pixels to start a drag, then to each point on the way and to
   // to, settling at each; releases there unless release is false.
   void Drag(gfx::Point from, std::vector<gfx::Point> way, bool release = true) {
-    display_.AdvanceTime(1000);
-    display_.MouseDown(backend::MouseButton::Left, from);
+    display.AdvanceTime(1000);
+    display.MouseDown(backend::MouseButton::Left, from);
     Settle();
-    display_.MoveMouse({from.x + 8, from.y + 8});
+    display.MoveMouse({from.x + 8, from.y + 8});
     Settle();
     for (gfx::Point p : way) {
-      display_.MoveMouse(p);
+      display.MoveMouse(p);
       Settle();
     }
     if (!release) return;
-    display_.MouseUp(backend::MouseButton::Left);
+    display.MouseUp(backend::MouseButton::Left);
     Settle();
   }
   void Press(std::uint16_t key, std::uint32_t shift = 0) {
-    display_.PressKey(key, shift);
+    display.PressKey(key, shift);
     Settle();
   }
 
   void Open() {
-    dialog_->Show();
+    dialog->Show();
     Settle();
   }
 
-  static gfx::Point Centre(const TControl& c) {
-    return c.ClientToScreen({c.Width() / 2, c.Height() / 2});
-  }
   // A point of row i of a list, in screen coordinates.
   static gfx::Point RowPoint(const TCustomListBox& list, int i) {
     const gfx::Rect r = list.ItemRect(i);
@@ -195,6 +128,7 @@ class CustomizeFixture : public ::testing::Test {
     const TControl& last = *bar.ItemControls().back();
     return bar.ClientToScreen({last.Left() + last.Width() + 20, bar.Height() / 2});
   }
+  using ProgramWindow::Captions;
   std::vector<std::string> Captions(const TActionClients& list) const {
     std::vector<std::string> captions;
     for (int i = 0; i < list.Count(); ++i) captions.push_back(list.ActionClients(i)->Caption());
@@ -203,12 +137,23 @@ class CustomizeFixture : public ::testing::Test {
   TActionClients& MenuBarItems() const { return Entry(3).Items(); }
   TActionClients& ToolBarItems() const { return Entry(6).Items(); }
 
-  ScratchDirectory directory_;
-  backend::HeadlessBackend display_;
-  TApplication app_{display_, "/usr/bin/comandos"};
-  TCustomizeTestForm* form_ = nullptr;
-  TActionManager* manager_ = nullptr;
-  TCustomizeDlg* dialog_ = nullptr;
-  TActionMainMenuBar* menuBar_ = nullptr;
-  TActionToolBar* toolBar_ = nullptr;
+  TCustomizeDlg* dialog = nullptr;
+
+ private:
+  static void SizeScreen(ProgramWindow& w) { w.display.SetScreenSize({1024, 768}); }
+  void ShowWindow() {
+    form->SetWindowState(wsNormal);
+    form->Show();
+    Settle();
+    dialog = Find<TCustomizeDlg>("CustomizeDlg1");
+  }
 };
+
+// The class registers itself; formatting leaves the macro as written.
+// clang-format off
+inline COMANDOS_REGISTER_COMPONENT(TCustomizeTestForm, TForm,
+                                   [](PropertyTable<TCustomizeTestForm>& p) {
+  p.Method("Action1Execute", &TCustomizeTestForm::Action1Execute);
+  p.Method("ConfigurarBarradeFerramentas1Click",
+           &TCustomizeTestForm::ConfigurarBarradeFerramentas1Click);
+})

@@ -64,15 +64,15 @@ TEST_F(CustomizeFrmTest, TheCheckBoxOfABarHidesAndShowsIt) {
   ShowPage("Toolbars");
   auto* list = Control<TCheckListBox>("ToolbarsList");
   ClickRowBox(1);
-  EXPECT_FALSE(toolBar_->Visible());
+  EXPECT_FALSE(toolBar->Visible());
   EXPECT_FALSE(Entry(6).Visible());
   EXPECT_FALSE(list->Checked(1));
   ClickRowBox(1);
-  EXPECT_TRUE(toolBar_->Visible());
+  EXPECT_TRUE(toolBar->Visible());
   EXPECT_TRUE(Entry(6).Visible());
   // The menu bar's box is greyed and does nothing.
   ClickRowBox(0);
-  EXPECT_TRUE(menuBar_->Visible());
+  EXPECT_TRUE(menuBar->Visible());
   EXPECT_TRUE(list->Checked(0));
   // Hidden some other way, the bar's row follows at the next idle pass.
   Entry(6).SetVisible(false);
@@ -133,14 +133,14 @@ TEST_F(CustomizeFixture, ResetGivesABarBackItsDesignedItemsWithoutAsking) {
   EXPECT_TRUE(reset->Enabled());  // the menu bar's row: it has its designed entry too
   Click(RowPoint(*list, 1));
   bool asked = false;
-  AtIdle([&] { asked = app_.TopModalForm() != nullptr; });
+  AtIdle([&] { asked = app.TopModalForm() != nullptr; });
   Click(Centre(*reset));
   EXPECT_FALSE(asked);
   EXPECT_EQ(Captions(ToolBarItems()),
             (std::vector<std::string>{"&Deletar", "&Voltar", "Selecionar &Tudo", "Co&lar",
                                       "&Copiar", "Rec&ortar"}));
-  EXPECT_EQ(toolBar_->ItemControls().size(), 6u);
-  EXPECT_TRUE(toolBar_->CustomizeMode());
+  EXPECT_EQ(toolBar->ItemControls().size(), 6u);
+  EXPECT_TRUE(toolBar->CustomizeMode());
   EXPECT_EQ(list->Items().ToVector(),
             (std::vector<std::string>{"Barra de Menus", "ActionToolBar1"}));
   EXPECT_EQ(list->ItemIndex(), 1);
@@ -198,12 +198,12 @@ TEST_F(CustomizeFrmTest, TheOptionsShowTheLayoutsSettings) {
 TEST_F(CustomizeFrmTest, TheOptionsChangeTheLayoutAndTheMenuBar) {
   ShowPage("Options");
   ClickCheck("ShowTipsCheck");
-  EXPECT_FALSE(manager_->ActionBars().ShowHints());
+  EXPECT_FALSE(manager->ActionBars().ShowHints());
   EXPECT_FALSE(Control<TCheckBox>("ShortCutTipsCheck")->Enabled());
   ClickCheck("ShowTipsCheck");
-  EXPECT_TRUE(manager_->ActionBars().ShowHints());
+  EXPECT_TRUE(manager->ActionBars().ShowHints());
   ClickCheck("ShortCutTipsCheck");
-  EXPECT_FALSE(manager_->ActionBars().HintShortCuts());
+  EXPECT_FALSE(manager->ActionBars().HintShortCuts());
   ClickCheck("LargeIconsCheck");
   EXPECT_FALSE(ToolBarItems().SmallIcons());
   EXPECT_TRUE(MenuBarItems().SmallIcons());
@@ -212,14 +212,14 @@ TEST_F(CustomizeFrmTest, TheOptionsChangeTheLayoutAndTheMenuBar) {
   EXPECT_FALSE(MenuBarItems().ActionClients(1)->Items().HideUnused());
   EXPECT_TRUE(ToolBarItems().HideUnused());
   Choose("AnimationsCombo", 4);
-  EXPECT_EQ(menuBar_->AnimationStyle(), asFade);
+  EXPECT_EQ(menuBar->AnimationStyle(), asFade);
   Choose("AnimationsCombo", 0);
-  EXPECT_EQ(menuBar_->AnimationStyle(), asNone);
-  manager_->ActionBars().SetHintShortCuts(true);  // the setting is the whole program's
+  EXPECT_EQ(menuBar->AnimationStyle(), asNone);
+  manager->ActionBars().SetHintShortCuts(true);  // the setting is the whole program's
 }
 
 TEST_F(CustomizeFrmTest, AltWithALetterGoesToTheDialogsAcceleratorsAndNeverToTheMenuBar) {
-  ASSERT_EQ(display_.ActiveWindow(), Dialog()->Handle());
+  ASSERT_EQ(display.ActiveWindow(), Dialog()->Handle());
   const std::vector<std::string> arquivo = Captions(MenuBarItems().ActionClients(0)->Items());
   const struct {
     const char* page;
@@ -262,7 +262,7 @@ TEST_F(CustomizeFrmTest, TheAcceleratorsAreUnderlinedOnceAltIsPressedInTheDialog
     std::vector<std::vector<gfx::Pixel>> looks;
     for (const auto& [page, names] : pages) {
       ShowPage(page);
-      const gfx::Bitmap shot = display_.Screenshot();
+      const gfx::Bitmap shot = display.Screenshot();
       for (const char* name : names) {
         const TControl& c = *Control<TControl>(name);
         const gfx::Point origin = c.ClientToScreen({0, 0});
@@ -276,10 +276,10 @@ TEST_F(CustomizeFrmTest, TheAcceleratorsAreUnderlinedOnceAltIsPressedInTheDialog
   };
   const std::vector<std::vector<gfx::Pixel>> before = look();
   EXPECT_EQ(look(), before) << "no change without Alt";
-  display_.KeyDown(vk::kMenu, backend::kAlt);
+  display.KeyDown(vk::kMenu, backend::kAlt);
   Settle();
   const std::vector<std::vector<gfx::Pixel>> held = look();
-  display_.KeyUp(vk::kMenu);
+  display.KeyUp(vk::kMenu);
   Settle();
   EXPECT_EQ(look(), held) << "they stay underlined";
   std::size_t i = 0;
@@ -293,17 +293,17 @@ TEST_F(CustomizeFrmTest, TheAcceleratorsAreUnderlinedOnceAltIsPressedInTheDialog
 
 TEST_F(CustomizeFrmTest, LargeIconsGrowAndShrinkTheToolbarAndTheBarAreaAtOnce) {
   auto* barArea = Find<TControlBar>("ControlBar");
-  const gfx::Size designed{toolBar_->Width(), toolBar_->Height()};
+  const gfx::Size designed{toolBar->Width(), toolBar->Height()};
   ASSERT_EQ(barArea->Height(), 56);
   ShowPage("Options");
   ClickCheck("LargeIconsCheck");
-  EXPECT_GT(toolBar_->Height(), designed.height);
+  EXPECT_GT(toolBar->Height(), designed.height);
   EXPECT_GT(barArea->Height(), 56);
-  EXPECT_EQ(form_->MDIClientRect().top, barArea->Height());
+  EXPECT_EQ(form->MDIClientRect().top, barArea->Height());
   ClickCheck("LargeIconsCheck");
-  EXPECT_EQ((gfx::Size{toolBar_->Width(), toolBar_->Height()}), designed);
+  EXPECT_EQ((gfx::Size{toolBar->Width(), toolBar->Height()}), designed);
   EXPECT_EQ(barArea->Height(), 56);
-  EXPECT_EQ(form_->MDIClientRect().top, 56);
+  EXPECT_EQ(form->MDIClientRect().top, 56);
 }
 
 class ResetUsageTest : public CustomizeFrmTest, public ::testing::WithParamInterface<bool> {};
@@ -311,18 +311,18 @@ class ResetUsageTest : public CustomizeFrmTest, public ::testing::WithParamInter
 TEST_P(ResetUsageTest, AsksFirstAndClearsOnlyOnOK) {
   const bool ok = GetParam();
   ShowPage("Options");
-  manager_->ActionBars().SetSessionCount(7);
+  manager->ActionBars().SetSessionCount(7);
   TActionClientItem* cut = MenuBarItems().ActionClients(1)->Items().ActionClients(0);
   cut->SetUsageCount(5);
   cut->SetLastSession(3);
   std::string caption;
   std::vector<std::string> buttons;
   AtIdle([&] {
-    TCustomForm* box = app_.TopModalForm();
+    TCustomForm* box = app.TopModalForm();
     ASSERT_NE(box, nullptr);
     caption = box->Caption();
     for (int i = 0; i < box->ControlCount(); ++i) buttons.push_back(box->Controls(i)->Caption());
-    display_.PressKey(ok ? vk::kReturn : vk::kEscape);
+    display.PressKey(ok ? vk::kReturn : vk::kEscape);
   });
   Click(Centre(*Control<TButton>("ResetUsageBtn")));
   EXPECT_EQ(caption, "Confirm");
@@ -338,9 +338,9 @@ INSTANTIATE_TEST_SUITE_P(Answers, ResetUsageTest, ::testing::Bool(), [](const au
 TEST_F(CustomizeFrmTest, EachPageLooksLikeAClassicDialog) {
   for (const char* page : {"Toolbars", "Actions", "Options"}) {
     ShowPage(page);
-    display_.SaveScreenshot(std::string("/tmp/customize-") + page + ".png");
+    display.SaveScreenshot(std::string("/tmp/customize-") + page + ".png");
     // The dialog is painted: its face colour, its default button's dark frame.
-    const gfx::Bitmap shot = display_.WindowImage(Dialog()->Handle());
+    const gfx::Bitmap shot = display.WindowImage(Dialog()->Handle());
     EXPECT_EQ(shot.At(2, 2), gfx::ToPixel(gfx::ColorScheme::Current().Resolve(gfx::clBtnFace)));
   }
 }

@@ -20,7 +20,7 @@ class MenuKeysTest : public CustomizeFixture {
   }
 
   void OpenMenu(int heading) {
-    Click(ItemPoint(*menuBar_, heading));
+    Click(ItemPoint(*menuBar, heading));
     ASSERT_NE(Menu(), nullptr);
   }
   TActionPopupMenu* Menu(int level = 0) const {
@@ -69,8 +69,8 @@ TEST_F(MenuKeysTest, AnItemThatMayNotBeDeletedOrMovedStays) {
   // By the keys, the error shows in a box and the menus close.
   bool boxed = false;
   AtIdle([&] {
-    boxed = app_.TopModalForm() != nullptr;
-    display_.PressKey(vk::kReturn);
+    boxed = app.TopModalForm() != nullptr;
+    display.PressKey(vk::kReturn);
   });
   Press(vk::kDelete);
   EXPECT_TRUE(boxed);
@@ -127,8 +127,8 @@ TEST_P(SubmenuDeleteTest, DeletingAnItemWithSubItemsAsksFirst) {
   Select(6);
   std::string caption;
   AtIdle([&] {
-    if (TCustomForm* box = app_.TopModalForm()) caption = box->Caption();
-    display_.PressKey(ok ? vk::kReturn : vk::kEscape);
+    if (TCustomForm* box = app.TopModalForm()) caption = box->Caption();
+    display.PressKey(ok ? vk::kReturn : vk::kEscape);
   });
   Press(vk::kDelete);
   EXPECT_EQ(caption, "Confirm");

@@ -97,14 +97,14 @@ class RandomCustomizeTest : public CustomizeFixture,
   }
   void TearDown() override {
     TMenuSession::End();
-    manager_->ActionBars().SetHintShortCuts(true);  // the setting is the whole program's
+    manager->ActionBars().SetHintShortCuts(true);  // the setting is the whole program's
   }
 
   // Opens the dialog apart from a smaller main window, so that it hides none of the bars; the
   // menus open without animation, which would only take time here.
   void OpenDialog() {
-    form_->SetBounds(0, 0, 640, 300);
-    menuBar_->SetAnimationStyle(asNone);
+    form->SetBounds(0, 0, 640, 300);
+    menuBar->SetAnimationStyle(asNone);
     Open();
     ASSERT_NE(Dialog(), nullptr);
     Dialog()->SetBounds(1024 - Dialog()->Width(), 768 - Dialog()->Height(), Dialog()->Width(),
@@ -119,7 +119,7 @@ class RandomCustomizeTest : public CustomizeFixture,
     return v[Random(static_cast<int>(v.size()))];
   }
 
-  Bytes Stream() const { return stream::WriteBinary(stream::WriteComponent(*manager_)); }
+  Bytes Stream() const { return stream::WriteBinary(stream::WriteComponent(*manager)); }
   static std::string Text(const Bytes& bytes) {
     return stream::WriteText(stream::ReadBinary(bytes));
   }
@@ -132,7 +132,7 @@ class RandomCustomizeTest : public CustomizeFixture,
       for (TCollectionItem* c : lists[i]->ItemList())
         if (auto* item = static_cast<TActionClientItem*>(c); IsHeading(*item))
           lists.push_back(&item->Items());
-    if (toolBar_->Visible()) lists.push_back(&ToolBarItems());
+    if (toolBar->Visible()) lists.push_back(&ToolBarItems());
     return lists;
   }
   std::vector<TActionClientItem*> DraggableItems() const {
@@ -154,7 +154,7 @@ class RandomCustomizeTest : public CustomizeFixture,
 
   std::vector<TCustomAction*> Commands() const {
     std::vector<TCustomAction*> commands;
-    for (TContainedAction* a : manager_->Actions())
+    for (TContainedAction* a : manager->Actions())
       if (auto* c = dynamic_cast<TCustomAction*>(a)) commands.push_back(c);
     return commands;
   }
@@ -269,7 +269,7 @@ class RandomCustomizeTest : public CustomizeFixture,
   // Every item of the layout, at every depth.
   int TotalItems() const {
     int n = 0;
-    for (int i = 0; i < manager_->ActionBars().Count(); ++i)
+    for (int i = 0; i < manager->ActionBars().Count(); ++i)
       n += ItemCount(Entry(i).ExistingItems());
     return n;
   }
@@ -298,8 +298,8 @@ class RandomCustomizeTest : public CustomizeFixture,
     return points;
   }
   std::vector<TCustomActionBar*> ShownBars() const {
-    std::vector<TCustomActionBar*> bars{menuBar_};
-    if (toolBar_->Visible()) bars.push_back(toolBar_);
+    std::vector<TCustomActionBar*> bars{menuBar};
+    if (toolBar->Visible()) bars.push_back(toolBar);
     return bars;
   }
   gfx::Point RandomTarget() {
@@ -310,7 +310,7 @@ class RandomCustomizeTest : public CustomizeFixture,
         targets.push_back(EmptyPoint(*bar));
     }
     // Places that are no bar: the work area, a field, the dialog.
-    targets.push_back(form_->ClientToScreen({300, 200}));
+    targets.push_back(form->ClientToScreen({300, 200}));
     targets.push_back(Centre(*Find<TLabeledEdit>("LabeledEdit" + std::to_string(1 + Random(3)))));
     targets.push_back(Centre(*Dialog()));
     return Pick(targets);
@@ -319,19 +319,19 @@ class RandomCustomizeTest : public CustomizeFixture,
   // Drags from a point to a random place (into a menu that opens on the way, now and then), and
   // releases there or cancels with Esc.
   void DragOnScreen(gfx::Point from) {
-    display_.AdvanceTime(1000);
-    display_.MouseDown(backend::MouseButton::Left, from);
+    display.AdvanceTime(1000);
+    display.MouseDown(backend::MouseButton::Left, from);
     Settle();
-    display_.MoveMouse({from.x + 8, from.y + 8});
+    display.MoveMouse({from.x + 8, from.y + 8});
     Settle();
-    display_.MoveMouse(RandomTarget());
+    display.MoveMouse(RandomTarget());
     Settle();
     // On into menus that opened on the way, and their submenus.
     for (int i = 0; i < 3 && OpenMenu() && Chance(60); ++i) {
       const std::vector<gfx::Point> points =
           ItemPoints(*OpenMenu(Random(TMenuSession::Current().MenuCount())));
       if (points.empty()) break;
-      display_.MoveMouse(Pick(points));
+      display.MoveMouse(Pick(points));
       Settle();
     }
     TCustomizeDrag* drag = TCustomizeDrag::Active();
@@ -344,7 +344,7 @@ class RandomCustomizeTest : public CustomizeFixture,
       Log("  cancelled with Esc");
       const Bytes before = Stream();
       Press(vk::kEscape);
-      display_.MouseUp(backend::MouseButton::Left);
+      display.MouseUp(backend::MouseButton::Left);
       Settle();
       const Bytes after = Stream();
       if (after != before)
@@ -354,7 +354,7 @@ class RandomCustomizeTest : public CustomizeFixture,
     }
     TActionClients* list =
         drag && drag->Dragging() && drag->TargetAccepts() ? drag->TargetPlace().list : nullptr;
-    display_.MouseUp(backend::MouseButton::Left);
+    display.MouseUp(backend::MouseButton::Left);
     Settle();
     if (list) received_ = list;
   }
@@ -398,9 +398,9 @@ class RandomCustomizeTest : public CustomizeFixture,
         Click(RowPoint(*commands, row));
         // Now and then another row with Ctrl, so that several commands go.
         if (Chance(30)) {
-          display_.KeyDown(vk::kControl);
+          display.KeyDown(vk::kControl);
           Click(RowPoint(*commands, Pick(rows)));
-          display_.KeyUp(vk::kControl);
+          display.KeyUp(vk::kControl);
         }
         if (!commands->Selected(row)) return Log("the command row was deselected");
         from = RowPoint(*commands, row);
@@ -441,14 +441,14 @@ class RandomCustomizeTest : public CustomizeFixture,
   // Answers every box that comes up while fn runs: OK with Enter, or Cancel with Esc.
   void Answering(bool ok, const std::function<void()>& fn) {
     TCustomForm* answered = nullptr;
-    const int token = app_.AddIdleHandler([&] {
-      TCustomForm* box = app_.TopModalForm();
+    const int token = app.AddIdleHandler([&] {
+      TCustomForm* box = app.TopModalForm();
       if (!box || box == answered) return;
       answered = box;
-      display_.PressKey(ok ? vk::kReturn : vk::kEscape);
+      display.PressKey(ok ? vk::kReturn : vk::kEscape);
     });
     fn();
-    app_.RemoveIdleHandler(token);
+    app.RemoveIdleHandler(token);
   }
 
   // Opens the menu of a random heading of the menu bar with a click, and now and then submenus
@@ -456,12 +456,12 @@ class RandomCustomizeTest : public CustomizeFixture,
   TActionPopupMenu* OpenRandomMenu() {
     CloseMenus();
     std::vector<int> headings;
-    for (std::size_t i = 0; i < menuBar_->ItemControls().size(); ++i)
-      if (Reachable(*menuBar_->ItemControls()[i], ItemPoint(*menuBar_, static_cast<int>(i))) &&
-          IsHeading(menuBar_->ItemControls()[i]->ActionClient()))
+    for (std::size_t i = 0; i < menuBar->ItemControls().size(); ++i)
+      if (Reachable(*menuBar->ItemControls()[i], ItemPoint(*menuBar, static_cast<int>(i))) &&
+          IsHeading(menuBar->ItemControls()[i]->ActionClient()))
         headings.push_back(static_cast<int>(i));
     if (headings.empty()) return nullptr;
-    Click(ItemPoint(*menuBar_, Pick(headings)));
+    Click(ItemPoint(*menuBar, Pick(headings)));
     TActionPopupMenu* menu = OpenMenu();
     if (!menu) {
       problem_ = "a click on a heading of the menu bar opened no menu";
@@ -581,10 +581,10 @@ class RandomCustomizeTest : public CustomizeFixture,
   void ToggleToolbar() {
     CloseMenus();
     ShowPage("Toolbars");
-    const bool shown = toolBar_->Visible();
+    const bool shown = toolBar->Visible();
     Log(shown ? "hide the toolbar" : "show the toolbar");
     ClickRowBox(1);
-    if (toolBar_->Visible() == shown || Entry(kToolBarEntry).Visible() == shown)
+    if (toolBar->Visible() == shown || Entry(kToolBarEntry).Visible() == shown)
       problem_ = "the toolbar's check box did not show or hide it";
   }
 
@@ -596,7 +596,7 @@ class RandomCustomizeTest : public CustomizeFixture,
     Log("reset row " + std::to_string(row));
     Click(RowPoint(*Control<TCheckListBox>("ToolbarsList"), row));
     Click(Centre(*Control<TButton>("ResetBtn")));
-    const TActionBarItem* designed = manager_->LayoutFile().DesignedEntry(entry);
+    const TActionBarItem* designed = manager->LayoutFile().DesignedEntry(entry);
     if (!designed) {
       problem_ = "no designed copy";
     } else if (Shape(&Entry(entry).Items()) != Shape(designed->ExistingItems())) {
@@ -616,7 +616,7 @@ class RandomCustomizeTest : public CustomizeFixture,
         walk(item.ExistingItems());
       }
     };
-    for (int i = 0; i < manager_->ActionBars().Count(); ++i) walk(Entry(i).ExistingItems());
+    for (int i = 0; i < manager->ActionBars().Count(); ++i) walk(Entry(i).ExistingItems());
     return usage;
   }
 
@@ -628,7 +628,7 @@ class RandomCustomizeTest : public CustomizeFixture,
     const auto before = Usage();
     Answering(ok, [&] { Click(Centre(*Control<TButton>("ResetUsageBtn"))); });
     const auto after = Usage();
-    const int session = manager_->ActionBars().SessionCount();
+    const int session = manager->ActionBars().SessionCount();
     if (!ok && after != before) problem_ = "Cancel changed the usage data";
     if (ok && std::ranges::any_of(after, [&](auto u) { return u != std::pair{0, session}; }))
       problem_ = "OK left usage data";
@@ -700,16 +700,16 @@ class RandomCustomizeTest : public CustomizeFixture,
     problem_ = Problem(false);
     if (!problem_.empty()) return;
     const Bytes held = Stream();
-    manager_->LayoutFile().WriteLayoutFile(manager_->FileName());
-    const Bytes written = ReadFile(manager_->FileName());
+    manager->LayoutFile().WriteLayoutFile(manager->FileName());
+    const Bytes written = ReadFile(manager->FileName());
     if (written != held) {
       problem_ = "the layout file differs from the layout:\n" + Text(held);
       return;
     }
-    delete form_;
+    delete form;
     LoadWindow();
     // Reading counted one more session.
-    TActionBars& layout = manager_->ActionBars();
+    TActionBars& layout = manager->ActionBars();
     layout.SetSessionCount(layout.SessionCount() - 1);
     const Bytes read = Stream();
     layout.SetSessionCount(layout.SessionCount() + 1);
@@ -725,8 +725,8 @@ class RandomCustomizeTest : public CustomizeFixture,
   std::string Problem(bool open) const {
     std::set<const TActionClientItem*> items;
     std::set<const TActionClients*> lists;
-    std::set<const TContainedAction*> commands(manager_->Actions().begin(),
-                                               manager_->Actions().end());
+    std::set<const TContainedAction*> commands(manager->Actions().begin(),
+                                               manager->Actions().end());
     std::string problem;
     std::function<void(const TActionClients&, const TActionClient&, const TActionBarItem&, int)>
         walk = [&](const TActionClients& list, const TActionClient& holder,
@@ -758,7 +758,7 @@ class RandomCustomizeTest : public CustomizeFixture,
               walk(*sub, item, entry, depth + 1);
           }
         };
-    const TActionBars& layout = manager_->ActionBars();
+    const TActionBars& layout = manager->ActionBars();
     for (int i = 0; i < layout.Count(); ++i)
       if (const TActionClients* list = Entry(i).ExistingItems()) walk(*list, Entry(i), Entry(i), 0);
     if (!problem.empty()) return problem;
@@ -776,14 +776,14 @@ class RandomCustomizeTest : public CustomizeFixture,
         return name + (open ? " is not" : " is") + " in customize mode";
       return "";
     };
-    const std::pair<const TCustomActionBar*, int> bars[] = {{menuBar_, kMenuBarEntry},
-                                                            {toolBar_, kToolBarEntry}};
+    const std::pair<const TCustomActionBar*, int> bars[] = {{menuBar, kMenuBarEntry},
+                                                            {toolBar, kToolBarEntry}};
     for (auto [bar, entry] : bars) {
       if (bar->ActionClient() != &Entry(entry) || bar->Items() != &Entry(entry).Items())
         return bar->Name() + " is not attached to entry " + std::to_string(entry);
       if (std::string p = shows(*bar, Entry(entry).Items(), bar->Name()); !p.empty()) return p;
     }
-    if (toolBar_->Visible() != Entry(kToolBarEntry).Visible())
+    if (toolBar->Visible() != Entry(kToolBarEntry).Visible())
       return "the toolbar's visibility differs from its entry's";
     for (int level = 0; TMenuSession::Active() && level < TMenuSession::Current().MenuCount();
          ++level) {
@@ -792,10 +792,10 @@ class RandomCustomizeTest : public CustomizeFixture,
         return "the menu open at level " + std::to_string(level) + " shows a list that is gone";
       if (std::string p = shows(menu, *menu.Items(), "the open menu"); !p.empty()) return p;
     }
-    if (manager_->State() != (open ? asSuspendedEnabled : asNormal))
+    if (manager->State() != (open ? asSuspendedEnabled : asNormal))
       return "the manager's State does not follow the dialog";
     if (TCustomizeDrag::Active()) return "a drag is still going on";
-    if (app_.TopModalForm()) return "a message box is still up";
+    if (app.TopModalForm()) return "a message box is still up";
     return "";
   }
 

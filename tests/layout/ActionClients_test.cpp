@@ -23,7 +23,7 @@ bool Has(const stream::CollectionItem& record, const std::string& name) {
 
 TEST_F(ClientsTest, ItemsFollowTheirCommand) {
   TCustomAction* cut = Command("EditCut1");
-  TActionClientItem* item = Entry(6)->Items().ActionClients(5);
+  TActionClientItem* item = Entry(6).Items().ActionClients(5);
   cut->SetCaption("&Tesoura");
   cut->SetImageIndex(6);
   cut->SetShortCut(16468);
@@ -41,7 +41,7 @@ TEST_F(ClientsTest, ItemsFollowTheirCommand) {
 }
 
 TEST_F(ClientsTest, TheCaptionIsStoredOnlyWhereItDiffersFromTheCommands) {
-  TActionClients& toolbar = Entry(6)->Items();
+  TActionClients& toolbar = Entry(6).Items();
   toolbar.ActionClients(0)->SetCaption("&DELETAR");  // the same, letter case aside
   toolbar.ActionClients(1)->SetCaption("Des&fazer");
   toolbar.ActionClients(2)->SetCaption("SELECIONAR &TUDO");
@@ -57,7 +57,7 @@ TEST_F(ClientsTest, TheCaptionIsStoredOnlyWhereItDiffersFromTheCommands) {
 }
 
 TEST_F(ClientsTest, AnEmptyItemListWithDefaultSettingsIsNotWritten) {
-  TActionClientItem* copy = Entry(6)->Items().ActionClients(0);
+  TActionClientItem* copy = Entry(6).Items().ActionClients(0);
   EXPECT_EQ(copy->ExistingItems(), nullptr);
   EXPECT_EQ(copy->Items().Count(), 0);  // made on first access
   stream::Object written = stream::WriteComponent(*manager);
@@ -69,7 +69,7 @@ TEST_F(ClientsTest, AnEmptyItemListWithDefaultSettingsIsNotWritten) {
 }
 
 TEST_F(ClientsTest, ASeparatorHasNoShortCut) {
-  TActionClientItem* item = Entry(0)->Items().Add();
+  TActionClientItem* item = Entry(0).Items().Add();
   item->SetShortCut(16472);
   item->SetCaption("|");
   EXPECT_TRUE(item->Separator());
@@ -79,7 +79,7 @@ TEST_F(ClientsTest, ASeparatorHasNoShortCut) {
 }
 
 TEST_F(ClientsTest, HideUnusedReachesTheSubItemListsBelow) {
-  TActionClients& menus = Entry(3)->Items();
+  TActionClients& menus = Entry(3).Items();
   TActionClientItem* deep = menus.ActionClients(1)->Items().ActionClients(0);
   deep->Items().Add()->SetCaption("Mais");
   menus.SetHideUnused(false);
@@ -99,7 +99,7 @@ struct HotKeyCase {
 class HotKeysTest : public LayoutFixture, public ::testing::WithParamInterface<HotKeyCase> {};
 
 TEST_P(HotKeysTest, MakesTheAcceleratorsOfAListUnique) {
-  TActionClients& list = Entry(0)->Items();
+  TActionClients& list = Entry(0).Items();
   for (const std::string& caption : GetParam().before) list.Add()->SetCaption(caption);
   list.AssignHotKeys();
   std::vector<std::string> after;
@@ -124,9 +124,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ClientsTest, HotKeysOfTheArquivoMenuWithASecondFechar) {
   // WindowClose1 dropped into "&Arquivo" below Action1: both are "&Fechar".
-  TActionClients& arquivo = Entry(3)->Items().ActionClients(0)->Items();
+  TActionClients& arquivo = Entry(3).Items().ActionClients(0)->Items();
   arquivo.Add()->SetAction(Command("WindowClose1"));
-  Entry(3)->Items().AssignHotKeys();
+  Entry(3).Items().AssignHotKeys();
   EXPECT_EQ(arquivo.ActionClients(0)->Caption(), "&Fechar");
   EXPECT_EQ(arquivo.ActionClients(1)->Caption(), "F&echar");
   EXPECT_TRUE(arquivo.ActionClients(1)->CaptionStored());
@@ -134,7 +134,7 @@ TEST_F(ClientsTest, HotKeysOfTheArquivoMenuWithASecondFechar) {
 }
 
 TEST_F(ClientsTest, HotKeysLeaveHiddenItemsAndListsWithoutAutoHotKeysAlone) {
-  TActionClients& list = Entry(0)->Items();
+  TActionClients& list = Entry(0).Items();
   list.Add()->SetCaption("&Fechar");
   TActionClientItem* hidden = list.Add();
   hidden->SetCaption("&Fechar");
@@ -152,21 +152,21 @@ TEST_F(ClientsTest, HotKeysLeaveHiddenItemsAndListsWithoutAutoHotKeysAlone) {
 }
 
 TEST_F(ClientsTest, DeepNestingAndManyItemsStayWorkable) {
-  TActionClientItem* heading = Entry(3)->Items().Add();
+  TActionClientItem* heading = Entry(3).Items().Add();
   heading->SetCaption("&Fundo");
   TActionClientItem* level = heading;
   for (int depth = 0; depth < 50; ++depth) {
     level = level->Items().Add();
     level->SetCaption("Nível");
   }
-  for (int i = 0; i < 100; ++i) Entry(6)->Items().Add()->SetAction(Command("EditCopy1"));
+  for (int i = 0; i < 100; ++i) Entry(6).Items().Add()->SetAction(Command("EditCopy1"));
   EXPECT_EQ(toolBar->ItemControls().size(), 106u);
   EXPECT_GE(toolBar->Width(), toolBar->ItemControls().back()->BoundsRect().right);
   EXPECT_EQ(Captions(*menuBar).back(), "&Fundo");
-  Entry(3)->Items().AssignHotKeys();
+  Entry(3).Items().AssignHotKeys();
   EXPECT_EQ(level->Caption(), "&Nível");
   // The whole tree goes at once, as it goes at shutdown.
-  Entry(3)->Items().Delete(heading->Index());
+  Entry(3).Items().Delete(heading->Index());
   EXPECT_EQ(Captions(*menuBar).size(), 3u);
 }
 

@@ -100,18 +100,18 @@ TEST_F(MenuBarTest, AltPressedWithAnotherKeyIsNotAltAlone) {
 }
 
 TEST_F(MenuBarTest, AClickOpensAndPointingAtAnotherHeadingSwitches) {
-  ClickAt(Center(*Heading(1)));
+  ClickAt(Centre(*Heading(1)));
   ASSERT_EQ(OpenMenus().size(), 1u);
   EXPECT_EQ(OpenHeading(), 1);
   EXPECT_EQ(SelectedCaption(), "");  // opened by the mouse: nothing selected
   EXPECT_FALSE(menuBar->ShowAccelerators());
-  display.MoveMouse(Center(*Heading(2)));
+  display.MoveMouse(Centre(*Heading(2)));
   Settle();
   EXPECT_EQ(OpenHeading(), 2);
   EXPECT_EQ(MenuCaptions().front(), "&Fechar");
-  ClickAt(Center(*Heading(2)));  // the open heading again closes it
+  ClickAt(Centre(*Heading(2)));  // the open heading again closes it
   EXPECT_FALSE(TMenuSession::Active());
-  ClickAt(Center(*Heading(0)));
+  ClickAt(Centre(*Heading(0)));
   ClickAt({600, 600});  // anywhere else
   EXPECT_FALSE(TMenuSession::Active());
   EXPECT_FALSE(field->Focused());
@@ -138,14 +138,14 @@ TEST_F(MenuBarTest, ChoosingAnItemClosesTheMenusThenRecordsPlaysAndExecutes) {
 }
 
 TEST_F(MenuBarTest, AClickOnAnItemChoosesIt) {
-  ClickAt(Center(*Heading(0)));
-  ClickAt(Center(*OpenMenus().at(0)->ItemControl(0)));
+  ClickAt(Centre(*Heading(0)));
+  ClickAt(Centre(*OpenMenus().at(0)->ItemControl(0)));
   EXPECT_EQ(form->closes, 1);
   EXPECT_FALSE(TMenuSession::Active());
   // Pressing on the heading, dragging to the item and letting go chooses it too.
-  display.MouseDown(backend::MouseButton::Left, Center(*Heading(0)));
+  display.MouseDown(backend::MouseButton::Left, Centre(*Heading(0)));
   Settle();
-  display.MoveMouse(Center(*OpenMenus().at(0)->ItemControl(0)));
+  display.MoveMouse(Centre(*OpenMenus().at(0)->ItemControl(0)));
   display.MouseUp(backend::MouseButton::Left);
   Settle();
   EXPECT_EQ(form->closes, 2);
@@ -155,7 +155,7 @@ TEST_F(MenuBarTest, UnavailableItemsAreNotChosen) {
   Press('J', backend::kAlt);
   Press(vk::kReturn);  // "&Fechar" of the window commands: never available
   EXPECT_TRUE(TMenuSession::Active());
-  ClickAt(Center(*OpenMenus().at(0)->ItemControl(1)));
+  ClickAt(Centre(*OpenMenus().at(0)->ItemControl(1)));
   EXPECT_TRUE(TMenuSession::Active());
   EXPECT_EQ(display.Sounds(), (std::vector<std::string>{"MenuPopup"}));
 }
@@ -198,7 +198,7 @@ TEST_F(MenuBarTest, AcceleratorsWithinAMenu) {
   EXPECT_FALSE(TMenuSession::Active());
   EXPECT_EQ(display.ClipboardText().value_or(""), "exemplo 1");
   // Two items sharing a letter take turns instead.
-  TActionClients& janela = Entry(3)->Items().ActionClients(2)->Items();
+  TActionClients& janela = Entry(3).Items().ActionClients(2)->Items();
   janela.ActionClients(1)->SetCaption("&Fechar tudo");
   Press('J', backend::kAlt);
   Press('F');
@@ -209,7 +209,7 @@ TEST_F(MenuBarTest, AcceleratorsWithinAMenu) {
 }
 
 TEST_F(MenuBarTest, SeparatorsAtTheEdgesOfWhatShowsAreHidden) {
-  TActionClients& arquivo = Entry(3)->Items().ActionClients(0)->Items();
+  TActionClients& arquivo = Entry(3).Items().ActionClients(0)->Items();
   arquivo.Insert(0)->SetCaption("-");
   arquivo.Add()->SetCaption("-");
   TActionClientItem* last = arquivo.Add();
@@ -225,7 +225,7 @@ TEST_F(MenuBarTest, SeparatorsAtTheEdgesOfWhatShowsAreHidden) {
 }
 
 TEST_F(MenuBarTest, SubmenusOpenFromTheKeysAndThePointer) {
-  TActionClients& arquivo = Entry(3)->Items().ActionClients(0)->Items();
+  TActionClients& arquivo = Entry(3).Items().ActionClients(0)->Items();
   TActionClientItem* sub = arquivo.Add();
   sub->SetCaption("&Recentes");
   sub->Items().Add()->SetAction(Command("EditCopy1"));
@@ -242,16 +242,16 @@ TEST_F(MenuBarTest, SubmenusOpenFromTheKeysAndThePointer) {
   Press(vk::kLeft);
   EXPECT_EQ(OpenMenus().size(), 1u);
   // The pointer resting on the heading opens its submenu; on another item closes it.
-  display.MoveMouse(Center(*OpenMenus().at(0)->ItemControl(1)));
+  display.MoveMouse(Centre(*OpenMenus().at(0)->ItemControl(1)));
   Settle();
   EXPECT_EQ(OpenMenus().size(), 2u);
-  display.MoveMouse(Center(*OpenMenus().at(0)->ItemControl(0)));
+  display.MoveMouse(Centre(*OpenMenus().at(0)->ItemControl(0)));
   Settle();
   EXPECT_EQ(OpenMenus().size(), 1u);
 }
 
 TEST_F(MenuBarTest, WhatAMenuShowsCountsAsShowingItsCaption) {
-  TActionClients& editar = Entry(3)->Items().ActionClients(1)->Items();
+  TActionClients& editar = Entry(3).Items().ActionClients(1)->Items();
   editar.ActionClients(0)->SetShowCaption(false);
   editar.ActionClients(3)->SetShowCaption(false);
   Press('E', backend::kAlt);
@@ -261,18 +261,18 @@ TEST_F(MenuBarTest, WhatAMenuShowsCountsAsShowingItsCaption) {
 }
 
 TEST_F(MenuBarTest, AnEmptyHeadingDoesNotOpen) {
-  TActionClientItem* empty = Entry(3)->Items().Add();
+  TActionClientItem* empty = Entry(3).Items().Add();
   empty->SetCaption("&Vazio");
   ASSERT_EQ(menuBar->ItemControls().size(), 4u);
   EXPECT_FALSE(Heading(3)->Enabled());
-  ClickAt(Center(*Heading(3)));
+  ClickAt(Centre(*Heading(3)));
   EXPECT_TRUE(OpenMenus().empty());
   Press('V', backend::kAlt);
   EXPECT_TRUE(OpenMenus().empty());
 }
 
 TEST_F(MenuBarTest, AMenuTallerThanTheScreenScrolls) {
-  TActionClients& arquivo = Entry(3)->Items().ActionClients(0)->Items();
+  TActionClients& arquivo = Entry(3).Items().ActionClients(0)->Items();
   for (int i = 0; i < 80; ++i) arquivo.Add()->SetAction(Command("EditCopy1"));
   Press('A', backend::kAlt);
   TActionMenuWindow* window = TMenuSession::Current().Menu(0);
@@ -289,7 +289,7 @@ TEST_F(MenuBarTest, AMenuTallerThanTheScreenScrolls) {
 }
 
 TEST_F(MenuBarTest, CaptionsOfAnyLengthStayOnTheScreen) {
-  TActionClients& arquivo = Entry(3)->Items().ActionClients(0)->Items();
+  TActionClients& arquivo = Entry(3).Items().ActionClients(0)->Items();
   arquivo.Add()->SetCaption(std::string(5000, 'x'));
   Press('A', backend::kAlt);
   const gfx::Rect menu = TMenuSession::Current().Menu(0)->BoundsRect();

@@ -45,11 +45,11 @@ TEST_F(ManagerTest, ReadsTheSevenDesignedEntries) {
   ASSERT_EQ(manager->ActionBars().Count(), 7);
   for (int i = 0; i < 7; ++i) {
     SCOPED_TRACE(i + 1);
-    TActionBarItem* entry = Entry(i);
+    TActionBarItem* entry = &Entry(i);
     EXPECT_EQ(entry->ActionBar() ? entry->ActionBar()->Name() : "", expected[i].bar);
     EXPECT_EQ(ItemNames(entry->ExistingItems()), expected[i].items);
   }
-  const TActionClients& menus = Entry(3)->Items();
+  const TActionClients& menus = Entry(3).Items();
   EXPECT_EQ(ItemNames(menus.ActionClients(0)->ExistingItems()),
             (std::vector<std::string>{"Action1"}));
   EXPECT_EQ(ItemNames(menus.ActionClients(1)->ExistingItems()),
@@ -71,8 +71,8 @@ TEST_F(ManagerTest, FinishingLoadingBuildsBothBarsAndCountsASession) {
   std::vector<bool> glyphs;
   for (const TCustomActionControl* c : toolBar->ItemControls()) glyphs.push_back(c->HasGlyph());
   EXPECT_EQ(glyphs, (std::vector<bool>{true, true, false, true, true, true}));
-  EXPECT_EQ(Entry(3)->ActionBar(), menuBar);
-  EXPECT_EQ(menuBar->ActionClient(), Entry(3));
+  EXPECT_EQ(Entry(3).ActionBar(), menuBar);
+  EXPECT_EQ(menuBar->ActionClient(), &Entry(3));
   EXPECT_FALSE(menuBar->AllowHiding());
   EXPECT_TRUE(toolBar->AllowHiding());
   EXPECT_EQ(menuBar->Font().Name(), "Tahoma");
@@ -135,16 +135,16 @@ TEST_F(ManagerTest, PriorityScheduleIsWrittenOnlyOnceChanged) {
 }
 
 TEST_F(ManagerTest, ReadingItsOwnStreamBackGivesTheSameBarsAndStartsNothingAgain) {
-  TActionClients& arquivo = Entry(3)->Items().ActionClients(0)->Items();
+  TActionClients& arquivo = Entry(3).Items().ActionClients(0)->Items();
   arquivo.Add()->SetAction(Command("WindowClose1"));
-  Entry(3)->Items().AssignHotKeys();
+  Entry(3).Items().AssignHotKeys();
   const stream::Object written = stream::WriteComponent(*manager);
   stream::ReadComponent(written, *manager);
   EXPECT_EQ(manager->ActionBars().SessionCount(), 1);
   manager->BuildBars();
   EXPECT_EQ(Captions(*toolBar).size(), 6u);
   EXPECT_EQ(Captions(*menuBar), (std::vector<std::string>{"&Arquivo", "&Editar", "&Janela"}));
-  TActionClients& read = Entry(3)->Items().ActionClients(0)->Items();
+  TActionClients& read = Entry(3).Items().ActionClients(0)->Items();
   ASSERT_EQ(read.Count(), 2);
   EXPECT_EQ(read.ActionClients(1)->Action(), Command("WindowClose1"));
   EXPECT_EQ(read.ActionClients(1)->Caption(), "F&echar");
@@ -163,19 +163,19 @@ TEST_F(ManagerTest, KnowsOnlyTheXPStyle) {
 
 TEST_F(ManagerTest, ADestroyedCommandLeavesEveryEntry) {
   delete Command("EditCut1");
-  EXPECT_EQ(ItemNames(Entry(2)->ExistingItems()).size(), 7u);
-  EXPECT_EQ(ItemNames(Entry(3)->Items().ActionClients(1)->ExistingItems()),
+  EXPECT_EQ(ItemNames(Entry(2).ExistingItems()).size(), 7u);
+  EXPECT_EQ(ItemNames(Entry(3).Items().ActionClients(1)->ExistingItems()),
             (std::vector<std::string>{"EditCopy1", "EditPaste1", "EditSelectAll1", "EditUndo1",
                                       "EditDelete1"}));
-  EXPECT_EQ(ItemNames(Entry(4)->ExistingItems()).size(), 5u);
-  EXPECT_EQ(ItemNames(Entry(5)->ExistingItems()).size(), 5u);
+  EXPECT_EQ(ItemNames(Entry(4).ExistingItems()).size(), 5u);
+  EXPECT_EQ(ItemNames(Entry(5).ExistingItems()).size(), 5u);
   EXPECT_EQ(Captions(*toolBar), (std::vector<std::string>{"&Deletar", "&Voltar", "Selecionar &Tudo",
                                                           "Co&lar", "&Copiar"}));
 }
 
 TEST_F(ManagerTest, BuildBarsTakesTheEntrysColourUnlessDefault) {
   ShowWindow();
-  Entry(6)->SetColor(gfx::clAqua);
+  Entry(6).SetColor(gfx::clAqua);
   manager->BuildBars();
   Settle();
   const gfx::Bitmap shot = display.Screenshot();

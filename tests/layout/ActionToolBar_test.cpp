@@ -20,12 +20,12 @@ class ToolBarTest : public LayoutFixture {
     Settle();
   }
   void ClickOn(const TControl& c) {
-    display.Click(Center(c));
+    display.Click(Centre(c));
     Settle();
   }
   // Moves the pointer onto c and lets ms of the virtual clock pass.
   void RestOn(const TControl& c, int ms) {
-    display.MoveMouse(Center(c));
+    display.MoveMouse(Centre(c));
     app.ProcessMessages();
     RunFor(ms);
   }
@@ -74,7 +74,7 @@ TEST_F(ToolBarTest, AClickRecordsTheUseThenRunsTheCommand) {
 
 TEST_F(ToolBarTest, AReleaseAwayFromTheButtonRunsNothing) {
   SelectField();
-  display.MouseDown(backend::MouseButton::Left, Center(*Cut()));
+  display.MouseDown(backend::MouseButton::Left, Centre(*Cut()));
   display.MoveMouse({600, 600});
   display.MouseUp(backend::MouseButton::Left);
   Settle();
@@ -109,7 +109,7 @@ TEST_F(ToolBarTest, TooltipsFollowTheLayoutsSettings) {
 }
 
 TEST_F(ToolBarTest, CaptionOptionsDecideWhichButtonsShowTheirCaption) {
-  TActionClients& items = Entry(6)->Items();
+  TActionClients& items = Entry(6).Items();
   // Cut's item does not ask for its caption; Copy's does.
   items.ActionClients(5)->SetShowCaption(false);
   const struct {
@@ -128,11 +128,11 @@ TEST_F(ToolBarTest, CaptionOptionsDecideWhichButtonsShowTheirCaption) {
 
 TEST_F(ToolBarTest, GlyphLayoutAndLargeIconsSizeTheButtons) {
   const gfx::Size left = Cut()->CalcSize();
-  Entry(6)->SetGlyphLayout(blGlyphTop);
+  Entry(6).SetGlyphLayout(blGlyphTop);
   const gfx::Size top = Cut()->CalcSize();
   EXPECT_GT(top.height, left.height);
   EXPECT_LT(top.width, left.width);
-  Entry(6)->Items().SetSmallIcons(false);
+  Entry(6).Items().SetSmallIcons(false);
   EXPECT_EQ(toolBar->GlyphSize(), (gfx::Size{32, 32}));
   EXPECT_GE(toolBar->Height(), 32);  // the bar grows to show them
 }
@@ -146,7 +146,7 @@ TEST_F(ToolBarTest, NoMoreButtonsWhileTheEntryHasAutoSize) {
 }
 
 TEST_F(ToolBarTest, ANarrowBarHidesTheButtonsUsedLongestAgo) {
-  TActionClients& items = Entry(6)->Items();
+  TActionClients& items = Entry(6).Items();
   const int sessions[] = {1, 6, 2, 5, 3, 4};  // Deletar, Voltar, Selecionar Tudo, ...
   for (int i = 0; i < 6; ++i) items.ActionClients(i)->SetLastSession(sessions[i]);
   Narrow(230);
@@ -178,7 +178,7 @@ TEST_F(ToolBarTest, ANarrowBarHidesTheButtonsUsedLongestAgo) {
 
 TEST_F(ToolBarTest, MoreButtonsListsTheHiddenButtonsAndRunsThem) {
   SelectField();
-  Entry(6)->Items().SetHideUnused(false);
+  Entry(6).Items().SetHideUnused(false);
   Narrow(200);
   const std::vector<std::string> hidden = Hidden();
   ASSERT_FALSE(hidden.empty());
@@ -188,7 +188,7 @@ TEST_F(ToolBarTest, MoreButtonsListsTheHiddenButtonsAndRunsThem) {
   int uses = 0;
   manager->OnRecordUse = [&](TActionClientItem& item) {
     ++uses;
-    EXPECT_EQ(&item, Entry(6)->Items().ActionClients(5));  // the toolbar's own item
+    EXPECT_EQ(&item, Entry(6).Items().ActionClients(5));  // the toolbar's own item
   };
   ClickOn(*OpenMenus().at(0)->ItemControls().back());  // Recortar
   EXPECT_EQ(uses, 1);
@@ -200,11 +200,11 @@ TEST_F(ToolBarTest, MoreButtonsOffersTheDesignedCopy) {
   // leaves the bars with their entries.
   TActionBars designed(nullptr);
   designed.Assign(manager->ActionBars());
-  EXPECT_EQ(toolBar->ActionClient(), Entry(6));
+  EXPECT_EQ(toolBar->ActionClient(), &Entry(6));
   std::vector<int> restored;
   manager->OnDesignedEntry = [&](int index) { return designed.ActionBars(index); };
   manager->OnRestoreEntry = [&](int index) { restored.push_back(index); };
-  Entry(6)->Items().Add()->SetAction(Command("Action1"));
+  Entry(6).Items().Add()->SetAction(Command("Action1"));
   Narrow(700);
   ClickOn(*toolBar->MoreButtons());
   std::vector<std::string> captions = MenuCaptions();
@@ -213,7 +213,7 @@ TEST_F(ToolBarTest, MoreButtonsOffersTheDesignedCopy) {
   EXPECT_EQ(captions.back(), "Reset Toolbar");
   // The submenu: the designed commands, then the one added since, each checked while shown.
   TActionPopupMenu* menu = OpenMenus().at(0);
-  display.MoveMouse(Center(*menu->ItemControl(static_cast<int>(captions.size()) - 2)));
+  display.MoveMouse(Centre(*menu->ItemControl(static_cast<int>(captions.size()) - 2)));
   Settle();
   ASSERT_EQ(OpenMenus().size(), 2u);
   EXPECT_EQ(MenuCaptions(1),
@@ -221,7 +221,7 @@ TEST_F(ToolBarTest, MoreButtonsOffersTheDesignedCopy) {
                                       "&Copiar", "Rec&ortar", "&Fechar"}));
   EXPECT_TRUE(TMenuSession::Current().Checked(OpenMenus().at(1)->ItemControl(0)->ActionClient()));
   ClickOn(*OpenMenus().at(1)->ItemControl(0));  // hides "&Deletar"
-  EXPECT_FALSE(Entry(6)->Items().ActionClients(0)->Visible());
+  EXPECT_FALSE(Entry(6).Items().ActionClients(0)->Visible());
   EXPECT_EQ(Captions(*toolBar).front(), "&Voltar");
   ClickOn(*toolBar->MoreButtons());
   ClickOn(*OpenMenus().at(0)->ItemControls().back());
@@ -234,7 +234,7 @@ TEST_F(ToolBarTest, DockingAndFloatingSetTheEntrysAutoSize) {
   window->Float(toolBar, area, {300, 400});
   Settle();
   EXPECT_TRUE(TControlBar::IsFloating(toolBar));
-  EXPECT_TRUE(Entry(6)->AutoSize());
+  EXPECT_TRUE(Entry(6).AutoSize());
   // Floating, the bar is as wide as its buttons.
   EXPECT_EQ(toolBar->Width(),
             toolBar->ItemControls().back()->BoundsRect().right + toolBar->HorzMargin());
@@ -242,7 +242,7 @@ TEST_F(ToolBarTest, DockingAndFloatingSetTheEntrysAutoSize) {
   display.MouseUp(backend::MouseButton::Left);
   Settle();
   EXPECT_FALSE(TControlBar::IsFloating(toolBar));
-  EXPECT_FALSE(Entry(6)->AutoSize());
+  EXPECT_FALSE(Entry(6).AutoSize());
   ASSERT_NE(toolBar->MoreButtons(), nullptr);
   // Docked, it makes room for "More Buttons" rather than hide a button behind it.
   EXPECT_TRUE(Hidden().empty());
@@ -293,9 +293,9 @@ TEST_F(ToolBarTest, ClosingItsFloatingWindowHidesItInTheLayoutUntilShownAgain) {
   window->Close();
   Settle();
   EXPECT_FALSE(toolBar->Visible());
-  EXPECT_FALSE(Entry(6)->Visible());
+  EXPECT_FALSE(Entry(6).Visible());
   // Shown again through its entry, as the customization dialog does: back in its window.
-  Entry(6)->SetVisible(true);
+  Entry(6).SetVisible(true);
   Settle();
   EXPECT_TRUE(toolBar->Visible());
   EXPECT_TRUE(window->Visible());
@@ -303,7 +303,7 @@ TEST_F(ToolBarTest, ClosingItsFloatingWindowHidesItInTheLayoutUntilShownAgain) {
 }
 
 TEST_F(ToolBarTest, AHeadingOnTheToolbarDropsItsItemsDown) {
-  TActionClientItem* heading = Entry(6)->Items().Add();
+  TActionClientItem* heading = Entry(6).Items().Add();
   heading->SetCaption("&Editar");
   heading->Items().Add()->SetAction(Command("EditCopy1"));
   heading->Items().Add()->SetAction(Command("EditPaste1"));

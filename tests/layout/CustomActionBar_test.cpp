@@ -30,16 +30,16 @@ class BarHooksTest : public LayoutFixture {
 };
 
 TEST_F(BarHooksTest, CustomizeModeShowsEveryItemAvailableAndRunsNothing) {
-  TActionClientItem* copy = Entry(6)->Items().ActionClients(4);
+  TActionClientItem* copy = Entry(6).Items().ActionClients(4);
   copy->SetVisible(false);
   ASSERT_EQ(Captions(*toolBar).size(), 5u);
   toolBar->SetCustomizeMode(true);
   RecordPresses(*toolBar);
   EXPECT_EQ(Captions(*toolBar).size(), 6u);
   for (TCustomActionControl* c : toolBar->ItemControls()) EXPECT_TRUE(c->Enabled());
-  ClickAt(Center(*Button(*toolBar, 5)));
+  ClickAt(Centre(*Button(*toolBar, 5)));
   ASSERT_EQ(presses.size(), 1u);
-  EXPECT_EQ(presses[0].item, Entry(6)->Items().ActionClients(5));
+  EXPECT_EQ(presses[0].item, Entry(6).Items().ActionClients(5));
   EXPECT_EQ(toolBar->ItemAt(presses[0].at), presses[0].item);
   EXPECT_EQ(display.ClipboardText(), std::nullopt);
   toolBar->SetSelectedItem(presses[0].item);
@@ -66,19 +66,19 @@ TEST_F(BarHooksTest, DropPlacesAndTheInsertionMark) {
 }
 
 TEST_F(BarHooksTest, MenusOpenInCustomizeModeShowEverythingAndSelectInsteadOfRunning) {
-  TActionClients& arquivo = Entry(3)->Items().ActionClients(0)->Items();
+  TActionClients& arquivo = Entry(3).Items().ActionClients(0)->Items();
   arquivo.Add()->SetCaption("&Oculto");
   arquivo.ActionClients(1)->SetVisible(false);
   menuBar->SetCustomizeMode(true);
   RecordPresses(*menuBar);
-  ClickAt(Center(*Button(*menuBar, 0)));  // the press goes to customizing...
+  ClickAt(Centre(*Button(*menuBar, 0)));  // the press goes to customizing...
   ASSERT_EQ(presses.size(), 1u);
   TMenuSession::Start(*menuBar, Button(*menuBar, 0), true, false);  // ...which opens the menu
   Settle();
   ASSERT_EQ(OpenMenus().size(), 1u);
   EXPECT_EQ(MenuCaptions(), (std::vector<std::string>{"&Fechar", "&Oculto"}));
   TActionPopupMenu* menu = OpenMenus().at(0);
-  ClickAt(Center(*menu->ItemControl(0)));
+  ClickAt(Centre(*menu->ItemControl(0)));
   EXPECT_EQ(form->closes, 0);
   ASSERT_EQ(presses.size(), 2u);
   EXPECT_EQ(presses[1].bar, menu);
@@ -89,7 +89,7 @@ TEST_F(BarHooksTest, MenusOpenInCustomizeModeShowEverythingAndSelectInsteadOfRun
 TEST_F(BarHooksTest, MenusFollowTheirListAsItChanges) {
   display.PressKey('E', backend::kAlt);
   Settle();
-  TActionClients& editar = Entry(3)->Items().ActionClients(1)->Items();
+  TActionClients& editar = Entry(3).Items().ActionClients(1)->Items();
   const int height = TMenuSession::Current().Menu(0)->Height();
   editar.Add()->SetAction(Command("Action1"));
   EXPECT_EQ(MenuCaptions().size(), 7u);
@@ -97,7 +97,7 @@ TEST_F(BarHooksTest, MenusFollowTheirListAsItChanges) {
   delete Command("EditCopy1");
   EXPECT_EQ(MenuCaptions().size(), 6u);
   // The heading goes: its menu goes with it.
-  Entry(3)->Items().Delete(1);
+  Entry(3).Items().Delete(1);
   EXPECT_TRUE(OpenMenus().empty());
   EXPECT_EQ(Captions(*menuBar), (std::vector<std::string>{"&Arquivo", "&Janela"}));
 }
@@ -113,7 +113,7 @@ TEST_F(BarHooksTest, ACollapsedMenuLeavesDormantItemsOutBehindAnExpandButton) {
             (std::vector<std::string>{"Rec&ortar", "Selecionar &Tudo", "&Voltar", "&Deletar"}));
   ASSERT_NE(menu->ExpandButton(), nullptr);
   EXPECT_EQ(menu->ExpandButton()->TooltipText({}), "Expand");
-  ClickAt(Center(*menu->ExpandButton()));
+  ClickAt(Centre(*menu->ExpandButton()));
   EXPECT_TRUE(menu->Expanded());
   EXPECT_EQ(menu->ExpandButton(), nullptr);
   ASSERT_EQ(MenuCaptions().size(), 6u);
@@ -129,9 +129,9 @@ TEST_F(BarHooksTest, ACollapsedMenuLeavesDormantItemsOutBehindAnExpandButton) {
 }
 
 TEST_F(BarHooksTest, HidingAnEntryHidesItsBar) {
-  Entry(6)->SetVisible(false);
+  Entry(6).SetVisible(false);
   EXPECT_FALSE(toolBar->Visible());
-  Entry(6)->SetVisible(true);
+  Entry(6).SetVisible(true);
   EXPECT_TRUE(toolBar->Visible());
 }
 

@@ -94,8 +94,8 @@ TEST_F(XPStyleTest, DisabledItemsAreGreyed) {
 
 TEST_F(XPStyleTest, NothingDrawsOutsideItsWindow) {
   // A caption far wider than the screen and a bar of many buttons.
-  Entry(3)->Items().ActionClients(0)->Items().Add()->SetCaption(std::string(3000, 'W'));
-  for (int i = 0; i < 100; ++i) Entry(6)->Items().Add()->SetAction(Command("EditCut1"));
+  Entry(3).Items().ActionClients(0)->Items().Add()->SetCaption(std::string(3000, 'W'));
+  for (int i = 0; i < 100; ++i) Entry(6).Items().Add()->SetAction(Command("EditCut1"));
   display.PressKey('A', backend::kAlt);
   Settle();
   Save("menu-wide");

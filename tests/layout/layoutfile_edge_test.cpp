@@ -99,40 +99,10 @@ struct Boxes {
 
 // One start of the program: the main window read from its description, whose command manager
 // reads the layout file as it finishes loading.
-struct Start {
-  Start() {
-    app.CreateForm(form);
-    stream::ReadComponent(LayoutDescription(), *form);
-    manager = dynamic_cast<TActionManager*>(form->FindComponent("ActionManager1"));
-    menuBar = dynamic_cast<TCustomActionBar*>(form->FindComponent("ActionMainMenuBar1"));
-    toolBar = dynamic_cast<TCustomActionBar*>(form->FindComponent("ActionToolBar1"));
-  }
-  // Closes the main window and runs the loop to its end and through the shutdown.
-  void ShutDown() {
-    app.Post([this] { form->Close(); });
-    app.Run();
-  }
-  TActionBarItem& Entry(int index) const { return *manager->ActionBars().ActionBars(index); }
+struct Start : ProgramWindow<TLayoutTestForm> {
   TActionClientItem& Item(int entry, int index) const {
     return *Entry(entry).Items().ActionClients(index);
   }
-  TCustomAction* Command(const std::string& name) const {
-    return dynamic_cast<TCustomAction*>(form->FindComponent(name));
-  }
-  static std::vector<std::string> Captions(const TCustomActionBar& bar) {
-    std::vector<std::string> captions;
-    for (const TCustomActionControl* c : bar.ItemControls())
-      if (c->Visible()) captions.push_back(c->ActionClient().Caption());
-    return captions;
-  }
-  int Sessions() const { return manager->ActionBars().SessionCount(); }
-
-  backend::HeadlessBackend display;
-  TApplication app{display, "/usr/bin/comandos"};
-  TLayoutTestForm* form = nullptr;
-  TActionManager* manager = nullptr;
-  TCustomActionBar* menuBar = nullptr;
-  TCustomActionBar* toolBar = nullptr;
 };
 
 void ExpectDesignedBars(const Start& run) {

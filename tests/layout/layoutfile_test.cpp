@@ -192,38 +192,7 @@ class BoxAnswerer {
 
 // One start of the program: the main window read from its description, which reads the layout
 // file as the command manager finishes loading.
-class ProgramRun {
- public:
-  // beforeLoading runs once the application object exists.
-  explicit ProgramRun(const std::function<void(ProgramRun&)>& beforeLoading = {},
-                      const stream::Object& description = LayoutDescription()) {
-    if (beforeLoading) beforeLoading(*this);
-    app.CreateForm(form);
-    stream::ReadComponent(description, *form);
-    manager = dynamic_cast<TActionManager*>(form->FindComponent("ActionManager1"));
-  }
-
-  // Closes the main window and runs the loop to its end and through the shutdown.
-  void CloseAndShutDown() {
-    app.Post([this] { form->Close(); });
-    app.Run();
-  }
-
-  TActionBarItem* Entry(int index) const { return manager->ActionBars().ActionBars(index); }
-  std::vector<std::string> Captions(const char* barName) const {
-    std::vector<std::string> captions;
-    auto* bar = dynamic_cast<TCustomActionBar*>(form->FindComponent(barName));
-    for (const TCustomActionControl* c : bar->ItemControls())
-      if (c->Visible()) captions.push_back(c->ActionClient().Caption());
-    return captions;
-  }
-  int Sessions() const { return manager->ActionBars().SessionCount(); }
-
-  backend::HeadlessBackend display;
-  TApplication app{display, "/usr/bin/comandos"};
-  TLayoutTestForm* form = nullptr;
-  TActionManager* manager = nullptr;
-};
+using ProgramRun = ProgramWindow<TLayoutTestForm>;
 
 const std::vector<std::string> kMenuBar = {"&Arquivo", "&Editar", "&Janela"};
 const std::vector<std::string> kToolBar = {"&Deletar", "&Voltar", "Selecionar &Tudo",
@@ -232,7 +201,7 @@ const std::vector<std::string> kToolBar = {"&Deletar", "&Voltar", "Selecionar &T
 class LayoutFileTest : public ::testing::Test {
  protected:
   // Runs the program once from start to shutdown.
-  void RunOnce() { ProgramRun().CloseAndShutDown(); }
+  void RunOnce() { ProgramRun().ShutDown(); }
 
   ScratchDirectory dir;
   BoxAnswerer boxes{mrNo};
@@ -243,9 +212,9 @@ TEST_F(LayoutFileTest, FirstRunWritesTheDesignedLayoutAtShutdown) {
     ProgramRun run;
     EXPECT_EQ(run.Sessions(), 1);
     EXPECT_EQ(run.manager->LayoutFile().DesignedCopy(), nullptr);
-    EXPECT_EQ(run.Captions("ActionToolBar1"), kToolBar);
+    EXPECT_EQ(run.Captions(*run.toolBar), kToolBar);
     EXPECT_FALSE(fs::exists("Actions.conf"));
-    run.CloseAndShutDown();
+    run.ShutDown();
   }
   EXPECT_EQ(ReadBytes("Actions.conf"), StreamOf(DesignedFileText(1)));
   EXPECT_TRUE(boxes.shown.empty());
@@ -258,11 +227,11 @@ TEST_F(LayoutFileTest, SecondRunReadsTheFileAndCountsOnFromIt) {
     EXPECT_EQ(run.Sessions(), 2);
     ASSERT_NE(run.manager->LayoutFile().DesignedCopy(), nullptr);
     EXPECT_EQ(run.manager->LayoutFile().DesignedCopy()->Count(), 7);
-    EXPECT_EQ(run.Captions("ActionMainMenuBar1"), kMenuBar);
-    EXPECT_EQ(run.Captions("ActionToolBar1"), kToolBar);
-    EXPECT_EQ(run.Entry(6)->ActionBar()->Name(), "ActionToolBar1");
-    EXPECT_EQ(run.Entry(3)->ActionBar()->Name(), "ActionMainMenuBar1");
-    run.CloseAndShutDown();
+    EXPECT_EQ(run.Captions(*run.menuBar), kMenuBar);
+    EXPECT_EQ(run.Captions(*run.toolBar), kToolBar);
+    EXPECT_EQ(run.Entry(6).ActionBar()->Name(), "ActionToolBar1");
+    EXPECT_EQ(run.Entry(3).ActionBar()->Name(), "ActionMainMenuBar1");
+    run.ShutDown();
   }
   // Read back and written again, every entry, those no bar shows too, comes back unchanged.
   EXPECT_EQ(ReadBytes("Actions.conf"), StreamOf(DesignedFileText(2)));
@@ -273,12 +242,12 @@ TEST_F(LayoutFileTest, ChosenItemsAndTheirHeadingsCarryTheirUseToTheNextRun) {
   RunOnce();
   {
     ProgramRun run;
-    TActionClientItem& cut = *run.Entry(3)->Items().ActionClients(1)->Items().ActionClients(0);
+    TActionClientItem& cut = *run.Entry(3).Items().ActionClients(1)->Items().ActionClients(0);
     run.manager->ExecuteMenuItem(cut);
-    run.CloseAndShutDown();
+    run.ShutDown();
   }
   ProgramRun third;
-  const TActionClientItem& editar = *third.Entry(3)->Items().ActionClients(1);
+  const TActionClientItem& editar = *third.Entry(3).Items().ActionClients(1);
   const TActionClientItem& cut = *editar.ExistingItems()->ActionClients(0);
   EXPECT_EQ(third.Sessions(), 3);
   EXPECT_EQ(cut.UsageCount(), 1);
@@ -295,7 +264,7 @@ TEST_F(LayoutFileTest, TheFileNameReadIsTheOneWrittenAtShutdown) {
   {
     ProgramRun run;
     EXPECT_EQ(run.Sessions(), 5);
-    run.CloseAndShutDown();
+    run.ShutDown();
   }
   EXPECT_EQ(ReadBytes("Actions.conf"), StreamOf(text));
   std::string next = DesignedFileText(5);
@@ -416,12 +385,12 @@ TEST_P(DamagedFileTest, IsReportedAndTheDesignedLayoutIsUsed) {
   EXPECT_EQ(run.Sessions(), damaged.sessions);
   EXPECT_EQ(run.manager->StyleName(), "XP Style");
   EXPECT_EQ(run.manager->ActionBars().Count(), 7);
-  EXPECT_EQ(run.Captions("ActionMainMenuBar1"), kMenuBar);
-  EXPECT_EQ(run.Captions("ActionToolBar1"), kToolBar);
-  EXPECT_EQ(run.Entry(2)->Items().Count(), 8);
+  EXPECT_EQ(run.Captions(*run.menuBar), kMenuBar);
+  EXPECT_EQ(run.Captions(*run.toolBar), kToolBar);
+  EXPECT_EQ(run.Entry(2).Items().Count(), 8);
   EXPECT_NE(run.manager->LayoutFile().DesignedCopy(), nullptr);
   // The next shutdown writes the layout of this run.
-  run.CloseAndShutDown();
+  run.ShutDown();
   EXPECT_EQ(ReadBytes("Actions.conf"), StreamOf(DesignedFileText(damaged.sessions)));
 }
 
@@ -437,7 +406,7 @@ TEST_F(LayoutFileTest, AFileTooLargeForALayoutIsDamaged) {
   fs::resize_file("Actions.conf", TLayoutFile::kMaxFileSize + 1);  // sparse: no real bytes
   ProgramRun run;
   ASSERT_EQ(boxes.shown.size(), 1u);
-  EXPECT_EQ(run.Captions("ActionToolBar1"), kToolBar);
+  EXPECT_EQ(run.Captions(*run.toolBar), kToolBar);
 }
 
 TEST_F(LayoutFileTest, AnUnreadableFileIsReportedAndStartUpGoesOn) {
@@ -448,7 +417,7 @@ TEST_F(LayoutFileTest, AnUnreadableFileIsReportedAndStartUpGoesOn) {
   ASSERT_EQ(boxes.shown.size(), 1u);
   EXPECT_EQ(boxes.shown[0].caption, "Error");
   EXPECT_EQ(run.Sessions(), 1);
-  EXPECT_EQ(run.Captions("ActionToolBar1"), kToolBar);
+  EXPECT_EQ(run.Captions(*run.toolBar), kToolBar);
 }
 
 // Kept with "&No", a file that could not be read is not written over at exit either: it is
@@ -457,7 +426,7 @@ TEST_F(LayoutFileTest, AnUnreadableFileKeptIsLeftAsItIsAndTheExitSaysSo) {
   RunOnce();
   const Bytes before = ReadBytes("Actions.conf");
   fs::permissions("Actions.conf", fs::perms::none);
-  ProgramRun().CloseAndShutDown();
+  ProgramRun().ShutDown();
   std::vector<std::string> texts;
   for (const Box& box : boxes.shown) texts.push_back(box.text);
   std::vector<std::string> expected;
@@ -492,7 +461,7 @@ TEST_F(LayoutFileTest, TheMessageBoxAsksWithYesAndNo) {
   EXPECT_EQ(caption, "Error");
   EXPECT_EQ(buttons, (std::vector<std::string>{"&Yes", "&No"}));
   EXPECT_FALSE(fs::exists("Actions.conf"));
-  EXPECT_EQ(run.Captions("ActionToolBar1"), kToolBar);
+  EXPECT_EQ(run.Captions(*run.toolBar), kToolBar);
 }
 
 // What makes the write at shutdown fail.
@@ -541,7 +510,7 @@ TEST_P(WriteFailureTest, LeavesTheOldFileAsItWasAndSaysSo) {
   {
     ProgramRun run;
     GetParam().arrange();
-    run.CloseAndShutDown();
+    run.ShutDown();
     GetParam().undo();
   }
   EXPECT_EQ(ReadBytes("Actions.conf"), before);
@@ -563,7 +532,7 @@ TEST_F(LayoutFileTest, AFileThatCannotBeCreatedIsReportedOnce) {
   {
     ProgramRun run;
     run.manager->SetFileName("missing/Actions.conf");
-    run.CloseAndShutDown();
+    run.ShutDown();
   }
   ASSERT_EQ(boxes.shown.size(), 1u);
   EXPECT_EQ(boxes.shown[0].text, "Unable to save settings");
@@ -581,7 +550,7 @@ TEST_F(LayoutFileTest, TheFileIsWrittenOnceWhenTheRunEndsAfterTheWindowsAreHidde
         writtenBefore = fs::exists("Actions.conf");
       });
     });
-    run.CloseAndShutDown();
+    run.ShutDown();
     EXPECT_TRUE(fs::exists("Actions.conf"));
     fs::remove("Actions.conf");
   }
@@ -596,7 +565,7 @@ TEST_F(LayoutFileTest, TheFileIsWrittenOnceWhenTheRunEndsAfterTheWindowsAreHidde
 TEST_F(LayoutFileTest, AnEmptyFileNameReadsAndWritesNothing) {
   RunOnce();
   const Bytes before = ReadBytes("Actions.conf");
-  stream::Object description = LayoutDescription();
+  stream::Object description = ProgramDescription();
   for (stream::Object& child : description.children)
     if (child.name == "ActionManager1")
       std::erase_if(child.properties,
@@ -604,7 +573,7 @@ TEST_F(LayoutFileTest, AnEmptyFileNameReadsAndWritesNothing) {
   {
     ProgramRun run({}, description);
     EXPECT_EQ(run.Sessions(), 1);
-    run.CloseAndShutDown();
+    run.ShutDown();
   }
   EXPECT_EQ(ReadBytes("Actions.conf"), before);
   EXPECT_TRUE(boxes.shown.empty());
@@ -615,7 +584,7 @@ TEST_F(LayoutFileTest, TheNameIsTakenRelativeToTheDirectoryOfTheMoment) {
   {
     ProgramRun run;
     fs::current_path("other");
-    run.CloseAndShutDown();
+    run.ShutDown();
   }
   EXPECT_FALSE(fs::exists(dir.Path() / "Actions.conf"));
   EXPECT_EQ(ReadBytes(dir.Path() / "other/Actions.conf"), StreamOf(DesignedFileText(1)));
@@ -637,7 +606,7 @@ TEST_F(LayoutFileTest, ALayoutReadGoesBackToItsFileWhereverTheRunEnds) {
   {
     ProgramRun run;
     fs::current_path("other");
-    run.CloseAndShutDown();
+    run.ShutDown();
   }
   EXPECT_EQ(ReadBytes(dir.Path() / "Actions.conf"), StreamOf(DesignedFileText(2)));
   EXPECT_FALSE(fs::exists(dir.Path() / "other/Actions.conf"));
@@ -647,7 +616,7 @@ TEST_F(LayoutFileTest, CustomizingAtExitIsWrittenWithTheCommandsNormal) {
   {
     ProgramRun run;
     run.manager->SetState(asSuspendedEnabled);
-    run.CloseAndShutDown();
+    run.ShutDown();
     EXPECT_EQ(run.manager->State(), asNormal);
   }
   EXPECT_EQ(ReadBytes("Actions.conf"), StreamOf(DesignedFileText(1)));
@@ -664,20 +633,20 @@ TEST_F(LayoutFileTest, ThePermissionsOfTheFileAreKept) {
 TEST_F(LayoutFileTest, RestoringAnEntryTakesTheDesignedOneAndKeepsItsBar) {
   RunOnce();
   ProgramRun run;
-  TActionBarItem& toolbar = *run.Entry(6);
+  TActionBarItem& toolbar = run.Entry(6);
   toolbar.Items().Delete(0);
   toolbar.Items().ActionClients(0)->SetUsageCount(5);
   toolbar.Items().SetCaptionOptions(coAll);
   toolbar.SetAutoSize(false);
-  ASSERT_EQ(run.Captions("ActionToolBar1").size(), 5u);
+  ASSERT_EQ(run.Captions(*run.toolBar).size(), 5u);
   run.manager->OnRestoreEntry(6);
   EXPECT_EQ(toolbar.ActionBar()->Name(), "ActionToolBar1");
-  EXPECT_EQ(run.Captions("ActionToolBar1"), kToolBar);
+  EXPECT_EQ(run.Captions(*run.toolBar), kToolBar);
   EXPECT_EQ(toolbar.Items().ActionClients(1)->UsageCount(), 0);
   EXPECT_EQ(toolbar.Items().CaptionOptions(), coSelective);
   EXPECT_TRUE(toolbar.AutoSize());
   // The menu bar and the designed copy stay as they were.
-  EXPECT_EQ(run.Captions("ActionMainMenuBar1"), kMenuBar);
+  EXPECT_EQ(run.Captions(*run.menuBar), kMenuBar);
   EXPECT_EQ(run.manager->OnDesignedEntry(6)->ExistingItems()->Count(), 6);
   EXPECT_EQ(run.manager->OnDesignedEntry(6)->ActionBar(), nullptr);
   // Positions the design does not have restore nothing.
@@ -693,8 +662,8 @@ TEST_F(LayoutFileTest, TheToolbarsResetComesFromTheDesignedCopy) {
   run.form->Show();
   run.app.ProcessMessages();
   auto* toolBar = dynamic_cast<TActionToolBar*>(run.form->FindComponent("ActionToolBar1"));
-  run.Entry(6)->Items().Delete(5);
-  run.Entry(6)->SetAutoSize(false);
+  run.Entry(6).Items().Delete(5);
+  run.Entry(6).SetAutoSize(false);
   toolBar->SetWidth(150);
   toolBar->DropMoreButtons();
   ASSERT_TRUE(TMenuSession::Active());
@@ -702,16 +671,16 @@ TEST_F(LayoutFileTest, TheToolbarsResetComesFromTheDesignedCopy) {
   TMenuItemControl* reset = static_cast<TMenuItemControl*>(menu.ItemControls().back());
   ASSERT_EQ(reset->ActionClient().Caption(), "Reset Toolbar");
   TMenuSession::Current().Choose(menu, reset->ActionClient());
-  EXPECT_EQ(run.Captions("ActionToolBar1"), kToolBar);
-  EXPECT_TRUE(run.Entry(6)->AutoSize());
+  EXPECT_EQ(run.Captions(*run.toolBar), kToolBar);
+  EXPECT_TRUE(run.Entry(6).AutoSize());
 }
 
 TEST_F(LayoutFileTest, WithoutADesignedCopyNothingIsRestored) {
   ProgramRun run;
-  run.Entry(6)->Items().Delete(0);
+  run.Entry(6).Items().Delete(0);
   EXPECT_EQ(run.manager->OnDesignedEntry(6), nullptr);
   run.manager->OnRestoreEntry(6);
-  EXPECT_EQ(run.Captions("ActionToolBar1").size(), 5u);
+  EXPECT_EQ(run.Captions(*run.toolBar).size(), 5u);
 }
 
 }  // namespace

@@ -39,12 +39,12 @@ class PersonalizationTest : public LayoutFixture {
     item.SetUsageCount(usage);
     item.SetLastSession(lastSession);
   }
-  TActionClientItem& Heading(int i) const { return *Entry(3)->Items().ActionClients(i); }
+  TActionClientItem& Heading(int i) const { return *Entry(3).Items().ActionClients(i); }
   // The "&Editar" menu: Recortar, Copiar, Colar, Selecionar Tudo, Voltar, Deletar.
   TActionClientItem& Editar(int i) const { return *Heading(1).Items().ActionClients(i); }
   // An item of its own in the first entry, which no bar shows.
   TActionClientItem& Sandbox(const std::string& caption) const {
-    TActionClientItem* item = Entry(0)->Items().Add();
+    TActionClientItem* item = Entry(0).Items().Add();
     item->SetCaption(caption);
     return *item;
   }
@@ -108,7 +108,7 @@ TEST_F(PersonalizationTest, DormantSeparatorsAndHeadingsFollowTheirNeighboursAnd
   TActionClientItem& deep = *sub2.Items().Add();
   SetUse(deep, 0, 9);  // recent, two levels down
   EXPECT_FALSE(IsDormant(heading));
-  Entry(0)->Items().SetHideUnused(false);
+  Entry(0).Items().SetHideUnused(false);
   for (TActionClientItem* item : {&old1, &separator1, &old2, &heading, &sub1, &deep})
     EXPECT_FALSE(IsDormant(*item)) << item->Caption();
 }
@@ -135,11 +135,11 @@ TEST_F(PersonalizationTest, UseIsRecordedOnTheItemAndEveryHeadingAbove) {
 TEST_F(PersonalizationTest, ClearingUsageReachesEveryEntryAndDepth) {
   SetSession(6);
   TActionClientItem& sub = *Sandbox("Heading").Items().Add();
-  for (TActionClientItem* item : {&sub, &Editar(2), Entry(2)->Items().ActionClients(7)})
+  for (TActionClientItem* item : {&sub, &Editar(2), Entry(2).Items().ActionClients(7)})
     SetUse(*item, 7, 2);
   ClearUsage(manager->ActionBars());
   for (TActionClientItem* item :
-       {&sub, &Editar(2), &Heading(1), Entry(2)->Items().ActionClients(7)}) {
+       {&sub, &Editar(2), &Heading(1), Entry(2).Items().ActionClients(7)}) {
     EXPECT_EQ(item->UsageCount(), 0);
     EXPECT_EQ(item->LastSession(), 6);
   }
@@ -175,7 +175,7 @@ class CollapsedMenuTest : public PersonalizationTest {
     app.Timers().FireDue();
     Pump();
   }
-  void OpenEditarByMouse() { ClickAt(Center(*Button(*menuBar, 1))); }
+  void OpenEditarByMouse() { ClickAt(Centre(*Button(*menuBar, 1))); }
   TActionPopupMenu& Menu(int level = 0) const { return *OpenMenus().at(level); }
   std::string SelectedCaption() const {
     const TMenuItemControl* c = Menu().ItemControl(Menu().Selected());
@@ -197,7 +197,7 @@ TEST_F(CollapsedMenuTest, ItemsNotUsedRecentlyWaitForTheExpandButton) {
   EXPECT_EQ(MenuCaptions(), collapsed);
   ASSERT_NE(Menu().ExpandButton(), nullptr);
   EXPECT_EQ(Menu().ExpandButton()->TooltipText({0, 0}), "Expand");
-  ClickAt(Center(*Menu().ExpandButton()));
+  ClickAt(Centre(*Menu().ExpandButton()));
   EXPECT_EQ(MenuCaptions(), all);
   EXPECT_EQ(Menu().ExpandButton(), nullptr);
   // What shows only because of expanding has its glyph column in the unused colour.
@@ -214,8 +214,8 @@ TEST_F(CollapsedMenuTest, AMenuWhoseItemsAreAllRecentHasNoExpandButton) {
 
 TEST_F(CollapsedMenuTest, ExpandingOneMenuExpandsTheNextUntilTheMenusClose) {
   OpenEditarByMouse();
-  ClickAt(Center(*Menu().ExpandButton()));
-  MoveTo(Center(*Button(*menuBar, 2)));  // "&Janela", none of its items ever chosen
+  ClickAt(Centre(*Menu().ExpandButton()));
+  MoveTo(Centre(*Button(*menuBar, 2)));  // "&Janela", none of its items ever chosen
   EXPECT_EQ(MenuCaptions().size(), 4u);
   EXPECT_EQ(Menu().ExpandButton(), nullptr);
   ClickAt({600, 600});
@@ -226,12 +226,12 @@ TEST_F(CollapsedMenuTest, ExpandingOneMenuExpandsTheNextUntilTheMenusClose) {
 }
 
 TEST_F(CollapsedMenuTest, ListsThatKeepUnusedItemsAndCustomizeModeShowEverything) {
-  Entry(3)->Items().SetHideUnused(false);
+  Entry(3).Items().SetHideUnused(false);
   OpenEditarByMouse();
   EXPECT_EQ(MenuCaptions(), all);
   EXPECT_EQ(Menu().ExpandButton(), nullptr);
   ClickAt({600, 600});
-  Entry(3)->Items().SetHideUnused(true);
+  Entry(3).Items().SetHideUnused(true);
   menuBar->SetCustomizeMode(true);
   TMenuSession::Start(*menuBar, Button(*menuBar, 1), true, false);
   EXPECT_EQ(MenuCaptions(), all);
@@ -240,10 +240,10 @@ TEST_F(CollapsedMenuTest, ListsThatKeepUnusedItemsAndCustomizeModeShowEverything
 
 TEST_F(CollapsedMenuTest, ThePointerRestingOnTheExpandButtonExpands) {
   OpenEditarByMouse();
-  const gfx::Point button = Center(*Menu().ExpandButton());
+  const gfx::Point button = Centre(*Menu().ExpandButton());
   MoveTo(button);
   Wait(TMenuExpander::kExpandButtonRestMs - 1);
-  MoveTo(Center(*Menu().ItemControl(0)));  // left in time: nothing happens
+  MoveTo(Centre(*Menu().ItemControl(0)));  // left in time: nothing happens
   MoveTo(button);
   Wait(TMenuExpander::kExpandButtonRestMs - 1);
   EXPECT_EQ(MenuCaptions(), collapsed);
@@ -265,7 +265,7 @@ TEST_F(CollapsedMenuTest, TheDelayCountsFromTheLastMoveToTheFirstItem) {
   EXPECT_EQ(SelectedCaption(), "&Copiar");
   Wait(3000);
   MoveTo({600, 600});  // off the menus the selection goes, and comes back on the first item
-  MoveTo(Center(*Menu().ItemControl(0)));
+  MoveTo(Centre(*Menu().ItemControl(0)));
   EXPECT_EQ(SelectedCaption(), "&Copiar");
   Wait(3999);
   EXPECT_EQ(MenuCaptions(), collapsed);

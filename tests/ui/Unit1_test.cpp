@@ -10,6 +10,9 @@
 #include "platform/controls/FloatingBarWindow.h"
 #include "platform/controls/MenuWindow.h"
 #include "platform/controls/PopupMenu.h"
+#include "platform/core/ClassInfo.h"
+#include "platform/stream/BinaryFormat.h"
+#include "resources/Resources.h"
 #include "tests/ui/ProgramFixture.h"
 
 // The main window as the user meets it: start-up state, focus, the edit commands on the
@@ -18,6 +21,20 @@ namespace {
 
 using backend::MouseButton;
 using Names = std::vector<std::string>;
+
+// Every class named anywhere in a description tree, the root's included.
+void CollectClassNames(const stream::Object& object, std::vector<std::string>& names) {
+  names.push_back(object.className);
+  for (const stream::Object& child : object.children) CollectClassNames(child, names);
+}
+
+TEST(ProgramClasses, EveryClassTheMainWindowsDescriptionNamesIsRegistered) {
+  RegisterProgramClasses();
+  std::vector<std::string> names;
+  CollectClassNames(stream::ReadBinary(resources::FindData("TFORM1")), names);
+  EXPECT_GT(names.size(), 20u);
+  for (const std::string& name : names) EXPECT_TRUE(FindClass(name)) << name;
+}
 
 class MainWindowTest : public ProgramTest {
  protected:
