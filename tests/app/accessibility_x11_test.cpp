@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/app/ProgramFixture.h"
+#include "tests/app/ProgramProcess.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/gfx/ColorScheme.h"
-#include "tests/app/ProgramFixture.h"
+#include "tests/app/ProgramProcess.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "platform/gfx/ColorScheme.h"
 #include "platform/stream/BinaryFormat.h"
-#include "tests/app/ProgramFixture.h"
+#include "tests/app/ProgramProcess.h"
 
 namespace {
 

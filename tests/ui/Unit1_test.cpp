@@ -13,7 +13,7 @@
 #include "platform/core/ClassInfo.h"
 #include "platform/stream/BinaryFormat.h"
 #include "resources/Resources.h"
-#include "tests/ui/ProgramFixture.h"
+#include "tests/ui/HeadlessProgram.h"
 
 // The main window as the user meets it: start-up state, focus, the edit commands on the
 // fields, the context menus of the bar area, and what the screen shows.

@@ -8,7 +8,7 @@
 #include "layout/ActionToolBar.h"
 #include "layout/MenuSession.h"
 #include "platform/a11y/AccessibleTree.h"
-#include "tests/ui/ProgramFixture.h"
+#include "tests/ui/HeadlessProgram.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "platform/controls/FloatingBarWindow.h"
 #include "platform/controls/ListBox.h"
 #include "platform/controls/PopupMenu.h"
-#include "tests/ui/ProgramFixture.h"
+#include "tests/ui/HeadlessProgram.h"
 #include "ui/Unit1.h"
 
 // The program's life as a whole: how it starts, every way it ends, the one write of the layout

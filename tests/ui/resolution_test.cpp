@@ -3,7 +3,7 @@
 #include "layout/ActionToolBar.h"
 #include "platform/controls/LabeledEdit.h"
 #include "platform/gfx/Font.h"
-#include "tests/ui/ProgramFixture.h"
+#include "tests/ui/HeadlessProgram.h"
 #include "ui/Unit1.h"
 
 // The desktop's resolution changing while the program runs: the main window lays itself out
