@@ -1,13 +1,16 @@
 # comandos_layer(NAME DEPS...): a static library of every .cpp in the calling folder (not below
-# it), linked to the layers it builds on. Adding a source file needs no edit here.
+# it), linked to the layers it builds on. Adding a source file needs no edit here. It and its
+# users include from the repository root: "platform/core/Component.h".
 function(comandos_layer name)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(sources)
     add_library(${name} STATIC ${sources})
-    target_link_libraries(${name} PUBLIC ${ARGN})
+    target_link_libraries(${name} PUBLIC ${ARGN} PRIVATE comandos_warnings)
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   else()
     add_library(${name} INTERFACE)
     target_link_libraries(${name} INTERFACE ${ARGN})
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
   endif()
 endfunction()
 
@@ -21,7 +24,8 @@ function(comandos_tests)
     string(REPLACE "/" "_" prefix "${rel}")
     set(target ${prefix}_${stem})
     add_executable(${target} ${src})
-    target_link_libraries(${target} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main)
+    target_link_libraries(${target} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main
+                                            comandos_warnings)
     # Each test is named as gtest names it; without NO_PRETTY_VALUES ctest would add gtest's
     # printout of the case, a dump of its bytes for most cases.
     gtest_discover_tests(${target} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
@@ -38,6 +42,6 @@ function(comandos_benchmarks)
     string(REPLACE "/" "_" prefix "${rel}")
     add_executable(${prefix}_${stem} ${src})
     target_link_libraries(${prefix}_${stem} PRIVATE ${ARGN} benchmark::benchmark
-                          benchmark::benchmark_main)
+                          benchmark::benchmark_main comandos_warnings)
   endforeach()
 endfunction()
