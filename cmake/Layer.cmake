@@ -15,8 +15,17 @@ function(comandos_layer name)
 endfunction()
 
 # comandos_tests(DEPS...): one test executable per *_test.cpp in the calling folder, so that one
-# folder's tests build and run on their own.
+# folder's tests build and run on their own. Their label says what they run on, from what they
+# link: x11 a private X server, headless the headless back end, unit neither (the fast set,
+# `ctest -L unit`).
 function(comandos_tests)
+  if(tests_platform_backend_x11_support IN_LIST ARGN OR platform_backend_x11 IN_LIST ARGN)
+    set(label x11)
+  elseif(platform_backend_headless IN_LIST ARGN)
+    set(label headless)
+  else()
+    set(label unit)
+  endif()
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   foreach(src ${tests})
     get_filename_component(stem ${src} NAME_WE)
@@ -29,7 +38,7 @@ function(comandos_tests)
     # Each test is named as gtest names it; without NO_PRETTY_VALUES ctest would add gtest's
     # printout of the case, a dump of its bytes for most cases.
     gtest_discover_tests(${target} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-                         DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)
+                         DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES LABELS ${label})
   endforeach()
 endfunction()
 
