@@ -546,6 +546,10 @@ void TActionMenuWindow::PaintBeneath(gfx::Canvas& canvas, gfx::Rect r,
 }
 
 void TActionMenuWindow::Paint(gfx::Canvas& canvas) {
+  if (!presented_) {
+    presented_ = true;
+    TMenuExpander::Current().MenuPresented(*menu_);
+  }
   const int shadow = ShadowSize();
   if (shadow == 0) return;
   const int mw = menu_->Width(), mh = menu_->Height();

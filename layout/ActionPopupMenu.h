@@ -167,6 +167,8 @@ class TActionMenuWindow : public TCustomForm {
   gfx::Rect MenuRect() const;
   // How much of the menu, from its top, the opening animation has revealed.
   int RevealedHeight() const { return revealed_; }
+  // Whether the window painted its first frame.
+  bool Presented() const { return presented_; }
   // Paints the part r of this window (client coordinates, as the canvas has them) with what
   // the screen shows beneath it, as far as the program's own windows tell, darkened by
   // darkness(point) (0 to 255).
@@ -196,4 +198,5 @@ class TActionMenuWindow : public TCustomForm {
   TimerService::TimerId timer_ = 0;
   std::uint64_t openedAt_ = 0;
   int revealed_ = kFullyRevealed;
+  bool presented_ = false;
 };

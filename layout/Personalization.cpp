@@ -147,6 +147,10 @@ void TMenuExpander::MenuOpened(TActionPopupMenu& menu) {
   StartDelay(menu);
 }
 
+void TMenuExpander::MenuPresented(TActionPopupMenu& menu) {
+  if (&menu == delayMenu_ && !delayTimer_) StartDelay(menu);
+}
+
 void TMenuExpander::SelectionMoved(TActionPopupMenu& menu) {
   if (menu.Selected() < 0) return;
   if (menu.Selected() != menu.NextSelectable(-1, 1)) {
@@ -188,6 +192,9 @@ void TMenuExpander::StartDelay(TActionPopupMenu& menu) {
   delayMenu_ = nullptr;
   if (expandDelayMs_ <= 0 || selectedOther_ || !menu.ExpandButton() || !Application) return;
   delayMenu_ = &menu;
+  // What happens between the press and the menu's first frame (the idle pass, a slow display)
+  // takes nothing from the delay.
+  if (!menu.Window().Presented()) return;
   delayTimer_ = Application->Timers().Start(expandDelayMs_, [this] {
     Application->Timers().Stop(delayTimer_);
     delayTimer_ = 0;

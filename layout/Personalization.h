@@ -60,10 +60,11 @@ void ClearUsage(TActionBars& bars);
 
 // What expands a collapsed drop-down menu besides a click on its expand button: the pointer
 // resting on the button, Down with the last item shown selected or Ctrl+Down, and the menu
-// bar's ExpandDelay passing after the menu opened or its selection last moved, as long as no
-// item other than a menu's first shown one has been selected since the menus opened. The menu
-// session tells it what happens; it expands menus through TActionPopupMenu::Expand, which makes
-// every menu opened after it until the menus close open expanded too.
+// bar's ExpandDelay passing after the menu opened (from its first frame on the screen) or its
+// selection last moved, as long as no item other than a menu's first shown one has been
+// selected since the menus opened. The menu session tells it what happens; it expands menus
+// through TActionPopupMenu::Expand, which makes every menu opened after it until the menus
+// close open expanded too.
 class TMenuExpander {
  public:
   // How long the pointer rests on the expand button before the menu expands.
@@ -75,8 +76,11 @@ class TMenuExpander {
   // The menus opened from a bar / they all closed.
   void SessionStarted();
   void SessionEnded();
-  // menu opened. The delay is its root bar's ExpandDelay; only the menu bar has one.
+  // menu opened. The delay is its root bar's ExpandDelay; only the menu bar has one. It counts
+  // from MenuPresented on.
   void MenuOpened(TActionPopupMenu& menu);
+  // menu's window painted its first frame: the menu is on the screen.
+  void MenuPresented(TActionPopupMenu& menu);
   // The selection of menu moved to another item.
   void SelectionMoved(TActionPopupMenu& menu);
   // The pointer moved; onButton is the menu whose expand button it is on, or nullptr.
@@ -88,6 +92,7 @@ class TMenuExpander {
  private:
   TMenuExpander() = default;
 
+  // Counts the delay for menu from now, or from its first frame when it has none yet.
   void StartDelay(TActionPopupMenu& menu);
   void StopTimers();
   // Expands menu if it is still open and collapsed with items left out.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -145,8 +146,9 @@ TEST_F(PersonalizationTest, ClearingUsageReachesEveryEntryAndDepth) {
   }
 }
 
-// The drop-down menus at work. Messages are handled without idling, and time goes on only when
-// a test says so, so that the timers that expand menus fire exactly when their time has come.
+// The drop-down menus at work. Messages are handled, then one idle pass paints, and time goes
+// on only when a test says so, so that the timers that expand menus fire exactly when their
+// time has come.
 class CollapsedMenuTest : public PersonalizationTest {
  protected:
   CollapsedMenuTest() {
@@ -157,7 +159,15 @@ class CollapsedMenuTest : public PersonalizationTest {
     SetUse(Editar(4), 1, 3);
   }
 
-  void Pump() { app.ProcessMessages(); }
+  void Pump() {
+    app.ProcessMessages();
+    Paint();
+  }
+  // One idle pass, which paints, with the clock standing still.
+  void Paint() {
+    display.Wake();
+    app.HandleMessage();
+  }
   void Press(std::uint16_t key, std::uint32_t shift = 0) {
     display.PressKey(key, shift);
     Pump();
@@ -258,6 +268,32 @@ TEST_F(CollapsedMenuTest, TheMenuBarsExpandDelayExpandsAnUntouchedMenu) {
   EXPECT_EQ(MenuCaptions(), collapsed);
   Wait(1);
   EXPECT_EQ(MenuCaptions(), all);
+}
+
+// However long the menu takes to show after the press or the key (here an idle pass busy for
+// 100 ms before the first frame), the delay counts from the moment it is on the screen.
+TEST_F(CollapsedMenuTest, TheExpandDelayCountsFromTheMenusFirstFrame) {
+  for (const bool byKeys : {false, true}) {
+    SCOPED_TRACE(byKeys ? "Alt+E" : "mouse");
+    if (byKeys)
+      display.PressKey('E', backend::kAlt);
+    else
+      display.Click(Centre(*Button(*menuBar, 1)));
+    app.ProcessMessages();
+    ASSERT_EQ(OpenMenus().size(), 1u);
+    auto token = std::make_shared<int>();
+    *token = app.AddIdleHandler([this, token] {
+      app.RemoveIdleHandler(*token);
+      display.AdvanceTime(100);
+    });
+    Paint();
+    Wait(3999);
+    EXPECT_EQ(MenuCaptions(), collapsed);
+    Wait(1);
+    EXPECT_EQ(MenuCaptions(), all);
+    ClickAt({600, 600});
+    ASSERT_FALSE(TMenuSession::Active());
+  }
 }
 
 TEST_F(CollapsedMenuTest, TheDelayCountsFromTheLastMoveToTheFirstItem) {
