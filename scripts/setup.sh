@@ -9,9 +9,10 @@ shift || true
 sets=("build" "$@")
 
 build_packages=(cmake ninja-build g++ pkg-config libx11-dev libxext-dev libxfixes-dev
-  libfontconfig-dev libfreetype-dev fonts-dejavu-core libpng-dev libgtest-dev libsystemd-dev)
+  libfontconfig-dev libfreetype-dev libharfbuzz-dev libfribidi-dev libutf8proc-dev fonts-dejavu-core
+  libpng-dev libgtest-dev libsystemd-dev)
 test_packages=(xvfb xdotool xclip libbenchmark-dev clang desktop-file-utils appstream dbus dbus-x11
-  at-spi2-core python3-pyatspi)
+  at-spi2-core python3-pyatspi fonts-noto-color-emoji)
 
 wanted=()
 for s in "${sets[@]}"; do

@@ -103,7 +103,6 @@ void TCustomEdit::SetBorderStyle(TBorderStyle v) {
   v = v == bsNone ? bsNone : bsSingle;
   if (v == borderStyle_) return;
   borderStyle_ = v;
-  offsetsValid_ = false;
   AdjustHeight();
   ScrollToCaret();
   Invalidate();
@@ -141,56 +140,48 @@ gfx::Rect TCustomEdit::TextRect() const {
 
 gfx::Rect TCustomEdit::CaretRect() const {
   const gfx::Rect text = TextRect();
-  const int x = text.left + Offsets()[buffer_.Caret()] - scrollX_;
+  const int x = text.left + Layout().CaretX(buffer_.Caret()) - scrollX_;
   return {x, text.top, x + 1, text.bottom};
 }
 
-const std::vector<int>& TCustomEdit::Offsets() const {
-  if (offsetsValid_) return offsets_;
-  const std::u32string& text = buffer_.CodePoints();
-  const gfx::Font& font = Font().Value();
-  offsets_.resize(text.size() + 1);
-  offsets_[0] = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    auto it = advances_.find(text[i]);
-    if (it == advances_.end()) {
-      const std::string one = buffer_.TextRange(static_cast<int>(i), static_cast<int>(i) + 1);
-      it = advances_.emplace(text[i], gfx::TextWidth(font, one)).first;
-    }
-    offsets_[i + 1] = offsets_[i] + it->second;
-  }
-  offsetsValid_ = true;
-  return offsets_;
+const gfx::TextLayout& TCustomEdit::Layout() const {
+  if (!layout_) layout_ = std::make_unique<gfx::TextLayout>(Font().Value(), buffer_.CodePoints());
+  return *layout_;
 }
 
 int TCustomEdit::PositionAt(int x) const {
-  const std::vector<int>& o = Offsets();
-  const int px = x - TextRect().left + scrollX_;
-  const auto it = std::lower_bound(o.begin(), o.end(), px);
-  if (it == o.begin()) return 0;
-  if (it == o.end()) return buffer_.Length();
-  const int i = static_cast<int>(it - o.begin());
-  return px - o[i - 1] < o[i] - px ? i - 1 : i;
+  return Layout().PositionAt(x - TextRect().left + scrollX_);
 }
 
 int TCustomEdit::CharIndexAt(int x) const {
-  const std::vector<int>& o = Offsets();
-  const int px = x - TextRect().left + scrollX_;
-  const int i = static_cast<int>(std::upper_bound(o.begin(), o.end(), px) - o.begin()) - 1;
-  return std::clamp(i, 0, std::max(0, buffer_.Length() - 1));
+  return Layout().ClusterAt(x - TextRect().left + scrollX_);
+}
+
+void TCustomEdit::MoveVisually(int direction, bool extend) {
+  const gfx::TextLayout& layout = Layout();
+  int target;
+  if (!extend && buffer_.HasSelection()) {
+    // Without Shift a selection collapses to the end the arrow points at.
+    const int start = buffer_.SelStart(), end = buffer_.SelEnd();
+    const bool startLeft = layout.CaretX(start) <= layout.CaretX(end);
+    target = (direction < 0) == startLeft ? start : end;
+  } else {
+    target = layout.VisualMove(buffer_.Caret(), direction);
+  }
+  buffer_.MoveTo(target, extend);
 }
 
 void TCustomEdit::ScrollToCaret() {
-  const std::vector<int>& o = Offsets();
+  const gfx::TextLayout& layout = Layout();
   const int visible = std::max(1, TextRect().Width());
-  const int x = o[buffer_.Caret()];
+  const int x = layout.CaretX(buffer_.Caret());
   // Leftwards the text scrolls by a quarter of the field, so that a few characters before the
   // caret show; rightwards just enough to show the caret.
   if (x < scrollX_)
     scrollX_ = std::max(0, x - visible / 4);
   else if (x >= scrollX_ + visible)
     scrollX_ = x - visible + 1;
-  scrollX_ = std::clamp(scrollX_, 0, std::max(0, o.back() - visible + 1));
+  scrollX_ = std::clamp(scrollX_, 0, std::max(0, layout.Width() - visible + 1));
 }
 
 void TCustomEdit::Paint(gfx::Canvas& canvas) {
@@ -203,27 +194,23 @@ void TCustomEdit::Paint(gfx::Canvas& canvas) {
   const gfx::Rect text = TextRect();
   gfx::Canvas::Saved saved(canvas);
   canvas.IntersectClip({text.left, inner.top, text.right, inner.bottom});
-  const std::vector<int>& o = Offsets();
-  // Only the visible part is drawn: a long text costs no more than a short one.
-  const int first =
-      std::max(0, static_cast<int>(std::upper_bound(o.begin(), o.end(), scrollX_) - o.begin()) - 1);
-  const int last = std::min(
-      buffer_.Length(),
-      static_cast<int>(std::lower_bound(o.begin(), o.end(), scrollX_ + text.Width()) - o.begin()));
+  const gfx::TextLayout& layout = Layout();
   const int originX = text.left - scrollX_;
   const gfx::Font& font = Font().Value();
   const gfx::Color textColor = EnabledInTree() ? Font().Color() : gfx::clGrayText;
-  canvas.DrawText(font, {originX + o[first], text.top}, buffer_.TextRange(first, last), textColor);
+  // The canvas draws only the glyphs inside the clip: a long text costs no more than a short one.
+  canvas.DrawText(font, {originX, text.top}, layout, textColor);
 
   const bool focused = Focused();
   if (buffer_.HasSelection() && (focused || !hideSelection_)) {
-    const int from = std::max(buffer_.SelStart(), first);
-    const int to = std::min(buffer_.SelEnd(), last);
-    if (from < to) {
-      canvas.FillRect({originX + o[from], text.top, originX + o[to], text.bottom},
-                      gfx::clHighlight);
-      canvas.DrawText(font, {originX + o[from], text.top}, buffer_.TextRange(from, to),
-                      gfx::clHighlightText);
+    // The selected clusters, in one piece or (in mixed-direction text) several, drawn again in
+    // the selection's colours.
+    for (const gfx::TextLayout::Span& span : layout.Spans(buffer_.SelStart(), buffer_.SelEnd())) {
+      const gfx::Rect box{originX + span.first, text.top, originX + span.second, text.bottom};
+      canvas.FillRect(box, gfx::clHighlight);
+      gfx::Canvas::Saved selected(canvas);
+      canvas.IntersectClip(box);
+      canvas.DrawText(font, {originX, text.top}, layout, gfx::clHighlightText);
     }
   }
   // As on the desktop, the caret hides while there is a selection.
@@ -311,8 +298,7 @@ void TCustomEdit::UpdateAutoScroll(int x) {
   if (autoScrollTimer_ || !Application) return;
   autoScrollTimer_ = Application->Timers().Start(kAutoScrollMs, [this] {
     const int caret = buffer_.Caret();
-    buffer_.Move(autoScrollDir_ < 0 ? EditBuffer::Motion::CharLeft : EditBuffer::Motion::CharRight,
-                 true);
+    MoveVisually(autoScrollDir_, true);
     if (buffer_.Caret() != caret) CaretMoved();
   });
 }
@@ -343,11 +329,11 @@ void TCustomEdit::KeyDown(std::uint16_t& key, TShiftState shift) {
   using Motion = EditBuffer::Motion;
   switch (key) {
     case vk::kLeft:
-      buffer_.Move(ctrl ? Motion::WordLeft : Motion::CharLeft, withShift);
-      CaretMoved();
-      break;
     case vk::kRight:
-      buffer_.Move(ctrl ? Motion::WordRight : Motion::CharRight, withShift);
+      if (ctrl)
+        buffer_.Move(key == vk::kLeft ? Motion::WordLeft : Motion::WordRight, withShift);
+      else
+        MoveVisually(key == vk::kLeft ? -1 : 1, withShift);
       CaretMoved();
       break;
     case vk::kHome:
@@ -441,7 +427,7 @@ void TCustomEdit::FocusChanged(bool focused) {
 void TCustomEdit::TextChanged() {
   if (!settingText_) {
     buffer_.SetText(Text());
-    offsetsValid_ = false;
+    layout_.reset();
     scrollX_ = 0;
     // Invalid UTF-8 from the program is shown and kept as the buffer decoded it.
     if (buffer_.Text() != Text()) {
@@ -457,8 +443,7 @@ void TCustomEdit::TextChanged() {
 
 void TCustomEdit::FontChanged() {
   TWinControl::FontChanged();
-  advances_.clear();
-  offsetsValid_ = false;
+  layout_.reset();
   AdjustHeight();
   ScrollToCaret();
   Invalidate();
@@ -477,7 +462,7 @@ void TCustomEdit::Resize() {
 
 void TCustomEdit::Edited(bool changed) {
   if (changed) {
-    offsetsValid_ = false;
+    layout_.reset();
     settingText_ = true;
     SetText(buffer_.Text());
     settingText_ = false;

@@ -1,12 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/controls/EditBuffer.h"
 #include "platform/controls/PopupMenu.h"
+#include "platform/gfx/TextLayout.h"
 #include "platform/wm/TimerService.h"
 #include "platform/wm/WinControl.h"
 
@@ -26,7 +27,8 @@ class TCustomEdit : public TWinControl {
   ~TCustomEdit() override;
 
   // The text is the control's Text (SetText from the program: caret at the start, undo dropped,
-  // not modified). Positions count code points.
+  // not modified). Positions count code points; the arrows move by grapheme cluster, in
+  // right-to-left text as the text runs on the screen.
   int SelStart() const { return buffer_.SelStart(); }
   void SetSelStart(int v);
   int SelLength() const { return buffer_.SelLength(); }
@@ -111,9 +113,11 @@ class TCustomEdit : public TWinControl {
   // A middle click: the other programs' (or our own) selected text goes in at the pointer.
   void PastePrimaryAt(int x);
   void AdjustHeight();
-  // x of every caret position relative to the start of the text, computed when needed.
-  const std::vector<int>& Offsets() const;
+  // The text shaped in the font, made when needed.
+  const gfx::TextLayout& Layout() const;
   int CharIndexAt(int x) const;
+  // Left (direction < 0) or right on the screen, one cluster.
+  void MoveVisually(int direction, bool extend);
   void ScrollToCaret();
   void DragTo(int x);
   void UpdateAutoScroll(int x);
@@ -127,9 +131,7 @@ class TCustomEdit : public TWinControl {
   TBorderStyle borderStyle_ = bsSingle;
   bool hideSelection_ = true;
 
-  mutable std::vector<int> offsets_;
-  mutable bool offsetsValid_ = false;
-  mutable std::unordered_map<char32_t, int> advances_;  // per code point, for the current font
+  mutable std::unique_ptr<gfx::TextLayout> layout_;  // null when the text or font changed
   int scrollX_ = 0;
 
   bool settingText_ = false;    // the control's Text is being set from the buffer

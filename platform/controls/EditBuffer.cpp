@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdlib>
 
+#include "platform/core/Graphemes.h"
 #include "platform/core/Utf8.h"
 
 namespace {
@@ -57,6 +58,7 @@ std::string EditBuffer::TextRange(int from, int to) const {
 
 void EditBuffer::SetText(std::string_view utf8) {
   text_ = Decode(utf8, utf8.size(), false);
+  boundariesValid_ = false;
   anchor_ = caret_ = 0;
   undo_.reset();
   group_ = Group::None;
@@ -104,10 +106,10 @@ void EditBuffer::Move(Motion motion, bool extend) {
   switch (motion) {
     case Motion::CharLeft:
       // Without Shift a selection collapses to the end the arrow points at.
-      target = !extend && HasSelection() ? SelStart() : caret_ - 1;
+      target = !extend && HasSelection() ? SelStart() : ClusterLeftOf(caret_);
       break;
     case Motion::CharRight:
-      target = !extend && HasSelection() ? SelEnd() : caret_ + 1;
+      target = !extend && HasSelection() ? SelEnd() : ClusterRightOf(caret_);
       break;
     case Motion::WordLeft:
       target = WordLeftOf(caret_);
@@ -148,6 +150,26 @@ int EditBuffer::WordRightOf(int pos) const {
   return pos;
 }
 
+const std::vector<std::size_t>& EditBuffer::Boundaries() const {
+  if (!boundariesValid_) {
+    boundaries_ = core::GraphemeBoundaries(text_);
+    boundariesValid_ = true;
+  }
+  return boundaries_;
+}
+
+int EditBuffer::ClusterLeftOf(int pos) const {
+  const std::vector<std::size_t>& b = Boundaries();
+  const auto it = std::lower_bound(b.begin(), b.end(), static_cast<std::size_t>(Clamp(pos)));
+  return it == b.begin() ? 0 : static_cast<int>(*(it - 1));
+}
+
+int EditBuffer::ClusterRightOf(int pos) const {
+  const std::vector<std::size_t>& b = Boundaries();
+  const auto it = std::upper_bound(b.begin(), b.end(), static_cast<std::size_t>(Clamp(pos)));
+  return it == b.end() ? Length() : static_cast<int>(*it);
+}
+
 bool EditBuffer::Type(std::string_view utf8) {
   return Insert(utf8, Group::Typing);
 }
@@ -159,13 +181,13 @@ bool EditBuffer::Paste(std::string_view utf8) {
 bool EditBuffer::DeleteBackward(bool byWord) {
   if (HasSelection()) return ClearSelection();
   if (caret_ == 0) return false;
-  return DeleteRange(byWord ? WordLeftOf(caret_) : caret_ - 1, caret_, Group::Backward);
+  return DeleteRange(byWord ? WordLeftOf(caret_) : ClusterLeftOf(caret_), caret_, Group::Backward);
 }
 
 bool EditBuffer::DeleteForward(bool byWord) {
   if (HasSelection()) return ClearSelection();
   if (caret_ == Length()) return false;
-  return DeleteRange(caret_, byWord ? WordRightOf(caret_) : caret_ + 1, Group::Forward);
+  return DeleteRange(caret_, byWord ? WordRightOf(caret_) : ClusterRightOf(caret_), Group::Forward);
 }
 
 bool EditBuffer::ClearSelection() {
@@ -176,6 +198,7 @@ bool EditBuffer::Undo() {
   if (!CanUndo()) return false;
   Snapshot current{text_, anchor_, caret_};
   text_ = std::move(undo_->text);
+  boundariesValid_ = false;
   anchor_ = undo_->anchor;
   caret_ = undo_->caret;
   undo_ = std::move(current);
@@ -211,6 +234,7 @@ bool EditBuffer::DeleteRange(int from, int to, Group group) {
 bool EditBuffer::Replace(int from, int to, std::u32string_view with, Group group) {
   if (group == Group::None || group != group_ || !undo_) undo_ = Snapshot{text_, anchor_, caret_};
   text_.replace(from, to - from, with);
+  boundariesValid_ = false;
   anchor_ = caret_ = from + static_cast<int>(with.size());
   group_ = group;
   modified_ = true;

@@ -4,10 +4,13 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 // The editing model of a single-line text field: the text as code points, the caret and the
 // selection anchor, and one step of undo. It knows nothing of keys, pixels or the clipboard; the
-// field maps its input onto these operations. Positions are code-point offsets, 0 to Length().
+// field maps its input onto these operations. Positions are code-point offsets, 0 to Length();
+// the caret moves and deletes by grapheme cluster, what the user sees as one character (a letter
+// with its combining marks stays whole).
 class EditBuffer {
  public:
   // How many code points the user can put into a field without a MaxLength, so that pasting a
@@ -48,13 +51,16 @@ class EditBuffer {
   // Where Ctrl+Left and Ctrl+Right go from pos.
   int WordLeftOf(int pos) const;
   int WordRightOf(int pos) const;
+  // The grapheme cluster boundary before and after pos (pos itself at either end).
+  int ClusterLeftOf(int pos) const;
+  int ClusterRightOf(int pos) const;
 
   // Edits return whether the text changed; every one is refused while read-only.
   // Typing: consecutive characters typed at the caret form one undo step.
   bool Type(std::string_view utf8);
   // Pasting: one undo step of its own.
   bool Paste(std::string_view utf8);
-  // Backspace and Delete remove the selection if there is one, else the code point (or with
+  // Backspace and Delete remove the selection if there is one, else the cluster (or with
   // byWord, the word as Ctrl+Left/Right would pass it) before or after the caret.
   bool DeleteBackward(bool byWord);
   bool DeleteForward(bool byWord);
@@ -90,7 +96,11 @@ class EditBuffer {
   void SetSelection(int anchor, int caret);
   int Clamp(int pos) const;
 
+  const std::vector<std::size_t>& Boundaries() const;
+
   std::u32string text_;
+  mutable std::vector<std::size_t> boundaries_;  // of the clusters, made when needed
+  mutable bool boundariesValid_ = false;
   int anchor_ = 0;
   int caret_ = 0;
   std::optional<Snapshot> undo_;

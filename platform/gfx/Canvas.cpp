@@ -9,6 +9,7 @@
 #include "platform/core/Utf8.h"
 #include "platform/gfx/ColorScheme.h"
 #include "platform/gfx/FontLibrary.h"
+#include "platform/gfx/TextLayout.h"
 
 namespace gfx {
 
@@ -35,6 +36,31 @@ Pixel Blend(Pixel dst, Pixel src, unsigned alpha) {
   rb = ((rb + ((rb >> 8) & 0xFF00FF)) >> 8) & 0xFF00FF;
   g = ((g + ((g >> 8) & 0x00FF00)) >> 8) & 0x00FF00;
   return kOpaque | rb | g;
+}
+
+// dst moved towards src channel by channel: red by cover[0], green by cover[1], blue by cover[2]
+// (subpixel text).
+Pixel BlendChannels(Pixel dst, Pixel src, const std::uint8_t* cover) {
+  Pixel out = kOpaque;
+  for (int i = 0; i < 3; ++i) {
+    const int shift = 16 - 8 * i;
+    const unsigned a = cover[i];
+    const unsigned t = (src >> shift & 0xFF) * a + (dst >> shift & 0xFF) * (255 - a) + 128;
+    out |= ((t + (t >> 8)) >> 8) << shift;
+  }
+  return out;
+}
+
+// A premultiplied pixel over dst: its colour plus what its transparency lets through (colour
+// glyphs).
+Pixel Over(Pixel dst, Pixel src) {
+  const unsigned inverse = 255 - (src >> 24);
+  Pixel out = kOpaque;
+  for (int shift = 0; shift < 24; shift += 8) {
+    const unsigned t = (dst >> shift & 0xFF) * inverse + 128;
+    out |= std::min(255u, (src >> shift & 0xFF) + ((t + (t >> 8)) >> 8)) << shift;
+  }
+  return out;
 }
 
 }  // namespace
@@ -299,41 +325,64 @@ void Canvas::StretchBitmap(const Bitmap& src, Rect srcRect, Rect dst) {
 }
 
 int Canvas::DrawText(const Font& font, Point topLeft, std::string_view utf8, Color c) {
+  return DrawText(font, topLeft, *TextLayout::Of(font, utf8), c);
+}
+
+int Canvas::DrawText(const Font& font, Point topLeft, const TextLayout& layout, Color c) {
   FontLibrary& library = FontLibrary::Instance();
   const SizedFont& sized = library.Resolve(font);
   Pixel p;
   const bool paint = PixelOf(c, p) && !clip_.IsEmpty();
   const long long left = static_cast<long long>(topLeft.x) + origin_.x;
+  const long long right = left + layout.Width();
   const long long baseline = static_cast<long long>(topLeft.y) + origin_.y + sized.metrics.ascent;
-  long long pen = left;
-  for (std::size_t pos = 0; pos < utf8.size();) {
-    const GlyphImage& g = library.Glyph(sized, core::DecodeUtf8(utf8, pos));
-    if (paint && g.width > 0) {
-      const long long gx = pen + g.left, gy = baseline - g.top;
-      const Box box = Clipped({gx, gy, gx + g.width, gy + g.height});
-      for (long long y = box.top; y < box.bottom; ++y) {
-        Pixel* row = target_.Row(static_cast<int>(y));
-        const std::uint8_t* cover = g.coverage.data() + (y - gy) * g.width;
-        for (long long x = box.left; x < box.right; ++x) {
-          const unsigned a = cover[x - gx];
-          if (a == 255)
-            row[x] = p;
-          else if (a != 0)
-            row[x] = Blend(row[x], p, a);
+  const std::vector<TextLayout::Glyph>& glyphs = layout.Glyphs();
+  // Only the glyphs near the clip are drawn, so a long line costs what its visible part does.
+  const long long reach = 4LL * std::max(sized.metrics.height, 1);
+  auto glyph = std::lower_bound(glyphs.begin(), glyphs.end(), clip_.left - left - reach,
+                                [](const TextLayout::Glyph& g, long long x) { return g.pen < x; });
+  for (; paint && glyph != glyphs.end() && left + glyph->pen < clip_.right + reach; ++glyph) {
+    const GlyphImage& g = library.Glyph(glyph->font, glyph->index);
+    if (g.width <= 0) continue;
+    const long long gx = left + glyph->pen + glyph->dx + g.left;
+    const long long gy = baseline - glyph->dy - g.top;
+    const Box box = Clipped({gx, gy, gx + g.width, gy + g.height});
+    for (long long y = box.top; y < box.bottom; ++y) {
+      Pixel* row = target_.Row(static_cast<int>(y));
+      const std::size_t line = static_cast<std::size_t>(y - gy) * g.width;
+      for (long long x = box.left; x < box.right; ++x) {
+        const std::size_t at = line + static_cast<std::size_t>(x - gx);
+        switch (g.kind) {
+          case GlyphImage::Kind::Coverage: {
+            const unsigned a = g.coverage[at];
+            if (a == 255)
+              row[x] = p;
+            else if (a != 0)
+              row[x] = Blend(row[x], p, a);
+            break;
+          }
+          case GlyphImage::Kind::Subpixel: {
+            // Each channel blends by its own subpixel's coverage.
+            row[x] = BlendChannels(row[x], p, &g.coverage[at * 3]);
+            break;
+          }
+          case GlyphImage::Kind::Colour: {
+            if (g.colour[at] >> 24) row[x] = Over(row[x], g.colour[at]);
+            break;
+          }
         }
       }
     }
-    pen += g.advance;
   }
   if (paint && font.underline)
-    Fill({left, baseline + sized.underlineOffset, pen,
+    Fill({left, baseline + sized.underlineOffset, right,
           baseline + sized.underlineOffset + sized.lineThickness},
          p);
   if (paint && font.strikeOut)
-    Fill({left, baseline - sized.strikeOutOffset, pen,
+    Fill({left, baseline - sized.strikeOutOffset, right,
           baseline - sized.strikeOutOffset + sized.lineThickness},
          p);
-  return ClampToInt(pen - left);
+  return layout.Width();
 }
 
 int Canvas::DrawText(const Font& font, Point topLeft, std::string_view utf8, Color c, int maxWidth,
@@ -350,20 +399,21 @@ int Canvas::DrawText(const Font& font, Point topLeft, std::string_view utf8, Col
 int Canvas::DrawCaption(const Font& font, Point topLeft, std::string_view caption, Color c,
                         bool showAccelerator) {
   const ParsedCaption parsed = ParseCaption(caption);
-  const int advance = DrawText(font, topLeft, parsed.text, c);
-  if (!showAccelerator || parsed.accelerator == std::string::npos) return advance;
-  std::size_t end = parsed.accelerator;
-  core::DecodeUtf8(parsed.text, end);
-  const std::string_view text = parsed.text;
+  const std::shared_ptr<const TextLayout> layout = TextLayout::Of(font, parsed.text);
+  const int advance = DrawText(font, topLeft, *layout, c);
   Pixel p;
-  if (!PixelOf(c, p)) return advance;
-  const long long x = static_cast<long long>(topLeft.x) + origin_.x +
-                      TextWidth(font, text.substr(0, parsed.accelerator));
-  const int width = TextWidth(font, text.substr(parsed.accelerator, end - parsed.accelerator));
+  if (!showAccelerator || parsed.accelerator == std::string::npos || !PixelOf(c, p)) return advance;
+  // Under the accelerator's grapheme cluster, wherever shaping put it.
+  int at = 0;
+  for (std::size_t pos = 0; pos < parsed.accelerator; ++at) core::DecodeUtf8(parsed.text, pos);
   const SizedFont& sized = FontLibrary::Instance().Resolve(font);
+  const long long left = static_cast<long long>(topLeft.x) + origin_.x;
   const long long y =
       static_cast<long long>(topLeft.y) + origin_.y + sized.metrics.ascent + sized.underlineOffset;
-  Fill({x, y, x + width, y + sized.lineThickness}, p);
+  const std::vector<int>& boundaries = layout->Boundaries();
+  const auto next = std::upper_bound(boundaries.begin(), boundaries.end(), at);
+  for (const TextLayout::Span& span : layout->Spans(at, next == boundaries.end() ? at : *next))
+    Fill({left + span.first, y, left + span.second, y + sized.lineThickness}, p);
   return advance;
 }
 

@@ -10,6 +10,8 @@
 
 namespace gfx {
 
+class TextLayout;
+
 // Classic 3-D edges, two pixels wide except RaisedInner and SunkenOuter (one pixel).
 enum class Edge { Raised, Sunken, RaisedInner, SunkenOuter, Etched, Bump };
 
@@ -78,6 +80,8 @@ class Canvas {
   // Text: topLeft is the top of the text line. Returns the advance in pixels. The font's
   // underline and strike-out are drawn; its colour is not used (c is).
   int DrawText(const Font& font, Point topLeft, std::string_view utf8, Color c);
+  // Text already laid out in font. Colour glyphs (emoji) keep their own colours.
+  int DrawText(const Font& font, Point topLeft, const TextLayout& layout, Color c);
   // The same within maxWidth pixels of topLeft.x: cut off there, or ended with "...".
   int DrawText(const Font& font, Point topLeft, std::string_view utf8, Color c, int maxWidth,
                TextOverflow overflow);

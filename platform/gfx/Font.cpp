@@ -2,6 +2,7 @@
 
 #include "platform/core/Utf8.h"
 #include "platform/gfx/FontLibrary.h"
+#include "platform/gfx/TextLayout.h"
 
 namespace gfx {
 
@@ -24,22 +25,35 @@ char32_t ToUpper(char32_t cp) {
 
 namespace {
 
-// Byte length of the longest head of text (whole code points) at most maxWidth wide.
-std::size_t FittingHead(const SizedFont& font, std::string_view text, int maxWidth) {
-  FontLibrary& library = FontLibrary::Instance();
-  std::size_t pos = 0;
-  int width = 0;
-  while (pos < text.size()) {
-    std::size_t next = pos;
-    const int advance = library.Glyph(font, core::DecodeUtf8(text, next)).advance;
-    if (width + advance > maxWidth) break;
-    width += advance;
-    pos = next;
+// Byte length of the longest head of text (whole grapheme clusters) at most maxWidth wide; with
+// atLeastOne, of one cluster when none fits.
+std::size_t FittingHead(const Font& font, std::string_view text, int maxWidth,
+                        bool atLeastOne = false) {
+  std::u32string codePoints;
+  std::vector<std::size_t> offsets;  // of each code point, then the end
+  for (std::size_t pos = 0; pos < text.size();) {
+    offsets.push_back(pos);
+    codePoints.push_back(core::DecodeUtf8(text, pos));
   }
-  return pos;
+  offsets.push_back(text.size());
+  const TextLayout layout(font, codePoints);
+  const std::vector<int>& boundaries = layout.Boundaries();
+  std::size_t fit = 0;
+  for (int width = 0; fit + 1 < boundaries.size(); ++fit) {
+    width += layout.LogicalWidth(boundaries[fit], boundaries[fit + 1]);
+    if (width > maxWidth) break;
+  }
+  // Shaped alone the head may come out wider (a kerning pair cut in two): it gives back
+  // clusters until it fits.
+  while (fit > 0 &&
+         TextLayout(font, std::u32string_view(codePoints).substr(0, boundaries[fit])).Width() >
+             maxWidth)
+    --fit;
+  if (fit == 0 && atLeastOne && boundaries.size() > 1) fit = 1;
+  return offsets[static_cast<std::size_t>(boundaries[fit])];
 }
 
-void WrapParagraph(const SizedFont& font, std::string_view text, int maxWidth,
+void WrapParagraph(const Font& font, std::string_view text, int maxWidth,
                    std::vector<std::string>& lines) {
   while (true) {
     const std::size_t head = FittingHead(font, text, maxWidth);
@@ -48,10 +62,10 @@ void WrapParagraph(const SizedFont& font, std::string_view text, int maxWidth,
       return;
     }
     // Break at the last blank that still fits (or just after the fitting head), else inside
-    // the word, but always after at least one character.
+    // the word, but always after at least one cluster.
     const std::size_t blank = text.substr(0, head + 1).find_last_of(' ');
     std::size_t end = blank != std::string_view::npos && blank > 0 ? blank : head;
-    if (end == 0) core::DecodeUtf8(text, end);
+    if (end == 0) end = FittingHead(font, text, 0, true);
     std::string_view line = text.substr(0, end);
     while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
     lines.emplace_back(line);
@@ -68,12 +82,7 @@ FontMetrics MetricsOf(const Font& font) {
 }
 
 int TextWidth(const Font& font, std::string_view utf8) {
-  FontLibrary& library = FontLibrary::Instance();
-  const SizedFont& sized = library.Resolve(font);
-  int width = 0;
-  for (std::size_t pos = 0; pos < utf8.size();)
-    width += library.Glyph(sized, core::DecodeUtf8(utf8, pos)).advance;
-  return width;
+  return TextLayout::Of(font, utf8)->Width();
 }
 
 ParsedCaption ParseCaption(std::string_view caption) {
@@ -109,22 +118,20 @@ int CaptionWidth(const Font& font, std::string_view caption) {
 
 std::string EllipsizeText(const Font& font, std::string_view utf8, int maxWidth) {
   if (TextWidth(font, utf8) <= maxWidth) return std::string(utf8);
-  const SizedFont& sized = FontLibrary::Instance().Resolve(font);
   constexpr std::string_view kEllipsis = "...";
   const int ellipsisWidth = TextWidth(font, kEllipsis);
   if (ellipsisWidth > maxWidth)
-    return std::string(kEllipsis.substr(0, FittingHead(sized, kEllipsis, maxWidth)));
-  std::string out(utf8.substr(0, FittingHead(sized, utf8, maxWidth - ellipsisWidth)));
+    return std::string(kEllipsis.substr(0, FittingHead(font, kEllipsis, maxWidth)));
+  std::string out(utf8.substr(0, FittingHead(font, utf8, maxWidth - ellipsisWidth)));
   out += kEllipsis;
   return out;
 }
 
 std::vector<std::string> WrapText(const Font& font, std::string_view utf8, int maxWidth) {
-  const SizedFont& sized = FontLibrary::Instance().Resolve(font);
   std::vector<std::string> lines;
   while (true) {
     const std::size_t breakAt = utf8.find_first_of("\r\n");
-    WrapParagraph(sized, utf8.substr(0, breakAt), maxWidth, lines);
+    WrapParagraph(font, utf8.substr(0, breakAt), maxWidth, lines);
     if (breakAt == std::string_view::npos) return lines;
     const std::size_t next = utf8.compare(breakAt, 2, "\r\n") == 0 ? breakAt + 2 : breakAt + 1;
     utf8.remove_prefix(next);

@@ -31,7 +31,8 @@ struct FontMetrics {
 };
 
 FontMetrics MetricsOf(const Font& font);
-// Text is UTF-8 on one line; invalid bytes count as U+FFFD, control characters as nothing.
+// Text is UTF-8 on one line, shaped (kerning, ligatures, joining scripts) and put in visual
+// order (mixed directions); invalid bytes count as U+FFFD, control characters as nothing.
 int TextWidth(const Font& font, std::string_view utf8);
 
 // Captions mark their accelerator with "&" ("&&" is a literal ampersand). The first single "&"
@@ -50,10 +51,11 @@ char32_t AcceleratorOf(std::string_view caption);
 int CaptionWidth(const Font& font, std::string_view caption);
 
 // The text if it fits in maxWidth pixels, else its longest head that fits followed by "...";
-// never wider than maxWidth (only as many dots as fit when not even "..." does).
+// never wider than maxWidth (only as many dots as fit when not even "..." does). Heads end
+// between grapheme clusters.
 std::string EllipsizeText(const Font& font, std::string_view utf8, int maxWidth);
 // Lines of at most maxWidth pixels: breaks at "\r\n", "\r" and "\n", wraps at blanks, and
-// breaks a word that alone is too wide between characters (at least one character a line).
+// breaks a word that alone is too wide between grapheme clusters (at least one a line).
 std::vector<std::string> WrapText(const Font& font, std::string_view utf8, int maxWidth);
 
 }  // namespace gfx

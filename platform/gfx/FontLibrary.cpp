@@ -5,6 +5,8 @@
 #include FT_SIZES_H
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
+#include FT_LCD_FILTER_H
+#include <hb.h>
 
 #include <algorithm>
 #include <cmath>
@@ -28,12 +30,119 @@ constexpr int kMaxEmPixels = 512;
 constexpr std::size_t kMaxGlyphs = 8192;
 constexpr std::size_t kMaxFallbacks = 4096;
 
-bool IsControl(char32_t cp) {
-  return cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp < 0xA0);
-}
-
 int Scale(long designUnits, int em, int unitsPerEm) {
   return static_cast<int>(std::lround(static_cast<double>(designUnits) * em / unitsPerEm));
+}
+
+FT_Int32 LoadFlags(const Rendering& r) {
+  FT_Int32 flags = FT_LOAD_DEFAULT;
+  const bool vertical = r.subpixels == Rendering::Subpixels::VerticalRgb ||
+                        r.subpixels == Rendering::Subpixels::VerticalBgr;
+  if (r.hinting == Rendering::Hinting::None)
+    flags |= FT_LOAD_NO_HINTING;
+  else if (!r.antialias)
+    flags |= FT_LOAD_TARGET_MONO;
+  else if (r.hinting == Rendering::Hinting::Slight)
+    flags |= FT_LOAD_TARGET_LIGHT;
+  else if (r.subpixels != Rendering::Subpixels::None)
+    flags |= vertical ? FT_LOAD_TARGET_LCD_V : FT_LOAD_TARGET_LCD;
+  if (r.autohint) flags |= FT_LOAD_FORCE_AUTOHINT;
+  return flags;
+}
+
+FT_Render_Mode RenderMode(const Rendering& r) {
+  if (!r.antialias) return FT_RENDER_MODE_MONO;
+  switch (r.subpixels) {
+    case Rendering::Subpixels::Rgb:
+    case Rendering::Subpixels::Bgr:
+      return FT_RENDER_MODE_LCD;
+    case Rendering::Subpixels::VerticalRgb:
+    case Rendering::Subpixels::VerticalBgr:
+      return FT_RENDER_MODE_LCD_V;
+    case Rendering::Subpixels::None:
+      break;
+  }
+  return FT_RENDER_MODE_NORMAL;
+}
+
+// A colour strike's premultiplied pixels, scaled by area averaging to the glyph's size.
+void ScaleColour(const FT_Bitmap& bitmap, GlyphImage& g) {
+  const int sw = static_cast<int>(bitmap.width), sh = static_cast<int>(bitmap.rows);
+  const int pitch = std::abs(bitmap.pitch);
+  g.colour.assign(static_cast<std::size_t>(g.width) * g.height, 0);
+  for (int y = 0; y < g.height; ++y) {
+    const int y0 = y * sh / g.height, y1 = std::max(y0 + 1, (y + 1) * sh / g.height);
+    for (int x = 0; x < g.width; ++x) {
+      const int x0 = x * sw / g.width, x1 = std::max(x0 + 1, (x + 1) * sw / g.width);
+      unsigned sum[4] = {0, 0, 0, 0};
+      for (int sy = y0; sy < y1; ++sy) {
+        const unsigned char* row =
+            bitmap.buffer +
+            static_cast<std::ptrdiff_t>(bitmap.pitch >= 0 ? sy : sh - 1 - sy) * pitch;
+        for (int sx = x0; sx < x1; ++sx)
+          for (int c = 0; c < 4; ++c) sum[c] += row[sx * 4 + c];  // blue, green, red, alpha
+      }
+      const unsigned n = static_cast<unsigned>((y1 - y0) * (x1 - x0));
+      g.colour[static_cast<std::size_t>(y) * g.width + x] =
+          ((sum[3] / n) << 24) | ((sum[2] / n) << 16) | ((sum[1] / n) << 8) | (sum[0] / n);
+    }
+  }
+}
+
+// The glyph's coverage from FreeType's grey, monochrome or subpixel bitmap; subpixels become
+// red, green and blue in that order whatever the screen's order.
+void CopyCoverage(const FT_Bitmap& bitmap, Rendering::Subpixels subpixels, GlyphImage& g) {
+  const int pitch = std::abs(bitmap.pitch);
+  const int rows = static_cast<int>(bitmap.rows);
+  auto row = [&](int y) {
+    return bitmap.buffer +
+           static_cast<std::ptrdiff_t>(bitmap.pitch >= 0 ? y : rows - 1 - y) * pitch;
+  };
+  const bool bgr =
+      subpixels == Rendering::Subpixels::Bgr || subpixels == Rendering::Subpixels::VerticalBgr;
+  switch (bitmap.pixel_mode) {
+    case FT_PIXEL_MODE_LCD:
+      g.kind = GlyphImage::Kind::Subpixel;
+      g.width = static_cast<int>(bitmap.width) / 3;
+      g.height = rows;
+      g.coverage.resize(static_cast<std::size_t>(g.width) * g.height * 3);
+      for (int y = 0; y < g.height; ++y)
+        for (int x = 0; x < g.width * 3; ++x)
+          g.coverage[(static_cast<std::size_t>(y) * g.width * 3) +
+                     (bgr ? x / 3 * 3 + 2 - x % 3 : x)] = row(y)[x];
+      return;
+    case FT_PIXEL_MODE_LCD_V:
+      g.kind = GlyphImage::Kind::Subpixel;
+      g.width = static_cast<int>(bitmap.width);
+      g.height = rows / 3;
+      g.coverage.resize(static_cast<std::size_t>(g.width) * g.height * 3);
+      for (int y = 0; y < g.height; ++y)
+        for (int c = 0; c < 3; ++c)
+          for (int x = 0; x < g.width; ++x)
+            g.coverage[(static_cast<std::size_t>(y) * g.width + x) * 3 + (bgr ? 2 - c : c)] =
+                row(y * 3 + c)[x];
+      return;
+    case FT_PIXEL_MODE_GRAY:
+    case FT_PIXEL_MODE_MONO: {
+      const bool gray = bitmap.pixel_mode == FT_PIXEL_MODE_GRAY;
+      if (gray && bitmap.num_grays < 2) return;
+      g.width = static_cast<int>(bitmap.width);
+      g.height = rows;
+      g.coverage.resize(static_cast<std::size_t>(g.width) * g.height);
+      for (int y = 0; y < g.height; ++y) {
+        std::uint8_t* out = g.coverage.data() + static_cast<std::size_t>(y) * g.width;
+        for (int x = 0; x < g.width; ++x) {
+          if (gray)
+            out[x] = static_cast<std::uint8_t>(row(y)[x] * 255 / (bitmap.num_grays - 1));
+          else
+            out[x] = (row(y)[x / 8] & (0x80 >> (x % 8))) ? 255 : 0;
+        }
+      }
+      return;
+    }
+    default:
+      return;
+  }
 }
 
 }  // namespace
@@ -41,8 +150,11 @@ int Scale(long designUnits, int em, int unitsPerEm) {
 struct FontLibrary::Impl {
   struct Face {
     FT_Face face = nullptr;
-    long ascender = 0;   // design units, the desktop's cell: ascent above the baseline
-    long descender = 0;  // and descent below it, both positive
+    FaceFile file;
+    hb_face_t* shaping = nullptr;  // made at the first text shaped in it
+    long ascender = 0;             // design units, the desktop's cell: ascent above the baseline
+    long descender = 0;            // and descent below it, both positive
+    long unitsPerEm = 0;           // bitmap faces have it only in their header
   };
   struct Match {
     Face* face = nullptr;
@@ -54,6 +166,9 @@ struct FontLibrary::Impl {
     Match match;
     FT_Size size = nullptr;  // null when the face cannot take this size
     int em = 0;
+    double strikeScale = 1;  // a bitmap face's strike to em
+    Rendering rendering;
+    hb_font_t* shaping = nullptr;
   };
 
   FT_Library ft = nullptr;
@@ -66,16 +181,21 @@ struct FontLibrary::Impl {
   Font lastFont;
   const SizedFont* lastSized = nullptr;
   std::unordered_map<std::uint64_t, GlyphImage> glyphs;
-  std::unordered_map<char32_t, Face*> fallbacks;
+  std::unordered_map<std::uint32_t, Face*> fallbacks;  // by code point and colour
   GlyphImage none;
 
   Impl() {
     if (FT_Init_FreeType(&ft) != 0) ft = nullptr;
+    if (ft) FT_Library_SetLcdFilter(ft, FT_LCD_FILTER_DEFAULT);
   }
 
   ~Impl() {
-    for (auto& entry : faces)
+    for (auto& s : sized)
+      if (s->shaping) hb_font_destroy(s->shaping);
+    for (auto& entry : faces) {
+      if (entry.second->shaping) hb_face_destroy(entry.second->shaping);
       if (entry.second->face) FT_Done_Face(entry.second->face);
+    }
     if (ft) FT_Done_FreeType(ft);
   }
 
@@ -84,8 +204,20 @@ struct FontLibrary::Impl {
     auto it = faces.find(key);
     if (it == faces.end()) {
       auto face = std::make_unique<Face>();
+      face->file = file;
       if (FT_New_Face(ft, key.first.c_str(), key.second, &face->face) != 0) face->face = nullptr;
-      if (face->face && (!FT_IS_SCALABLE(face->face) || face->face->units_per_EM == 0)) {
+      if (face->face) {
+        const auto* head =
+            static_cast<const TT_Header*>(FT_Get_Sfnt_Table(face->face, FT_SFNT_HEAD));
+        face->unitsPerEm = face->face->units_per_EM != 0 ? face->face->units_per_EM
+                           : head                        ? head->Units_Per_EM
+                                                         : 0;
+      }
+      // Outlines scale to any size; of the bitmap faces only colour ones (emoji) are taken,
+      // their strikes scaled to the size.
+      if (face->face && ((!FT_IS_SCALABLE(face->face) &&
+                          !(FT_HAS_COLOR(face->face) && FT_HAS_FIXED_SIZES(face->face))) ||
+                         face->unitsPerEm == 0)) {
         FT_Done_Face(face->face);
         face->face = nullptr;
       }
@@ -99,7 +231,7 @@ struct FontLibrary::Impl {
           face->ascender = face->face->ascender;
           face->descender = -face->face->descender;
         }
-        if (face->ascender + face->descender <= 0) face->ascender = face->face->units_per_EM;
+        if (face->ascender + face->descender <= 0) face->ascender = face->unitsPerEm;
       }
       it = faces.emplace(std::move(key), std::move(face)).first;
     }
@@ -130,8 +262,8 @@ struct FontLibrary::Impl {
     } else if (height > 0) {
       // A cell height: the em is the part of it that the face's em square takes.
       const double cell = std::min(height, 4 * kMaxEmPixels);
-      em = face ? static_cast<int>(std::lround(cell * face->face->units_per_EM /
-                                               (face->ascender + face->descender)))
+      em = face ? static_cast<int>(
+                      std::lround(cell * face->unitsPerEm / (face->ascender + face->descender)))
                 : static_cast<int>(std::lround(cell / 1.2));
     }
     return std::clamp(em, 1, kMaxEmPixels);
@@ -150,7 +282,7 @@ struct FontLibrary::Impl {
       return;
     }
     const Face& face = *s.match.face;
-    const int upem = face.face->units_per_EM;
+    const int upem = static_cast<int>(face.unitsPerEm);
     f.metrics.ascent = Scale(face.ascender, em, upem);
     f.metrics.descent = Scale(face.descender, em, upem);
     f.metrics.height = f.metrics.ascent + f.metrics.descent;
@@ -164,8 +296,25 @@ struct FontLibrary::Impl {
                             : f.metrics.ascent / 3;
     f.metrics.averageCharWidth = hasOs2 && os2->xAvgCharWidth > 0
                                      ? Scale(os2->xAvgCharWidth, em, upem)
-                                     : Glyph(f, U'x').advance;
+                                     : Glyph(f.id, FT_Get_Char_Index(face.face, 'x')).advance;
     f.metrics.averageCharWidth = std::max(1, f.metrics.averageCharWidth);
+  }
+
+  // An outline face takes the em; a bitmap face its strike nearest above it (else the largest),
+  // scaled when drawn.
+  static bool SetSize(Sized& s) {
+    FT_Face face = s.match.face->face;
+    if (FT_IS_SCALABLE(face)) return FT_Set_Pixel_Sizes(face, 0, s.em) == 0;
+    int best = 0;
+    for (int i = 1; i < face->num_fixed_sizes; ++i) {
+      const FT_Pos have = face->available_sizes[best].y_ppem,
+                   other = face->available_sizes[i].y_ppem;
+      const FT_Pos want = static_cast<FT_Pos>(s.em) * 64;
+      if ((have < want && other > have) || (other >= want && other < have)) best = i;
+    }
+    if (face->available_sizes[best].y_ppem <= 0 || FT_Select_Size(face, best) != 0) return false;
+    s.strikeScale = s.em * 64.0 / static_cast<double>(face->available_sizes[best].y_ppem);
+    return true;
   }
 
   const SizedFont& SizedFor(const Match& match, int em) {
@@ -179,13 +328,14 @@ struct FontLibrary::Impl {
     if (match.face) {
       if (FT_New_Size(match.face->face, &s->size) == 0) {
         FT_Activate_Size(s->size);
-        if (FT_Set_Pixel_Sizes(match.face->face, 0, em) != 0) {
+        if (!SetSize(*s)) {
           FT_Done_Size(s->size);
           s->size = nullptr;
         }
       } else {
         s->size = nullptr;
       }
+      s->rendering = lookup.RenderingOf(match.face->file, em, false);
     }
     Sized& added = *s;
     sized.push_back(std::move(s));
@@ -211,81 +361,119 @@ struct FontLibrary::Impl {
     return *result;
   }
 
-  // A face that has cp, for text the font's own face cannot show; null when none has it.
-  Face* FallbackFor(char32_t cp) {
-    auto it = fallbacks.find(cp);
+  // A face that has cp, for text the font's own face cannot show (with colour, a colour face);
+  // null when none has it.
+  Face* FallbackFor(char32_t cp, bool colour) {
+    const std::uint32_t key = static_cast<std::uint32_t>(cp) | (colour ? 0x80000000u : 0);
+    auto it = fallbacks.find(key);
     if (it != fallbacks.end()) return it->second;
     Face* face = nullptr;
     for (const FaceFile& file : lookup.Covering(cp)) {
       face = Open(file);
-      if (face && FT_Get_Char_Index(face->face, cp) != 0) break;
+      if (face && FT_Get_Char_Index(face->face, cp) != 0 && (!colour || FT_HAS_COLOR(face->face)))
+        break;
       face = nullptr;
     }
     if (fallbacks.size() >= kMaxFallbacks) fallbacks.clear();
-    fallbacks.emplace(cp, face);
+    fallbacks.emplace(key, face);
     return face;
   }
 
-  GlyphImage Render(const Sized& s, char32_t cp) {
+  int FontFor(const SizedFont& font, char32_t cp, bool preferColour) {
+    if (font.id < 0 || static_cast<std::size_t>(font.id) >= sized.size()) return font.id;
+    const Sized& s = *sized[font.id];
+    if (!s.size) return font.id;
+    FT_Face own = s.match.face->face;
+    const bool ownHas = FT_Get_Char_Index(own, cp) != 0;
+    if (ownHas && (!preferColour || FT_HAS_COLOR(own))) return font.id;
+    Face* fallback = preferColour ? FallbackFor(cp, true) : nullptr;
+    if (!fallback && ownHas) return font.id;
+    if (!fallback) fallback = FallbackFor(cp, false);
+    if (!fallback) return font.id;
+    const bool colour = FT_HAS_COLOR(fallback->face);
+    Match match{fallback, s.match.syntheticBold && !colour, s.match.syntheticItalic && !colour};
+    const SizedFont& other = SizedFor(match, s.em);
+    return sized[other.id]->size ? other.id : font.id;
+  }
+
+  hb_font_t* ShapingFont(int id) {
+    if (id < 0 || static_cast<std::size_t>(id) >= sized.size()) return nullptr;
+    Sized& s = *sized[id];
+    if (!s.size) return nullptr;
+    if (!s.shaping) {
+      Face& face = *s.match.face;
+      if (!face.shaping) {
+        // Mapped, not read: only the tables shaping uses come into memory.
+        hb_blob_t* blob = hb_blob_create_from_file_or_fail(face.file.path.c_str());
+        face.shaping = blob ? hb_face_create(blob, static_cast<unsigned>(face.file.index))
+                            : hb_face_get_empty();
+        hb_blob_destroy(blob);
+      }
+      s.shaping = hb_font_create(face.shaping);
+      hb_font_set_scale(s.shaping, s.em * 64, s.em * 64);
+    }
+    return s.shaping;
+  }
+
+  GlyphImage Render(const Sized& s, unsigned index) {
     GlyphImage g;
-    if (IsControl(cp)) return g;
     if (!s.size) {
       g.advance = s.font.metrics.averageCharWidth;
       return g;
     }
-    const Sized* use = &s;
-    FT_UInt index = FT_Get_Char_Index(s.match.face->face, cp);
-    if (index == 0) {
-      if (Face* fallback = FallbackFor(cp)) {
-        Match match{fallback, s.match.syntheticBold, s.match.syntheticItalic};
-        const Sized& other = *sized[SizedFor(match, s.em).id];
-        if (other.size) {
-          use = &other;
-          index = FT_Get_Char_Index(fallback->face, cp);
-        }
-      }
-    }
-    FT_Face face = use->match.face->face;
-    FT_Activate_Size(use->size);
-    if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) != 0) return g;
+    FT_Face face = s.match.face->face;
+    FT_Activate_Size(s.size);
+    const bool colour = FT_HAS_COLOR(face);
+    if (FT_Load_Glyph(face, index, LoadFlags(s.rendering) | (colour ? FT_LOAD_COLOR : 0)) != 0)
+      return g;
     FT_GlyphSlot slot = face->glyph;
-    if (use->match.syntheticItalic) FT_GlyphSlot_Oblique(slot);
-    if (use->match.syntheticBold) FT_GlyphSlot_Embolden(slot);
-    g.advance = static_cast<int>((slot->advance.x + 32) >> 6);
-    if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0)
+    if (s.match.syntheticItalic) FT_GlyphSlot_Oblique(slot);
+    if (s.match.syntheticBold) FT_GlyphSlot_Embolden(slot);
+    const double scale = s.strikeScale;
+    g.advance = static_cast<int>(std::lround(static_cast<double>(slot->advance.x) / 64 * scale));
+    if (slot->format != FT_GLYPH_FORMAT_BITMAP &&
+        FT_Render_Glyph(slot, RenderMode(s.rendering)) != 0)
       return g;
     const FT_Bitmap& bitmap = slot->bitmap;
-    const bool gray = bitmap.pixel_mode == FT_PIXEL_MODE_GRAY && bitmap.num_grays > 1;
-    if (!gray && bitmap.pixel_mode != FT_PIXEL_MODE_MONO) return g;
+    if (bitmap.pixel_mode == FT_PIXEL_MODE_BGRA) {
+      g.kind = GlyphImage::Kind::Colour;
+      g.left = static_cast<int>(std::lround(slot->bitmap_left * scale));
+      g.top = static_cast<int>(std::lround(slot->bitmap_top * scale));
+      g.width = std::max(1, static_cast<int>(std::lround(bitmap.width * scale)));
+      g.height = std::max(1, static_cast<int>(std::lround(bitmap.rows * scale)));
+      if (bitmap.width == 0 || bitmap.rows == 0) {
+        g.width = g.height = 0;
+        return g;
+      }
+      ScaleColour(bitmap, g);
+      return g;
+    }
     g.left = slot->bitmap_left;
     g.top = slot->bitmap_top;
-    g.width = static_cast<int>(bitmap.width);
-    g.height = static_cast<int>(bitmap.rows);
-    g.coverage.resize(static_cast<std::size_t>(g.width) * g.height);
-    const int pitch = std::abs(bitmap.pitch);
-    for (int y = 0; y < g.height; ++y) {
-      const unsigned char* row =
-          bitmap.buffer +
-          static_cast<std::ptrdiff_t>(bitmap.pitch >= 0 ? y : g.height - 1 - y) * pitch;
-      std::uint8_t* out = g.coverage.data() + static_cast<std::size_t>(y) * g.width;
-      for (int x = 0; x < g.width; ++x) {
-        if (gray)
-          out[x] = static_cast<std::uint8_t>(row[x] * 255 / (bitmap.num_grays - 1));
-        else
-          out[x] = (row[x / 8] & (0x80 >> (x % 8))) ? 255 : 0;
-      }
-    }
+    CopyCoverage(bitmap, s.rendering.subpixels, g);
     return g;
   }
 
-  const GlyphImage& Glyph(const SizedFont& font, char32_t cp) {
-    if (font.id < 0 || static_cast<std::size_t>(font.id) >= sized.size()) return none;
-    const std::uint64_t key = (static_cast<std::uint64_t>(font.id) << 32) | cp;
+  const GlyphImage& Glyph(int id, unsigned index) {
+    if (id < 0 || static_cast<std::size_t>(id) >= sized.size()) return none;
+    const std::uint64_t key = (static_cast<std::uint64_t>(id) << 32) | index;
     auto it = glyphs.find(key);
     if (it != glyphs.end()) return it->second;
-    GlyphImage image = Render(*sized[font.id], cp);
+    GlyphImage image = Render(*sized[id], index);
     if (glyphs.size() >= kMaxGlyphs) glyphs.clear();
     return glyphs.emplace(key, std::move(image)).first->second;
+  }
+
+  bool ApplyConfiguredRendering() {
+    bool changed = false;
+    for (auto& s : sized) {
+      if (!s->size) continue;
+      const Rendering configured = lookup.RenderingOf(s->match.face->file, s->em, true);
+      changed = changed || configured != s->rendering;
+      s->rendering = configured;
+    }
+    if (changed) glyphs.clear();
+    return changed;
   }
 };
 
@@ -302,8 +490,20 @@ const SizedFont& FontLibrary::Resolve(const Font& font) {
   return impl_->Resolve(font);
 }
 
-const GlyphImage& FontLibrary::Glyph(const SizedFont& font, char32_t cp) {
-  return impl_->Glyph(font, cp);
+int FontLibrary::FontFor(const SizedFont& font, char32_t cp, bool preferColour) {
+  return impl_->FontFor(font, cp, preferColour);
+}
+
+hb_font_t* FontLibrary::ShapingFont(int font) {
+  return impl_->ShapingFont(font);
+}
+
+const GlyphImage& FontLibrary::Glyph(int font, unsigned glyphIndex) {
+  return impl_->Glyph(font, glyphIndex);
+}
+
+bool FontLibrary::ApplyConfiguredRendering() {
+  return impl_->ApplyConfiguredRendering();
 }
 
 }  // namespace gfx

@@ -4,18 +4,26 @@
 #include <memory>
 #include <vector>
 
+#include "platform/gfx/Bitmap.h"
 #include "platform/gfx/Font.h"
+
+struct hb_font_t;
 
 namespace gfx {
 
-// One glyph as coverage (0 to 255), to be blended in any colour.
+// One glyph as it is drawn: coverage (0 to 255) to blend in the text's colour, one value a
+// pixel or, with subpixel rendering, three (red, green, blue); or, from a colour face (emoji),
+// pixels of its own.
 struct GlyphImage {
+  enum class Kind { Coverage, Subpixel, Colour };
+  Kind kind = Kind::Coverage;
   int left = 0;  // image's left column, right of the pen position
   int top = 0;   // image's top row, above the baseline
   int width = 0;
   int height = 0;
   int advance = 0;
-  std::vector<std::uint8_t> coverage;  // width × height, top row first
+  std::vector<std::uint8_t> coverage;  // width × height (× 3 for Subpixel), top row first
+  std::vector<Pixel> colour;           // width × height, premultiplied 0xAARRGGBB
 };
 
 // A Font matched to an installed face at a pixel size.
@@ -28,8 +36,8 @@ struct SizedFont {
 };
 
 // The process's fonts. fontconfig finds each face once, FreeType opens each file once, and each
-// glyph is rasterised once per face, size and style, so repeated text costs a lookup per
-// character. When no font can be found at all, text keeps sane metrics and draws nothing.
+// glyph is rasterised once per face, size and style. When no font can be found at all, text
+// keeps sane metrics and draws nothing.
 class FontLibrary {
  public:
   static FontLibrary& Instance();
@@ -39,9 +47,18 @@ class FontLibrary {
 
   // The reference stays valid for the life of the library.
   const SizedFont& Resolve(const Font& font);
-  // Valid until the next call. Control characters have neither image nor advance; a character
-  // no installed face has shows the face's missing-glyph box.
-  const GlyphImage& Glyph(const SizedFont& font, char32_t cp);
+  // The font that draws cp in text set in font: font itself, or another installed face at its
+  // size when font's face lacks cp. With preferColour (emoji presentation) a colour face that
+  // has cp comes first. Fonts are the ids of SizedFonts.
+  int FontFor(const SizedFont& font, char32_t cp, bool preferColour);
+  // The font's face for HarfBuzz, scaled to 1/64 pixel; null when the font has no face.
+  hb_font_t* ShapingFont(int font);
+  // Valid until the next call. A glyph index the face does not have draws its missing-glyph box.
+  const GlyphImage& Glyph(int font, unsigned glyphIndex);
+  // Reads the font configuration's rendering (antialiasing, hinting, subpixels) for every font
+  // in use. Until then glyphs are drawn the usual way, which keeps reading the configuration out
+  // of start-up; true when that was not the configured way (glyphs are drawn anew from now on).
+  bool ApplyConfiguredRendering();
 
  private:
   FontLibrary();

@@ -69,6 +69,39 @@ bool HasFamily(const FcPattern* pattern, const char* family) {
   return false;
 }
 
+Rendering PatternRendering(const FcPattern* pattern) {
+  Rendering r;
+  FcBool flag;
+  int value;
+  if (FcPatternGetBool(pattern, FC_ANTIALIAS, 0, &flag) == FcResultMatch) r.antialias = flag;
+  if (FcPatternGetInteger(pattern, FC_HINT_STYLE, 0, &value) == FcResultMatch)
+    r.hinting = value == FC_HINT_NONE     ? Rendering::Hinting::None
+                : value == FC_HINT_SLIGHT ? Rendering::Hinting::Slight
+                                          : Rendering::Hinting::Full;
+  if (FcPatternGetBool(pattern, FC_HINTING, 0, &flag) == FcResultMatch && !flag)
+    r.hinting = Rendering::Hinting::None;
+  if (FcPatternGetBool(pattern, FC_AUTOHINT, 0, &flag) == FcResultMatch) r.autohint = flag;
+  if (FcPatternGetInteger(pattern, FC_RGBA, 0, &value) == FcResultMatch) {
+    switch (value) {
+      case FC_RGBA_RGB:
+        r.subpixels = Rendering::Subpixels::Rgb;
+        break;
+      case FC_RGBA_BGR:
+        r.subpixels = Rendering::Subpixels::Bgr;
+        break;
+      case FC_RGBA_VRGB:
+        r.subpixels = Rendering::Subpixels::VerticalRgb;
+        break;
+      case FC_RGBA_VBGR:
+        r.subpixels = Rendering::Subpixels::VerticalBgr;
+        break;
+      default:
+        break;
+    }
+  }
+  return r;
+}
+
 }  // namespace
 
 struct FontLookup::Impl {
@@ -87,11 +120,15 @@ struct FontLookup::Impl {
   // The configuration as the environment gives it, read once.
   bool configurationRead = false;
   FcConfig* config = nullptr;
+  // Its rules alone, without its fonts, for the rendering of faces found in the caches.
+  bool rulesRead = false;
+  FcConfig* rules = nullptr;
   FcFontSet* sansFaces = nullptr;  // in order of preference
 
   ~Impl() {
     if (sansFaces) FcFontSetDestroy(sansFaces);
     if (config) FcConfigDestroy(config);
+    if (rules) FcConfigDestroy(rules);
     for (FcFontSet* set : cachedSets) FcFontSetDestroy(set);
     for (FcCache* cache : caches) FcDirCacheUnload(cache);
     if (bare) FcConfigDestroy(bare);
@@ -170,6 +207,27 @@ struct FontLookup::Impl {
     return found;
   }
 
+  FcConfig* Rules() {
+    if (configurationRead || config) return Configuration();
+    if (!rulesRead) {
+      rulesRead = true;
+      rules = FcInitLoadConfig();
+    }
+    return rules;
+  }
+
+  // The face's pattern among the cached fonts, else among the configuration's.
+  const FcPattern* FontPattern(const FaceFile& face) {
+    for (FcFontSet* set : cachedSets)
+      for (int i = 0; i < set->nfont; ++i)
+        if (FileOf(set->fonts[i]) == face) return set->fonts[i];
+    FcConfig* configuration = Configuration();
+    FcFontSet* fonts = configuration ? FcConfigGetFonts(configuration, FcSetSystem) : nullptr;
+    for (int i = 0; fonts && i < fonts->nfont; ++i)
+      if (FileOf(fonts->fonts[i]) == face) return fonts->fonts[i];
+    return nullptr;
+  }
+
   FcFontSet* SansFaces() {
     if (sansFaces) return sansFaces;
     FcConfig* configuration = Configuration();
@@ -226,6 +284,32 @@ std::vector<FaceFile> FontLookup::Covering(char32_t cp) {
 
 bool FontLookup::ConfigurationRead() const {
   return impl_->configurationRead;
+}
+
+Rendering FontLookup::RenderingOf(const FaceFile& face, int pixelSize, bool readConfiguration) {
+  if (!impl_->configurationRead && !impl_->rulesRead && !readConfiguration) return {};
+  FcConfig* configuration = impl_->Rules();
+  const FcPattern* font = configuration ? impl_->FontPattern(face) : nullptr;
+  if (!font) return {};
+  // The pattern the face answers: its family and style at this size, through the
+  // configuration's rules for patterns and then for the font.
+  FcPattern* pattern = FcPatternCreate();
+  if (!pattern) return {};
+  FcChar8* family = nullptr;
+  if (FcPatternGetString(font, FC_FAMILY, 0, &family) == FcResultMatch)
+    FcPatternAddString(pattern, FC_FAMILY, family);
+  for (const char* object : {FC_WEIGHT, FC_SLANT})
+    if (int value; FcPatternGetInteger(font, object, 0, &value) == FcResultMatch)
+      FcPatternAddInteger(pattern, object, value);
+  FcPatternAddDouble(pattern, FC_PIXEL_SIZE, pixelSize);
+  FcConfigSubstitute(configuration, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcPattern* prepared = FcFontRenderPrepare(configuration, pattern, const_cast<FcPattern*>(font));
+  FcPatternDestroy(pattern);
+  if (!prepared) return {};
+  const Rendering rendering = PatternRendering(prepared);
+  FcPatternDestroy(prepared);
+  return rendering;
 }
 
 }  // namespace gfx

@@ -8,6 +8,18 @@
 
 namespace gfx {
 
+// How fontconfig says a face is to be rasterised at a size (its antialias, hinting,
+// hintstyle, autohint and rgba).
+struct Rendering {
+  enum class Hinting { None, Slight, Full };
+  enum class Subpixels { None, Rgb, Bgr, VerticalRgb, VerticalBgr };
+  bool antialias = true;
+  Hinting hinting = Hinting::Slight;
+  bool autohint = false;
+  Subpixels subpixels = Subpixels::None;
+  friend bool operator==(const Rendering&, const Rendering&) = default;
+};
+
 // An installed face: its file and its index within the file.
 struct FaceFile {
   std::string path;
@@ -44,6 +56,10 @@ class FontLookup {
   std::vector<FaceFile> Covering(char32_t cp);
   // Whether the font configuration has been read so far.
   bool ConfigurationRead() const;
+  // The configuration's rendering of the face at the pixel size. Until the configuration (or
+  // for faces found in the caches, its rules alone) has been read, the usual desktop rendering
+  // (antialiased, slight hinting, no subpixels), unless readConfiguration.
+  Rendering RenderingOf(const FaceFile& face, int pixelSize, bool readConfiguration);
 
  private:
   struct Impl;

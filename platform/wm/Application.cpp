@@ -11,6 +11,7 @@
 
 #include "platform/core/Exception.h"
 #include "platform/gfx/ColorScheme.h"
+#include "platform/gfx/FontLibrary.h"
 #include "platform/wm/CustomForm.h"
 #include "platform/wm/HintWindow.h"
 #include "platform/wm/MessageBox.h"
@@ -333,6 +334,13 @@ void TApplication::Idle() {
     }
   }
   PaintPass();
+  if (!fontRenderingRead_ && mainForm_ && mainForm_->Showing()) {
+    // Start-up does not wait for the font configuration: the first frame is drawn the usual
+    // way, and drawn again should the configuration's rendering be another.
+    fontRenderingRead_ = true;
+    if (gfx::FontLibrary::Instance().ApplyConfiguredRendering())
+      for (TCustomForm* f : forms_) f->Invalidate();
+  }
   if (queue_.empty() && !sessionEnding_.load()) backend_.Wait(timers_.TimeoutMs());
 }
 

@@ -173,6 +173,7 @@ class TApplication : public TComponent {
   // takes one ends, even during shutdown, when a lost display would answer nothing else.
   std::uint64_t quitsTaken_ = 0;
   std::atomic<bool> sessionEnding_{false};
+  bool fontRenderingRead_ = false;              // the font configuration's, after the first frame
   std::deque<std::unique_ptr<Message>> queue_;  // posted work and events taken ahead of it
   std::vector<TCustomForm*> forms_;
   TCustomForm* activeForm_ = nullptr;

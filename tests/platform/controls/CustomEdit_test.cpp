@@ -114,6 +114,46 @@ TEST_F(CustomEditTest, KeysMoveSelectAndDelete) {
   }
 }
 
+TEST_F(CustomEditTest, ArrowsAndTypingKeepALetterWithItsCombiningMark) {
+  first_->SetText("");
+  first_->SetFocus();
+  Type("a");
+  Type("\xCC\x83");  // combining tilde
+  Type("o");
+  Press(vk::kEnd);
+  Press(vk::kLeft);
+  Press(vk::kLeft);
+  Type("X");
+  EXPECT_EQ(first_->Text(), "Xa\xCC\x83o");
+  Press(vk::kRight, kShift);
+  EXPECT_EQ(first_->SelText(), "a\xCC\x83");
+  Press(vk::kDelete);
+  EXPECT_EQ(first_->Text(), "Xo");
+}
+
+TEST_F(CustomEditTest, InRightToLeftTextTheArrowsMoveTheCaretTheWayTheyPoint) {
+  // "shalom" in Hebrew: its first letter is at the right end.
+  first_->SetText("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D");
+  FocusWith(first_, 0, 0);
+  Paint();
+  const int start = first_->CaretRect().left;
+  Press(vk::kLeft);
+  EXPECT_EQ(first_->SelStart(), 1);  // one letter further into the word
+  EXPECT_LT(first_->CaretRect().left, start);
+  Press(vk::kRight);
+  EXPECT_EQ(first_->SelStart(), 0);
+  Press(vk::kRight);
+  EXPECT_EQ(first_->SelStart(), 0);  // already at the right end
+  // A selection collapses to its end on the arrow's side.
+  FocusWith(first_, 1, 2);
+  Press(vk::kLeft);
+  EXPECT_EQ(first_->SelStart(), 3);
+  // A click at the left end puts the caret after the last letter.
+  display_.Click(At(first_, first_->TextRect().left + 1, first_->Height() / 2));
+  app_.ProcessMessages();
+  EXPECT_EQ(first_->SelStart(), 4);
+}
+
 TEST_F(CustomEditTest, MouseSelects) {
   display_.MouseDown(backend::MouseButton::Left, At(first_, XOf(first_, ""), 10));
   display_.MoveMouse(At(first_, XOf(first_, "exem"), 10));

@@ -82,6 +82,16 @@ TEST(EditBufferTest, MovesTheCaretAndExtendsTheSelection) {
       {"abcdef", 0, 0, Motion::CharLeft, false, 0, 0},
       {"abcdef", 6, 6, Motion::CharRight, false, 6, 6},
       {"", 0, 0, Motion::WordRight, true, 0, 0},
+      // A letter with its combining mark, an emoji with its skin tone and a flag are each one
+      // character to the arrows.
+      {"a\xCC\x83o", 2, 2, Motion::CharLeft, false, 0, 0},
+      {"a\xCC\x83o", 0, 0, Motion::CharRight, false, 2, 2},
+      {"a\xCC\x83o", 0, 0, Motion::CharRight, true, 0, 2},
+      {"x\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD", 1, 1, Motion::CharRight, false, 3, 3},
+      {"\xF0\x9F\x87\xA7\xF0\x9F\x87\xB7!", 2, 2, Motion::CharLeft, false, 0, 0},
+      // A caret the program put inside a cluster goes to the cluster's ends.
+      {"a\xCC\x83o", 1, 1, Motion::CharLeft, false, 0, 0},
+      {"a\xCC\x83o", 1, 1, Motion::CharRight, false, 2, 2},
   };
   for (const auto& c : cases) {
     EditBuffer b = Make(c.text, c.anchor, c.caret);
@@ -142,6 +152,10 @@ TEST(EditBufferTest, EditsReplaceTheSelectionOrActAtTheCaret) {
       {"backspace at start", "abc", 0, 0, backspace, false, "abc", 0},
       {"backspace selection", "abcd", 3, 1, backspace, true, "ad", 1},
       {"backspace whole code point", "a\xF0\x9F\x98\x80", 2, 2, backspace, true, "a", 1},
+      {"backspace whole cluster", "xa\xCC\x83", 3, 3, backspace, true, "x", 1},
+      {"delete whole cluster", "a\xCC\x83o", 0, 0, del, true, "o", 0},
+      {"delete a family emoji", "\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7.", 0, 0, del, true,
+       ".", 0},
       {"delete", "abc", 1, 1, del, true, "ac", 1},
       {"delete at end", "abc", 3, 3, del, false, "abc", 3},
       {"delete selection", "abcd", 1, 3, del, true, "ad", 1},

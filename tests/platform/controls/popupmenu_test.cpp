@@ -642,13 +642,14 @@ TEST_F(PopupMenuTest, TheMenuIsDrawnAsTheDesktopDrawsMenus) {
                          const int mid = line.top + line.Height() / 2;
                          EXPECT_EQ(at({line.left + 5, mid - 1}), PixelOf(gfx::clBtnShadow));
                          EXPECT_EQ(at({line.left + 5, mid}), PixelOf(gfx::clBtnHighlight));
-                         // The disabled item is etched: grey text over a light copy.
+                         // The disabled item is etched: grey text over a light copy (counted
+                         // where it is brighter than the menu, its edges antialiased).
                          const gfx::Rect disabled = w->ItemRect(3);
                          int grey = 0, light = 0;
                          for (int y = disabled.top; y < disabled.bottom; ++y) {
                            for (int x = disabled.left; x < disabled.right; ++x) {
                              grey += at({x, y}) == PixelOf(gfx::clGrayText);
-                             light += at({x, y}) == PixelOf(gfx::clBtnHighlight);
+                             light += (at({x, y}) & 0xFF) > (PixelOf(gfx::clMenu) & 0xFF);
                            }
                          }
                          EXPECT_GT(grey, 20);
