@@ -1,5 +1,7 @@
 #include "platform/gfx/Font.h"
 
+#include <algorithm>
+
 #include "platform/core/Utf8.h"
 #include "platform/gfx/FontLibrary.h"
 #include "platform/gfx/TextLayout.h"
@@ -25,53 +27,90 @@ char32_t ToUpper(char32_t cp) {
 
 namespace {
 
-// Byte length of the longest head of text (whole grapheme clusters) at most maxWidth wide; with
-// atLeastOne, of one cluster when none fits.
-std::size_t FittingHead(const Font& font, std::string_view text, int maxWidth,
-                        bool atLeastOne = false) {
-  std::u32string codePoints;
-  std::vector<std::size_t> offsets;  // of each code point, then the end
-  for (std::size_t pos = 0; pos < text.size();) {
-    offsets.push_back(pos);
-    codePoints.push_back(core::DecodeUtf8(text, pos));
+// A text decoded and shaped once, so that its heads and lines are measured without shaping all
+// of it again.
+class MeasuredText {
+ public:
+  MeasuredText(const Font& font, std::string_view text)
+      : font_(font), codePoints_(Decode(text, offsets_)), layout_(font, codePoints_) {}
+
+  std::size_t Boundaries() const { return layout_.Boundaries().size(); }
+  // Byte offset of a cluster boundary (an index into the layout's boundaries).
+  std::size_t Offset(std::size_t boundary) const {
+    return offsets_[static_cast<std::size_t>(layout_.Boundaries()[boundary])];
   }
-  offsets.push_back(text.size());
-  const TextLayout layout(font, codePoints);
-  const std::vector<int>& boundaries = layout.Boundaries();
-  std::size_t fit = 0;
-  for (int width = 0; fit + 1 < boundaries.size(); ++fit) {
-    width += layout.LogicalWidth(boundaries[fit], boundaries[fit + 1]);
-    if (width > maxWidth) break;
+  // The first boundary at or after a byte offset.
+  std::size_t BoundaryAt(std::size_t offset) const {
+    const auto cp = std::lower_bound(offsets_.begin(), offsets_.end(), offset) - offsets_.begin();
+    const std::vector<int>& b = layout_.Boundaries();
+    return static_cast<std::size_t>(std::lower_bound(b.begin(), b.end(), cp) - b.begin());
   }
-  // Shaped alone the head may come out wider (a kerning pair cut in two): it gives back
-  // clusters until it fits.
-  while (fit > 0 &&
-         TextLayout(font, std::u32string_view(codePoints).substr(0, boundaries[fit])).Width() >
-             maxWidth)
-    --fit;
-  if (fit == 0 && atLeastOne && boundaries.size() > 1) fit = 1;
-  return offsets[static_cast<std::size_t>(boundaries[fit])];
+  // The furthest boundary to which the clusters from first fit in maxWidth; with atLeastOne,
+  // the one after first when none fits.
+  std::size_t FittingEnd(std::size_t first, int maxWidth, bool atLeastOne) const {
+    const std::vector<int>& b = layout_.Boundaries();
+    std::size_t end = first;
+    for (int width = 0; end + 1 < b.size(); ++end) {
+      width += layout_.LogicalWidth(b[end], b[end + 1]);
+      if (width > maxWidth) break;
+    }
+    // Shaped alone the head may come out wider (a kerning pair cut in two): it gives back
+    // clusters until it fits.
+    const std::u32string_view text = codePoints_;
+    while (end > first &&
+           TextLayout(font_, text.substr(b[first], b[end] - b[first])).Width() > maxWidth)
+      --end;
+    if (end == first && atLeastOne && end + 1 < b.size()) ++end;
+    return end;
+  }
+
+ private:
+  static std::u32string Decode(std::string_view text, std::vector<std::size_t>& offsets) {
+    std::u32string codePoints;
+    for (std::size_t pos = 0; pos < text.size();) {
+      offsets.push_back(pos);
+      codePoints.push_back(core::DecodeUtf8(text, pos));
+    }
+    offsets.push_back(text.size());
+    return codePoints;
+  }
+
+  const Font& font_;
+  std::vector<std::size_t> offsets_;  // of each code point, then the end
+  std::u32string codePoints_;
+  TextLayout layout_;
+};
+
+// Byte length of the longest head of text (whole grapheme clusters) at most maxWidth wide.
+std::size_t FittingHead(const Font& font, std::string_view text, int maxWidth) {
+  const MeasuredText measured(font, text);
+  return measured.Offset(measured.FittingEnd(0, maxWidth, false));
 }
 
 void WrapParagraph(const Font& font, std::string_view text, int maxWidth,
                    std::vector<std::string>& lines) {
+  const MeasuredText measured(font, text);
+  std::size_t first = 0;  // the boundary the line starts at
   while (true) {
-    const std::size_t head = FittingHead(font, text, maxWidth);
-    if (head == text.size()) {
-      lines.emplace_back(text);
+    const std::size_t fit = measured.FittingEnd(first, maxWidth, false);
+    const std::size_t start = measured.Offset(first), head = measured.Offset(fit);
+    if (fit + 1 == measured.Boundaries()) {
+      lines.emplace_back(text.substr(start));
       return;
     }
     // Break at the last blank that still fits (or just after the fitting head), else inside
     // the word, but always after at least one cluster.
-    const std::size_t blank = text.substr(0, head + 1).find_last_of(' ');
-    std::size_t end = blank != std::string_view::npos && blank > 0 ? blank : head;
-    if (end == 0) end = FittingHead(font, text, 0, true);
-    std::string_view line = text.substr(0, end);
+    const std::size_t blank = text.substr(start, head - start + 1).find_last_of(' ');
+    std::size_t end =
+        blank != std::string_view::npos && blank > 0
+            ? start + blank
+            : (fit > first ? head : measured.Offset(measured.FittingEnd(first, 0, true)));
+    std::string_view line = text.substr(start, end - start);
     while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
     lines.emplace_back(line);
-    text.remove_prefix(end);
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    if (text.empty()) return;
+    while (end < text.size() && text[end] == ' ') ++end;
+    if (end == text.size()) return;
+    first = measured.BoundaryAt(end);
   }
 }
 

@@ -53,7 +53,7 @@ class FontLibrary {
   int FontFor(const SizedFont& font, char32_t cp, bool preferColour);
   // The font's face for HarfBuzz, scaled to 1/64 pixel; null when the font has no face.
   hb_font_t* ShapingFont(int font);
-  // Valid until the next call. A glyph index the face does not have draws its missing-glyph box.
+  // Valid until the next call. A glyph index the face does not have draws nothing.
   const GlyphImage& Glyph(int font, unsigned glyphIndex);
   // Reads the font configuration's rendering (antialiasing, hinting, subpixels) for every font
   // in use. Until then glyphs are drawn the usual way, which keeps reading the configuration out
