@@ -661,7 +661,9 @@ TEST_F(DialogFixture, ACheckListTogglesEnabledRowsByTheirBoxOrSpace) {
   for (int y = text.top; y < text.bottom; ++y) {
     for (int x = box0.right; x < text.right; ++x) {
       const gfx::Point p = At(bars_, x, y);
-      inText += gfx::FromPixel(shot.At(p.x, p.y)) == Resolved(gfx::clWindowText);
+      // Darker than grey text can be anywhere, its antialiased edges too.
+      inText +=
+          gfx::RedOf(gfx::FromPixel(shot.At(p.x, p.y))) < gfx::RedOf(Resolved(gfx::clGrayText)) / 2;
     }
   }
   EXPECT_GT(inText, 20);
