@@ -7,6 +7,7 @@
 
 #include "platform/gfx/Canvas.h"
 #include "platform/gfx/Font.h"
+#include "platform/gfx/TextLayout.h"
 
 namespace gfx {
 namespace {
@@ -73,6 +74,16 @@ void BM_DrawTextLine(benchmark::State& state) {
   Measure(state, [&] { canvas.DrawText(font, {10, 10}, text, clWindowText); });
 }
 BENCHMARK(BM_DrawTextLine);
+
+// Shaping that line anew, what each repaint would cost without the layouts kept per text and
+// font.
+void BM_ShapeTextLine(benchmark::State& state) {
+  const Font font;
+  const std::u32string text =
+      U"Trabalhando com ActionManager, ControlBar, ActionToolBar, ActionMainMenuBar";
+  Measure(state, [&] { benchmark::DoNotOptimize(TextLayout(font, text).Width()); });
+}
+BENCHMARK(BM_ShapeTextLine);
 
 }  // namespace
 }  // namespace gfx
