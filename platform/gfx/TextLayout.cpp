@@ -17,10 +17,12 @@ namespace gfx {
 
 namespace {
 
-// The cache is emptied when it holds this many layouts or code points, so that ever new texts
-// cannot grow memory without bound.
+// The cache is emptied when it holds this many layouts or code points (some 40 bytes of layout
+// each, so a few MB at most), so that ever new texts cannot grow memory without bound. The
+// program's own captions take a few thousand; a text longer than the whole cache is laid out
+// each time rather than pushing everything else out.
 constexpr std::size_t kMaxCachedLayouts = 4096;
-constexpr std::size_t kMaxCachedCodePoints = 1 << 20;
+constexpr std::size_t kMaxCachedCodePoints = 1 << 16;
 
 constexpr int kNoFont = -1;  // control characters
 
@@ -380,6 +382,7 @@ std::shared_ptr<const TextLayout> TextLayout::Of(const Font& font, std::string_v
   std::u32string text;
   text.reserve(utf8.size());
   for (std::size_t pos = 0; pos < utf8.size();) text.push_back(core::DecodeUtf8(utf8, pos));
+  if (text.size() > kMaxCachedCodePoints) return std::make_shared<const TextLayout>(font, text);
   if (cache.size() >= kMaxCachedLayouts || cachedCodePoints + text.size() > kMaxCachedCodePoints) {
     cache.clear();
     cachedCodePoints = 0;

@@ -111,6 +111,10 @@ TEST(TextLayoutTest, TheSameTextInTheSameFontIsShapedOnce) {
   Font underlined = kWindowFont;
   underlined.underline = true;  // the same glyphs
   EXPECT_EQ(TextLayout::Of(underlined, "Configurar Barra de Ferramentas"), first);
+  // A text longer than all the cache holds is laid out each time and pushes nothing out.
+  const std::string huge(70000, 'a');
+  EXPECT_NE(TextLayout::Of(kWindowFont, huge), TextLayout::Of(kWindowFont, huge));
+  EXPECT_EQ(TextLayout::Of(kWindowFont, "Configurar Barra de Ferramentas"), first);
 }
 
 TEST(TextLayoutTest, AnEmojiComesFromTheColourFaceAndDrawsInColour) {
