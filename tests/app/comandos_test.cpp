@@ -5,12 +5,14 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/gfx/ColorScheme.h"
+#include "platform/gfx/Png.h"
 #include "tests/app/ProgramProcess.h"
 
 namespace {
@@ -120,6 +122,44 @@ TEST_F(ComandosTest, SelectedTextPastesWithAMiddleClickBothWays) {
   Status("xdotool mousemove 224 218 click 2");
   Keys("ctrl+a ctrl+c");
   EXPECT_TRUE(Eventually([] { return Clipboard() == "exemplo 2do meio"; })) << Clipboard();
+}
+
+TEST_F(ComandosTest, PastedTextIsShapedAndItsEmojiDrawInColourAtEitherResolution) {
+  // Kerned Latin, Arabic that joins right to left, Hebrew and a colour emoji in the first
+  // field, at the usual resolution and at twice it. With COMANDOS_SCREENSHOTS naming a folder,
+  // the screen's top left is saved there to be looked at.
+  for (const int dpi : {96, 192}) {
+    if (dpi != 96) server_ = std::make_unique<backend::XvfbServer>();
+    server_->SetRootText("RESOURCE_MANAGER", "Xft.dpi:\t" + std::to_string(dpi) + "\n");
+    Start();
+    const unsigned long window = WaitForWindow();
+    ASSERT_NE(window, 0u) << dpi;
+    OfferClipboard(
+        "AV To \xD8\xB3\xD9\x84\xD8\xA7\xD9\x85 \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D "
+        "\xF0\x9F\x98\x80");
+    Keys("Tab ctrl+v");
+    // Around the first field, as the window's description places it at the usual resolution
+    // (its label too, but not the bars).
+    const auto scaled = [dpi](int v) { return v * dpi / 96; };
+    const gfx::Rect field{scaled(16), scaled(150), scaled(282), scaled(195)};
+    // The emoji's yellow face, far from any grey: the field's text is black on white.
+    const auto coloured = [&] {
+      const gfx::Bitmap shot = server_->Capture(window, field);
+      int n = 0;
+      for (int y = 0; y < shot.Height(); ++y)
+        for (int x = 0; x < shot.Width(); ++x) {
+          const gfx::Color c = gfx::FromPixel(shot.At(x, y));
+          n += std::abs(gfx::RedOf(c) - gfx::BlueOf(c)) > 80;
+        }
+      return n;
+    };
+    EXPECT_TRUE(Eventually([&] { return coloured() > 20 * dpi / 96; })) << dpi;
+    if (const char* folder = std::getenv("COMANDOS_SCREENSHOTS"))
+      gfx::WritePng(server_->Capture(window, {0, 0, scaled(640), scaled(320)}),
+                    std::string(folder) + "/shaped-text-" + std::to_string(dpi) + "dpi.png");
+    server_->SendCloseRequest(window);
+    EXPECT_EQ(WaitForExit(), 0) << dpi;
+  }
 }
 
 TEST_F(ComandosTest, TheCloseRequestEndsItWritingTheLayoutFile) {

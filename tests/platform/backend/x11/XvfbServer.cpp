@@ -114,12 +114,21 @@ void XvfbServer::Kill() {
 }
 
 gfx::Pixel XvfbServer::PixelAt(unsigned long window, int x, int y) {
-  ::Display* d = Connection();
-  XImage* image = XGetImage(d, window, x, y, 1, 1, AllPlanes, ZPixmap);
-  if (!image) return 0;
-  const gfx::Pixel p = static_cast<gfx::Pixel>(XGetPixel(image, 0, 0)) & 0xFFFFFF;
+  return Capture(window, gfx::Rect::FromXYWH(x, y, 1, 1)).At(0, 0) & 0xFFFFFF;
+}
+
+gfx::Bitmap XvfbServer::Capture(unsigned long window, gfx::Rect area) {
+  gfx::Bitmap shot(std::max(0, area.Width()), std::max(0, area.Height()));
+  if (area.IsEmpty()) return shot;
+  XImage* image =
+      XGetImage(Connection(), window, area.left, area.top, static_cast<unsigned>(area.Width()),
+                static_cast<unsigned>(area.Height()), AllPlanes, ZPixmap);
+  if (!image) return shot;
+  for (int y = 0; y < area.Height(); ++y)
+    for (int x = 0; x < area.Width(); ++x)
+      shot.Set(x, y, static_cast<gfx::Pixel>(XGetPixel(image, x, y)) | 0xFF000000);
   XDestroyImage(image);
-  return p;
+  return shot;
 }
 
 gfx::Rect XvfbServer::Geometry(unsigned long window) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/backend/Backend.h"
+#include "platform/gfx/Bitmap.h"
 
 struct _XDisplay;
 
@@ -34,6 +35,8 @@ class XvfbServer {
 
   // The looking side, on a connection of the test's own.
   gfx::Pixel PixelAt(unsigned long window, int x, int y);
+  // What the server shows of an area of the window (in its coordinates), opaque.
+  gfx::Bitmap Capture(unsigned long window, gfx::Rect area);
   gfx::Rect Geometry(unsigned long window);  // in screen coordinates
   bool IsMapped(unsigned long window);
   bool IsOverrideRedirect(unsigned long window);
