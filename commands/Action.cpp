@@ -5,6 +5,7 @@
 
 #include "commands/ActionLink.h"
 #include "commands/ActionList.h"
+#include "commands/ActionTargets.h"
 #include "platform/core/PropertyTable.h"
 #include "platform/wm/Application.h"
 #include "platform/wm/CustomForm.h"
@@ -39,14 +40,17 @@ COMANDOS_REGISTER_COMPONENT(TAction, TCustomAction, [](PropertyTable<TAction>& p
 
 TContainedAction::TContainedAction(TComponent* owner) : TComponent(owner) {
   IgnoreTreeNotifications();  // a command keeps no references to other components
+  if (Application) Application->ActionsChanged();
 }
 
 TContainedAction::~TContainedAction() {
   SetActionList(nullptr);
+  if (Application) Application->ActionsChanged();
 }
 
 void TContainedAction::SetActionList(TCustomActionList* list) {
   if (list == actionList_) return;
+  if (Application) Application->ActionsChanged();
   const TActionListState old = ListState();
   if (actionList_) actionList_->RemoveAction(this);
   actionList_ = list;
@@ -70,6 +74,8 @@ bool TContainedAction::Update() {
   if (!OnUpdate) return false;
   const TNotifyEvent handler = OnUpdate;
   handler(this);
+  // The handler may read anything: the next idle pass runs it again.
+  if (Application) Application->ActionsChanged();
   return true;
 }
 
@@ -83,28 +89,16 @@ void TContainedAction::SetParentComponent(TComponent* parent) {
 
 // TCustomAction
 
-namespace {
-
-// The shown controls below container, depth first in z-order, other than skip.
-TComponent* FindAmong(const TCustomAction& action, const TWinControl& container,
-                      const TControl* skip) {
-  for (TControl* c : container.ControlList()) {
-    if (!c->Visible()) continue;
-    if (c != skip && action.HandlesTarget(c)) return c;
-    if (auto* inner = dynamic_cast<TWinControl*>(c))
-      if (TComponent* target = FindAmong(action, *inner, skip)) return target;
-  }
-  return nullptr;
-}
-
-}  // namespace
-
 TCustomAction::TCustomAction(TComponent* owner) : TContainedAction(owner) {}
 
 TCustomAction::~TCustomAction() {
   while (!links_.empty()) {
     TActionLink* link = links_.back();
     links_.pop_back();
+    if (!link) {
+      --holes_;
+      continue;
+    }
     link->action_ = nullptr;
     link->ActionFreed();
   }
@@ -183,6 +177,13 @@ bool TCustomAction::Execute() {
   return false;
 }
 
+void TCustomAction::IdleUpdate() {
+  const std::uint64_t pass = Application ? Application->ActionPass() : 0;
+  if (pass != 0 && pass == idlePass_) return;
+  idlePass_ = pass;
+  Update();
+}
+
 bool TCustomAction::Update() {
   if (Suspended()) return false;
   if (TContainedAction::Update()) return true;
@@ -203,20 +204,11 @@ bool TCustomAction::HasShortCut(TShortCut shortCut) const {
 }
 
 TComponent* TCustomAction::FindTarget() const {
-  if (!Application) return nullptr;
-  TCustomForm* active = Application->ActiveForm();
-  if (active)
-    if (TComponent* target = FindTargetIn(*active)) return target;
-  TCustomForm* main = Application->MainForm();
-  if (main && main != active) return FindTargetIn(*main);
+  const ClassInfo* kind = TargetClass();
+  if (!kind || !Application) return nullptr;
+  for (TComponent* c : TActionTargets::Of(*kind))
+    if (HandlesTarget(c)) return c;
   return nullptr;
-}
-
-TComponent* TCustomAction::FindTargetIn(TCustomForm& form) const {
-  TWinControl* focused = form.ActiveControl();
-  if (focused && HandlesTarget(focused)) return focused;
-  if (HandlesTarget(&form)) return &form;
-  return FindAmong(*this, form, focused);
 }
 
 void TCustomAction::ListStateChanged(TActionListState old) {
@@ -229,19 +221,42 @@ void TCustomAction::ListStateChanged(TActionListState old) {
 }
 
 void TCustomAction::AddLink(TActionLink* link) {
+  link->slot_ = links_.size();
   links_.push_back(link);
 }
 
 void TCustomAction::RemoveLink(TActionLink* link) {
-  // Links mostly go in the reverse order they came (a bar freeing its items): search from the
-  // back so that unbinding thousands of items stays linear.
-  const auto it = std::find(links_.rbegin(), links_.rend(), link);
-  if (it != links_.rend()) links_.erase(std::next(it).base());
+  if (link->slot_ >= links_.size() || links_[link->slot_] != link) return;
+  links_[link->slot_] = nullptr;
+  ++holes_;
+  SqueezeLinks();
+}
+
+void TCustomAction::SqueezeLinks() {
+  if (walks_ > 0 || holes_ * 2 < links_.size()) return;
+  std::size_t kept = 0;
+  for (TActionLink* link : links_) {
+    if (!link) continue;
+    link->slot_ = kept;
+    links_[kept++] = link;
+  }
+  links_.resize(kept);
+  holes_ = 0;
 }
 
 void TCustomAction::Changed(TActionChange what) {
-  // A holder may unbind others (or itself) while it is told: tell only those still bound.
-  const std::vector<TActionLink*> links = links_;
-  for (TActionLink* link : links)
-    if (std::ranges::find(links_, link) != links_.end()) link->Changed(what);
+  if (Application) Application->ActionStateChanged();
+  // A holder may unbind others (or itself) while it is told: those bound when the change came
+  // that are still bound are told, and no others.
+  struct Walk {
+    TCustomAction& action;
+    explicit Walk(TCustomAction& a) : action(a) { ++action.walks_; }
+    ~Walk() {
+      --action.walks_;
+      action.SqueezeLinks();
+    }
+  } walk(*this);
+  const std::size_t end = links_.size();
+  for (std::size_t i = 0; i < end; ++i)
+    if (TActionLink* link = links_[i]) link->Changed(what);
 }

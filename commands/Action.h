@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -111,9 +112,13 @@ class TCustomAction : public TContainedAction {
   // Re-evaluates availability (not while the set is suspended): OnUpdate if there is one, else
   // the target's rule, else the no-target rule. True when a handler or a target decided.
   bool Update() override;
+  // The idle pass's update: once per pass, however many shown controls show the command.
+  void IdleUpdate();
   bool HasShortCut(TShortCut shortCut) const override;
 
-  // The kind's part: whether it takes target, its availability with it, its effect on it.
+  // The kind's part: the class of what it may take as target (nullptr: nothing, and no target
+  // is looked for), whether it takes target, its availability with it, its effect on it.
+  virtual const ClassInfo* TargetClass() const { return nullptr; }
   virtual bool HandlesTarget(TComponent* target) const { return false; }
   virtual void UpdateTarget(TComponent* target) {}
   virtual void ExecuteTarget(TComponent* target) {}
@@ -127,9 +132,9 @@ class TCustomAction : public TContainedAction {
   friend class TActionLink;
   void AddLink(TActionLink* link);
   void RemoveLink(TActionLink* link);
+  void SqueezeLinks();
   void Changed(TActionChange what);
   bool Suspended() const;
-  TComponent* FindTargetIn(TCustomForm& form) const;
   void NoTarget();
 
   std::string caption_;
@@ -145,7 +150,13 @@ class TCustomAction : public TContainedAction {
   int groupIndex_ = 0;
   int helpContext_ = 0;
   bool disableIfNoHandler_ = true;
+  // The bound links in the order they came. One that goes leaves a hole, so that a walk telling
+  // them of a change keeps its place; the holes are squeezed out once they are half the list
+  // and no walk is under way. Binding and unbinding cost O(1) in any order.
   std::vector<TActionLink*> links_;
+  std::size_t holes_ = 0;
+  int walks_ = 0;               // Changed calls under way
+  std::uint64_t idlePass_ = 0;  // the last idle pass that updated this command
 };
 
 // The plain command, and the base of the standard kinds. It takes no target: it does what its

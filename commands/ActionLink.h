@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 class TCustomAction;
 
 // What of a command changed, as its bound controls and bar items are told.
@@ -47,4 +49,5 @@ class TActionLink {
  private:
   friend class TCustomAction;
   TCustomAction* action_ = nullptr;
+  std::size_t slot_ = 0;  // where the command keeps this link
 };

@@ -5,6 +5,7 @@
 #include "commands/ImageList.h"
 #include "platform/core/Names.h"
 #include "platform/core/PropertyTable.h"
+#include "platform/wm/Application.h"
 
 COMANDOS_REGISTER_COMPONENT(TCustomActionList, TComponent)
 
@@ -49,6 +50,7 @@ void TCustomActionList::SetState(TActionListState v) {
   if (v == state_) return;
   const TActionListState old = state_;
   state_ = v;
+  if (Application) Application->ActionsChanged();
   // Handlers run below may free commands: each is reached only while it is still in the set.
   const std::vector<TContainedAction*> actions = actions_;
   for (TContainedAction* a : actions)

@@ -12,6 +12,10 @@ COMANDOS_REGISTER_COMPONENT(TEditSelectAll, TEditAction)
 COMANDOS_REGISTER_COMPONENT(TEditUndo, TEditAction)
 COMANDOS_REGISTER_COMPONENT(TEditDelete, TEditAction)
 
+const ClassInfo* TEditAction::TargetClass() const {
+  return &TCustomEdit::StaticClass();
+}
+
 bool TEditAction::HandlesTarget(TComponent* target) const {
   auto* edit = dynamic_cast<TCustomEdit*>(target);
   return edit && edit->Focused();

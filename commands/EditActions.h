@@ -11,6 +11,7 @@ class TEditAction : public TAction {
  public:
   explicit TEditAction(TComponent* owner) : TAction(owner) {}
 
+  const ClassInfo* TargetClass() const override;
   bool HandlesTarget(TComponent* target) const override;
   void UpdateTarget(TComponent* target) override;
   void ExecuteTarget(TComponent* target) override;

@@ -14,6 +14,10 @@ TWindowAction::TWindowAction(TComponent* owner) : TAction(owner) {
   SetEnabled(false);
 }
 
+const ClassInfo* TWindowAction::TargetClass() const {
+  return &TCustomForm::StaticClass();
+}
+
 bool TWindowAction::HandlesTarget(TComponent* target) const {
   auto* form = dynamic_cast<TCustomForm*>(target);
   return form && form->FormStyle() == fsMDIForm;

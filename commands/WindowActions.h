@@ -16,6 +16,7 @@ class TWindowAction : public TAction {
  public:
   explicit TWindowAction(TComponent* owner);
 
+  const ClassInfo* TargetClass() const override;
   bool HandlesTarget(TComponent* target) const override;
   void UpdateTarget(TComponent* target) override;
 

@@ -45,7 +45,7 @@ bool TCustomActionControl::HasGlyph() const {
 }
 
 void TCustomActionControl::InitiateAction() {
-  if (Action() && !bar_.CustomizeMode()) Action()->Update();
+  if (Action() && !bar_.CustomizeMode()) Action()->IdleUpdate();
 }
 
 void TCustomActionControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {

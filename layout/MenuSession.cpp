@@ -1,6 +1,7 @@
 #include "layout/MenuSession.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "commands/Action.h"
 #include "layout/ActionMainMenuBar.h"
@@ -110,10 +111,15 @@ void TMenuSession::OpenHeading(TCustomActionControl* heading, bool selectFirst) 
 
 void TMenuSession::OpenMenu(TActionClients& list, bool selectFirst) {
   const bool customizing = root_->CustomizeMode();
-  // The menu shows its commands as they are now: each re-evaluated, in item order.
-  if (!customizing)
-    for (TCollectionItem* i : list.ItemList())
-      if (TCustomAction* a = static_cast<TActionClientItem*>(i)->Action()) a->Update();
+  // The menu shows its commands as they are now: each re-evaluated once, however many items
+  // show it, in item order.
+  if (!customizing) {
+    std::unordered_set<TCustomAction*> updated;
+    for (TCollectionItem* i : list.ItemList()) {
+      TCustomAction* a = static_cast<TActionClientItem*>(i)->Action();
+      if (a && updated.insert(a).second) a->Update();
+    }
+  }
   if (!active_) return;  // an update ended the menus (an error box took the pointer)
   const int level = MenuCount();
   auto* window = new TActionMenuWindow(*root_, list, level);

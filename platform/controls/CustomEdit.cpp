@@ -63,6 +63,21 @@ void TCustomEdit::SetSelLength(int v) {
   CaretMoved();
 }
 
+void TCustomEdit::SetModified(bool v) {
+  buffer_.SetModified(v);
+  CommandStateChanged();
+}
+
+void TCustomEdit::SetReadOnly(bool v) {
+  buffer_.SetReadOnly(v);
+  CommandStateChanged();
+}
+
+void TCustomEdit::ClearUndo() {
+  buffer_.ClearUndo();
+  CommandStateChanged();
+}
+
 void TCustomEdit::CutToClipboard() {
   if (ReadOnly() || !buffer_.HasSelection()) return;
   CopyToClipboard();
@@ -437,6 +452,7 @@ void TCustomEdit::TextChanged() {
     }
     Change();
     OfferSelection();
+    CommandStateChanged();
   }
   Invalidate();
 }
@@ -472,11 +488,16 @@ void TCustomEdit::Edited(bool changed) {
 }
 
 void TCustomEdit::CaretMoved() {
+  CommandStateChanged();
   ScrollToCaret();
   RestartCaretBlink();
   Invalidate();
   OfferSelection();
   if (Focused()) TellCaret(true);
+}
+
+void TCustomEdit::CommandStateChanged() {
+  if (Application) Application->ActionsChanged();
 }
 
 void TCustomEdit::TellCaret(bool focused) {

@@ -37,14 +37,14 @@ class TCustomEdit : public TWinControl {
   int Caret() const { return buffer_.Caret(); }
   bool CanUndo() const { return buffer_.CanUndo(); }
   bool Modified() const { return buffer_.Modified(); }
-  void SetModified(bool v) { buffer_.SetModified(v); }
+  void SetModified(bool v);
 
   void CutToClipboard();
   void CopyToClipboard();
   void PasteFromClipboard();
   void SelectAll();
   void Undo();
-  void ClearUndo() { buffer_.ClearUndo(); }
+  void ClearUndo();
   void ClearSelection();
 
   bool AutoSelect() const { return autoSelect_; }
@@ -60,7 +60,7 @@ class TCustomEdit : public TWinControl {
   int MaxLength() const { return buffer_.MaxLength(); }
   void SetMaxLength(int v) { buffer_.SetMaxLength(v); }
   bool ReadOnly() const { return buffer_.ReadOnly(); }
-  void SetReadOnly(bool v) { buffer_.SetReadOnly(v); }
+  void SetReadOnly(bool v);
 
   // After every change of the text, by the user or the program.
   TNotifyEvent OnChange;
@@ -105,6 +105,9 @@ class TCustomEdit : public TWinControl {
   // After an edit or a caret move made by the user: the text, the scroll, the caret.
   void Edited(bool changed);
   void CaretMoved();
+  // The edit commands read the selection, the text, the undo step, ReadOnly and Modified: the
+  // next idle pass updates them.
+  void CommandStateChanged();
   // Other programs paste the selected text with a middle click, as long as it is selected.
   void OfferSelection();
   // The input method shows what is being composed, and its candidates, at the caret; with the

@@ -57,6 +57,18 @@ std::string KindNameOf(const std::exception& e) {
   return name;
 }
 
+// Holds a flag set while it lives.
+class FlagScope {
+ public:
+  explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
+  ~FlagScope() { flag_ = false; }
+  FlagScope(const FlagScope&) = delete;
+  FlagScope& operator=(const FlagScope&) = delete;
+
+ private:
+  bool& flag_;
+};
+
 std::atomic<TApplication*> signalTarget{nullptr};
 
 extern "C" void OnSessionSignal(int) {
@@ -230,6 +242,11 @@ bool TApplication::ProcessMessage() {
     ++quitsTaken_;
     return true;
   }
+  // Anything but the pointer's motion may change what the commands read.
+  if (m->kind == Message::Kind::Posted || (m->event.type != backend::EventType::MouseMove &&
+                                           m->event.type != backend::EventType::MouseLeave &&
+                                           m->event.type != backend::EventType::Expose))
+    ActionsChanged();
   try {
     if (m->kind == Message::Kind::Posted) {
       if (m->posted) m->posted();
@@ -421,7 +438,23 @@ bool TApplication::HintShowing() const {
   return hintWindow_ && hintWindow_->Visible();
 }
 
+TApplication::ActionInputs TApplication::CurrentActionInputs() const {
+  ActionInputs inputs;
+  inputs.changes = actionChanges_;
+  inputs.active = activeForm_;
+  inputs.focused = activeForm_ ? activeForm_->ActiveControl() : nullptr;
+  inputs.mainFocused = mainForm_ ? mainForm_->ActiveControl() : nullptr;
+  inputs.clipboardText = backend_.ClipboardHasText();
+  return inputs;
+}
+
 void TApplication::UpdateActions() {
+  // Taken before the updates: what they change themselves is seen by the next pass.
+  const ActionInputs inputs = CurrentActionInputs();
+  if (inputs == lastActionInputs_) return;
+  lastActionInputs_ = inputs;
+  ++actionPass_;
+  const FlagScope updating(updatingActions_);
   std::vector<TCustomForm*> forms = forms_;
   for (TCustomForm* f : forms) {
     if (!HasForm(f) || f == hintWindow_ || !f->Showing() || !f->Enabled()) continue;
@@ -493,10 +526,12 @@ void TApplication::EnableTaskWindows(const std::vector<TCustomForm*>& windows) {
 
 void TApplication::AddForm(TCustomForm* f) {
   forms_.push_back(f);
+  ControlsChanged();
 }
 
 void TApplication::RemoveForm(TCustomForm* f) {
   std::erase(forms_, f);
+  ControlsChanged();
   if (activeForm_ == f) activeForm_ = nullptr;
   if (mainForm_ == f) mainForm_ = nullptr;
   if (hintWindow_ == f) hintWindow_ = nullptr;
@@ -504,6 +539,7 @@ void TApplication::RemoveForm(TCustomForm* f) {
 }
 
 void TApplication::SetActiveForm(TCustomForm* f, bool active) {
+  ControlsChanged();  // the first place commands look for targets
   if (active)
     activeForm_ = f;
   else if (activeForm_ == f)

@@ -34,6 +34,12 @@ constexpr int SW_SHOWMAXIMIZED = 3, SW_SHOWMINNOACTIVE = 7, SW_SHOWDEFAULT = 10;
 // fires due timers, or else runs the idle pass: mouse enter and leave, the current hint, every
 // showing control's InitiateAction in shown, enabled windows, the idle handlers, the paint pass,
 // and a wait until the next message or timer deadline.
+//
+// The controls' InitiateAction runs only when something the commands' updates read may have
+// changed since the last time: an event other than the pointer's motion, a posted message, the
+// windows and their controls (added, removed, shown, hidden, enabled), the active window, the
+// focused control, whether the clipboard holds text, and whatever the commands and the fields
+// (selection, text, undo, read-only, modified) report through ActionsChanged.
 class TApplication : public TComponent {
  public:
   // exePath is the program file (argv[0]); its name gives the title.
@@ -128,6 +134,25 @@ class TApplication : public TComponent {
   int AddShutdownHook(std::function<void()> hook);
   void RemoveShutdownHook(int token);
 
+  // Something a command's update reads changed (a command's state, a handler that may read
+  // anything ran): the next idle pass updates the commands again.
+  void ActionsChanged() { ++actionChanges_; }
+  // A command's own state changed (availability, caption, ...): as ActionsChanged, unless the
+  // idle pass's updates made the change, which they would make again.
+  void ActionStateChanged() {
+    if (!updatingActions_) ActionsChanged();
+  }
+  // A control came, went, showed or hid: where commands look for their targets changed too.
+  void ControlsChanged() {
+    ++controlChanges_;
+    ActionsChanged();
+  }
+  // Never the same twice in the process, whatever application objects come and go.
+  static std::uint64_t ControlChanges() { return controlChanges_; }
+  // Counts the idle passes that ran InitiateAction, so that a command shown by many controls
+  // updates once per pass.
+  std::uint64_t ActionPass() const { return actionPass_; }
+
   // Session end (SIGTERM, SIGHUP, SIGINT): safe in a signal handler. The loop ends as soon as
   // control returns to it, and the ordinary shutdown follows.
   void RequestSessionEnd();
@@ -137,6 +162,16 @@ class TApplication : public TComponent {
   friend class TControl;
   struct Message;
   class SessionSignals;
+  // What the last idle pass that updated the commands saw.
+  struct ActionInputs {
+    std::uint64_t changes = 0;
+    const TCustomForm* active = nullptr;
+    const TControl* focused = nullptr;  // the active window's active control
+    const TControl* mainFocused = nullptr;
+    bool clipboardText = false;
+    bool operator==(const ActionInputs&) const = default;
+  };
+  ActionInputs CurrentActionInputs() const;
 
   bool ProcessMessage();
   void Enqueue(std::unique_ptr<Message> m);
@@ -198,6 +233,11 @@ class TApplication : public TComponent {
   std::map<int, MessageHook> messageHooks_;
   std::map<int, std::function<void()>> idleHandlers_;
   std::map<int, std::function<void()>> shutdownHooks_;
+  std::uint64_t actionChanges_ = 1;  // unlike the default ActionInputs: the first pass runs
+  inline static std::uint64_t controlChanges_ = 0;
+  std::uint64_t actionPass_ = 0;
+  bool updatingActions_ = false;
+  ActionInputs lastActionInputs_;
 };
 
 // The one application object; the entry point creates it before anything else.

@@ -115,6 +115,7 @@ TCustomForm* TControl::ParentForm() const {
 
 void TControl::SetVisible(bool v) {
   if (visible_ == v) return;
+  if (Application) Application->ControlsChanged();
   if (!v) Invalidate();
   visible_ = v;
   if (accessibleObserver_) accessibleObserver_->TreeChanged();

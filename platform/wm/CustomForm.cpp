@@ -211,6 +211,7 @@ void TCustomForm::SetVisible(bool v) {
     return;
   }
   if (visible_ == v) return;
+  if (Application) Application->ControlsChanged();
   backend::Backend& b = BackendOf();
   if (v) {
     if (!shownOnce_) {
@@ -241,6 +242,7 @@ void TCustomForm::SetEnabled(bool v) {
   // A window's controls do not look disabled while the window is: no repaint.
   if (enabled_ == v) return;
   enabled_ = v;
+  if (Application) Application->ActionsChanged();
   if (!v && Application) {
     TControl* capture = Application->CaptureControl();
     if (capture && capture->ParentForm() == this) Application->CancelCapture();

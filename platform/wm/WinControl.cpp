@@ -1,6 +1,7 @@
 #include "platform/wm/WinControl.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "platform/core/Exception.h"
 #include "platform/core/PropertyTable.h"
@@ -57,6 +58,7 @@ TControl* TWinControl::ControlAtPos(gfx::Point p, bool allowDisabled, bool recur
 }
 
 void TWinControl::InsertControl(TControl* c) {
+  if (Application) Application->ControlsChanged();
   controls_.push_back(c);
   c->parent_ = this;
   if (auto* w = dynamic_cast<TWinControl*>(c); w && w->tabOrder_ < 0)
@@ -72,7 +74,9 @@ void TWinControl::InsertControl(TControl* c) {
 void TWinControl::RemoveControl(TControl* c) {
   c->Invalidate();
   c->LostInput();
-  controls_.erase(std::find(controls_.begin(), controls_.end(), c));
+  if (Application) Application->ControlsChanged();
+  // Controls mostly go last first (a bar freeing its items): from the back, freeing stays linear.
+  controls_.erase(std::next(std::find(controls_.rbegin(), controls_.rend(), c)).base());
   c->parent_ = nullptr;
   if (accessibleObserver_) accessibleObserver_->TreeChanged();
   ChildChanged(c);

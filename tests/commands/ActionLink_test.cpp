@@ -131,4 +131,33 @@ TEST_F(ActionLinkTest, AHolderMayUnbindOthersWhileBeingTold) {
   EXPECT_EQ(first->changes.size(), 1u);
 }
 
+TEST_F(ActionLinkTest, HoldersUnboundInAnyOrderLeaveTheOthersToldInTheOrderTheyCame) {
+  TCustomAction* paste = Command("EditPaste1");
+  std::vector<BoundControl*> controls;
+  std::vector<int> told;
+  for (int i = 0; i < 6; ++i) {
+    controls.push_back(new BoundControl(form_));
+    controls.back()->Bind(paste);
+    controls.back()->onChange = [&told, i] { told.push_back(i); };
+  }
+  delete controls[0];
+  delete controls[3];
+  // While told, the second unbinds the third and a newcomer binds: neither hears of it.
+  BoundControl* newcomer = nullptr;
+  controls[1]->onChange = [&] {
+    told.push_back(1);
+    delete controls[2];
+    newcomer = new BoundControl(form_);
+    newcomer->Bind(paste);
+    newcomer->onChange = [&told] { told.push_back(6); };
+  };
+  paste->SetCaption("Colar aqui");
+  EXPECT_EQ(told, (std::vector<int>{1, 4, 5}));
+
+  controls[1]->onChange = [&told] { told.push_back(1); };
+  told.clear();
+  paste->SetCaption("Colar");
+  EXPECT_EQ(told, (std::vector<int>{1, 4, 5, 6}));
+}
+
 }  // namespace

@@ -176,6 +176,21 @@ TEST_F(MenuBarTest, OpeningAMenuReevaluatesItsCommandsInItemOrder) {
                                       "EditUndo1", "EditDelete1"}));
 }
 
+TEST_F(MenuBarTest, OpeningAMenuReevaluatesEachCommandOnceHoweverManyItemsShowIt) {
+  int updates = 0;
+  Command("EditCut1")->OnUpdate = TNotifyEvent{"", [&updates](TComponent*) { ++updates; }};
+  Press('E', backend::kAlt);
+  const int designed = updates;
+  Press(vk::kEscape);
+  Press(vk::kEscape);
+  TActionClients& items = Heading(1)->ActionClient().Items();
+  for (int i = 0; i < 3; ++i) items.Add()->SetAction(Command("EditCut1"));
+  Settle();
+  updates = 0;
+  Press('E', backend::kAlt);
+  EXPECT_EQ(updates, designed);
+}
+
 TEST_F(MenuBarTest, ItemsShowTheirCommandsAvailability) {
   field->SetFocus();
   field->SelectAll();

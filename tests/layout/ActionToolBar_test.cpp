@@ -55,6 +55,71 @@ TEST_F(ToolBarTest, TheIdlePassMakesTheButtonsFollowTheFocusedField) {
   EXPECT_EQ(enabled, (std::vector<bool>{true, false, true, false, true, true}));
 }
 
+TEST_F(ToolBarTest, TheIdlePassUpdatesACommandOnceHoweverManyButtonsShowIt) {
+  TCustomAction* cut = Command("EditCut1");
+  TActionClients& items = toolBar->ActionClient()->Items();
+  items.Add()->SetAction(cut);
+  items.Add()->SetAction(cut);
+  int updates = 0;
+  cut->OnUpdate.handler = [&](TComponent*) { ++updates; };
+  Settle();
+  updates = 0;
+  const int waits = display.IdleWaits();
+  Command("EditCopy1")->SetEnabled(true);
+  Settle();
+  EXPECT_GE(updates, 1);
+  EXPECT_EQ(updates, display.IdleWaits() - waits);
+}
+
+// Cut, counting how often it looks at a candidate for its target.
+class TCountingCut : public TEditCut {
+ public:
+  explicit TCountingCut(TComponent* owner) : TEditCut(owner) {}
+  bool HandlesTarget(TComponent* target) const override {
+    ++looks;
+    return TEditCut::HandlesTarget(target);
+  }
+  mutable int looks = 0;
+};
+
+TEST_F(ToolBarTest, TheIdlePassLeavesTheCommandsAloneUntilSomethingTheyReadChanges) {
+  auto* counting = new TCountingCut(form);
+  counting->SetActionList(manager);
+  toolBar->ActionClient()->Items().Add()->SetAction(counting);
+  manager->ActionBars().SetShowHints(false);  // a tooltip is a window that comes and goes
+  Settle();
+  EXPECT_FALSE(counting->Enabled());
+  counting->looks = 0;
+  for (const TCustomActionControl* c : toolBar->ItemControls()) {
+    display.MoveMouse(Centre(*c));
+    Settle();
+  }
+  display.MoveMouse({600, 400});
+  Settle();
+  EXPECT_EQ(counting->looks, 0) << "the pointer's motion changes nothing a command reads";
+  SelectField();
+  counting->looks = 0;
+  RunFor(3000);
+  EXPECT_EQ(counting->looks, 0) << "nor does the caret's blinking";
+
+  // What each step changes, and whether Cut is available after the idle pass.
+  const std::vector<std::pair<std::function<void()>, bool>> steps = {
+      {[&] { SelectField(); }, true},
+      {[&] { field->SetSelLength(0); }, false},
+      {[&] { field->SelectAll(); }, true},
+      {[&] { Find<TLabeledEdit>("LabeledEdit3")->SetFocus(); }, false},
+      {[&] { SelectField(); }, true},
+      {[&] { field->SetVisible(false); }, false},
+  };
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    SCOPED_TRACE(i);
+    steps[i].first();
+    Settle();
+    EXPECT_EQ(counting->Enabled(), steps[i].second);
+    EXPECT_EQ(Command("EditCut1")->Enabled(), steps[i].second);
+  }
+}
+
 TEST_F(ToolBarTest, AClickRecordsTheUseThenRunsTheCommand) {
   SelectField();
   std::vector<std::string> log;
