@@ -260,14 +260,18 @@ void TActionClientItem::Link::Changed(TActionChange what) {
     case TActionChange::Hint:
     case TActionChange::Enabled:
     case TActionChange::Checked:
-      // Shown by the item's control straight from the command.
-      item_.Changed();
+      // Shown by the item's control straight from the command: which items show stays.
+      if (TActionClients* list = item_.ParentList(); list && list->UpdateCount() == 0)
+        list->Tell(TLayoutChange::Command, &item_);
       return;
   }
 }
 
 void TActionClientItem::Link::ActionFreed() {
-  // An item of a command that no longer exists has nothing to show or run.
+  // An item of a command that no longer exists has nothing to show or run. When the layout
+  // goes too (the window closing), it takes the item with it.
+  const TActionManager* manager = item_.Manager();
+  if (manager && manager->IsDestroying()) return;
   if (TActionClients* list = item_.ParentList()) list->Delete(item_.Index());
 }
 

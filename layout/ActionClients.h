@@ -28,7 +28,8 @@ enum TCaptionOptions { coNone, coSelective, coAll };
 // A change in the layout, as the bars showing it hear of it.
 struct TLayoutChange {
   enum Kind {
-    Item,       // something item shows changed (caption, glyph, shortcut, availability, ...)
+    Item,       // something item shows changed (caption, glyph, shortcut, visibility, ...)
+    Command,    // what item's control shows straight from its command (availability, hint, check)
     Deleting,   // item and everything below it is about to go
     Structure,  // list's items came, went or moved, or list's settings changed
   };

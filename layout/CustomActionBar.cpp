@@ -109,9 +109,8 @@ void TCustomActionBar::SetOrientation(TBarOrientation v) {
 }
 
 TCustomActionControl* TCustomActionBar::FindItemControl(const TActionClientItem* item) const {
-  for (TCustomActionControl* c : controls_)
-    if (&c->ActionClient() == item) return c;
-  return nullptr;
+  const auto it = controlOf_.find(item);
+  return it == controlOf_.end() ? nullptr : it->second;
 }
 
 TActionManager* TCustomActionBar::Manager() const {
@@ -161,7 +160,9 @@ void TCustomActionBar::ClearControls() {
   if (TMenuSession::Active() && &TMenuSession::Current().Root() == this) TMenuSession::End();
   std::vector<TCustomActionControl*> controls;
   controls.swap(controls_);
-  for (TCustomActionControl* c : controls) delete c;
+  controlOf_.clear();
+  // The last first, as they were made.
+  for (auto it = controls.rbegin(); it != controls.rend(); ++it) delete *it;
   delete mark_;
   mark_ = nullptr;
   insertionMark_ = -1;
@@ -169,7 +170,10 @@ void TCustomActionBar::ClearControls() {
 
 void TCustomActionBar::RecreateControls() {
   ClearControls();
-  for (TActionClientItem* item : ItemsToShow()) controls_.push_back(CreateControl(*item));
+  for (TActionClientItem* item : ItemsToShow()) {
+    controls_.push_back(CreateControl(*item));
+    controlOf_[item] = controls_.back();
+  }
   LayOutControls();
   Invalidate();
 }
@@ -385,10 +389,22 @@ void TCustomActionBar::Loaded() {
   if (entry_ && !(m && m->IsLoading())) RecreateControls();
 }
 
-bool TCustomActionBar::ShowsItemOrBelow(const TActionClientItem* item) const {
-  for (const TCustomActionControl* c : controls_)
-    if (IsBelow(&c->ActionClient(), item)) return true;
-  return false;
+void TCustomActionBar::DropControlsOf(const TActionClientItem* item) {
+  // The controls show the items of one list: the item is one of them, or it holds the list
+  // (or a list above it) and takes them all.
+  if (item->ParentList() == items_) {
+    TCustomActionControl* c = FindItemControl(item);
+    if (!c) return;
+    controlOf_.erase(item);
+    controls_.erase(std::next(std::find(controls_.rbegin(), controls_.rend(), c)).base());
+    delete c;
+    return;
+  }
+  if (!IsBelow(dynamic_cast<const TActionClientItem*>(items_->Holder()), item)) return;
+  std::vector<TCustomActionControl*> controls;
+  controls.swap(controls_);
+  controlOf_.clear();
+  for (auto it = controls.rbegin(); it != controls.rend(); ++it) delete *it;
 }
 
 void TCustomActionBar::LayoutChanged(const TLayoutChange& change) {
@@ -396,16 +412,8 @@ void TCustomActionBar::LayoutChanged(const TLayoutChange& change) {
   switch (change.kind) {
     case TLayoutChange::Deleting: {
       if (selectedItem_ && IsBelow(selectedItem_, change.item)) selectedItem_ = nullptr;
-      if (!ShowsItemOrBelow(change.item)) return;
       // The control goes now; the list's structure change that follows lays the rest out.
-      std::vector<TCustomActionControl*> kept;
-      for (TCustomActionControl* c : controls_) {
-        if (IsBelow(&c->ActionClient(), change.item))
-          delete c;
-        else
-          kept.push_back(c);
-      }
-      controls_.swap(kept);
+      DropControlsOf(change.item);
       return;
     }
     case TLayoutChange::Structure:
@@ -428,8 +436,18 @@ void TCustomActionBar::LayoutChanged(const TLayoutChange& change) {
         return;
       }
       break;
+    case TLayoutChange::Command:
+      if (change.list == items_) {
+        if (TCustomActionControl* c = FindItemControl(change.item)) {
+          c->Refresh();
+          if (c->CalcSize() != c->LaidOutSize()) LayOutControls();
+        }
+        return;
+      }
+      break;
   }
   // Something in a sub-item list changed: the heading holding it may become available or not.
-  for (TCustomActionControl* c : controls_)
-    if (c->ActionClient().ExistingItems() == change.list) c->Refresh();
+  if (auto* heading = dynamic_cast<const TActionClientItem*>(change.list->Holder());
+      heading && heading->ExistingItems() == change.list)
+    if (TCustomActionControl* c = FindItemControl(heading)) c->Refresh();
 }

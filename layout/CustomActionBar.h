@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 #include "layout/ActionBars.h"
@@ -154,8 +155,8 @@ class TCustomActionBar : public TWinControl, public TDockableBar {
   void AttachEntry(TActionBarItem* entry);
   void ClearControls();
   bool Floating() const;
-  // The controls of item or of any item below it.
-  bool ShowsItemOrBelow(const TActionClientItem* item) const;
+  // Drops the controls that show item or what is below it.
+  void DropControlsOf(const TActionClientItem* item);
 
   TActionManager* manager_ = nullptr;
   TActionBarItem* entry_ = nullptr;
@@ -168,6 +169,8 @@ class TCustomActionBar : public TWinControl, public TDockableBar {
   TBarOrientation orientation_ = boLeftToRight;
   bool allowHiding_ = true;
   std::vector<TCustomActionControl*> controls_;
+  // The control of each item shown, so that a change of one item costs the same in any bar.
+  std::unordered_map<const TActionClient*, TCustomActionControl*> controlOf_;
   bool laying_ = false;  // LayOutControls is sizing the bar
   // The size the bar was given other than by sizing itself to its items: an auto-sized bar
   // grows beyond it while its items need more, and comes back to it when they need less.

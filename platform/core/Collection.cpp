@@ -49,8 +49,10 @@ TPersistent* TCollectionItem::GetOwner() const {
 
 int TCollectionItem::Index() const {
   if (!collection_) return -1;
+  // From the back, as items mostly go last first.
   const auto& items = collection_->items_;
-  return static_cast<int>(std::find(items.begin(), items.end(), this) - items.begin());
+  const auto it = std::find(items.rbegin(), items.rend(), this);
+  return static_cast<int>(items.rend() - it) - 1;
 }
 
 void TCollectionItem::SetIndex(int index) {
