@@ -146,20 +146,8 @@ TEST_F(CustomizeDlgTest, ASecondRequestBringsTheOpenWindowToTheFrontAsItIs) {
 enum class CloseBy { Button, Escape, Enter, CloseBox };
 
 void PrintTo(CloseBy way, std::ostream* os) {
-  switch (way) {
-    case CloseBy::Button:
-      *os << "Button";
-      break;
-    case CloseBy::Escape:
-      *os << "Escape";
-      break;
-    case CloseBy::Enter:
-      *os << "Enter";
-      break;
-    case CloseBy::CloseBox:
-      *os << "CloseBox";
-      break;
-  }
+  constexpr const char* kNames[] = {"Button", "Escape", "Enter", "CloseBox"};  // in the order above
+  *os << kNames[static_cast<int>(way)];
 }
 
 class CloseTest : public CustomizeFixture, public ::testing::WithParamInterface<CloseBy> {};

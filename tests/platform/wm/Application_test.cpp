@@ -120,20 +120,8 @@ TEST_F(ApplicationTest, ErrorInAHandlerIsShownAndTheFocusComesBack) {
 enum class CloseWay { Call, CloseBox, AltF4, Taskbar };
 
 void PrintTo(CloseWay way, std::ostream* os) {
-  switch (way) {
-    case CloseWay::Call:
-      *os << "Call";
-      break;
-    case CloseWay::CloseBox:
-      *os << "CloseBox";
-      break;
-    case CloseWay::AltF4:
-      *os << "AltF4";
-      break;
-    case CloseWay::Taskbar:
-      *os << "Taskbar";
-      break;
-  }
+  constexpr const char* kNames[] = {"Call", "CloseBox", "AltF4", "Taskbar"};  // in the order above
+  *os << kNames[static_cast<int>(way)];
 }
 
 class CloseTest : public ApplicationTest, public ::testing::WithParamInterface<CloseWay> {};
