@@ -287,6 +287,12 @@ TEST_P(CtrlFloatTest, TheWindowHasItsCaptionOnTheWorkAreaAndTheBarAreaIsPaintedA
       Then([&] {
         EXPECT_TRUE(display_.WindowImage(Form1->Handle()) == shown)
             << "the old grab handle and edge are gone";
+        // The main window restored to its designed size, so that the floating window is dragged
+        // beside it: over the bar area it would dock.
+        display_.UserRestore(Form1->Handle());
+      }),
+      Then([&] {
+        ASSERT_LT(window->BoundsRect().right, Form1->Left());
         // Dragged up by its caption it stays on the work area too.
         const gfx::Point caption = window->ClientToScreen({20, 8});
         display_.MouseDown(MouseButton::Left, caption);
@@ -295,6 +301,7 @@ TEST_P(CtrlFloatTest, TheWindowHasItsCaptionOnTheWorkAreaAndTheBarAreaIsPaintedA
       }),
       Then([&] {
         display_.MouseUp(MouseButton::Left);
+        ASSERT_EQ(TControlBar::FloatingWindowOf(Form1->ActionMainMenuBar1), window);
         EXPECT_GE(window->Top() + TFloatingBarWindow::kFrame, area.top);
       }),
   });
