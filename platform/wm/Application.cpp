@@ -353,8 +353,10 @@ void TApplication::Idle() {
   PaintPass();
   if (!fontRenderingRead_ && mainForm_ && mainForm_->Showing()) {
     // Start-up does not wait for the font configuration: the first frame is drawn the usual
-    // way, and drawn again should the configuration's rendering be another.
+    // way, and drawn again should the configuration's rendering be another. The display shows
+    // that frame before the configuration is read.
     fontRenderingRead_ = true;
+    backend_.Flush();
     if (gfx::FontLibrary::Instance().ApplyConfiguredRendering())
       for (TCustomForm* f : forms_) f->Invalidate();
   }
