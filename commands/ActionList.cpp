@@ -15,19 +15,14 @@ COMANDOS_REGISTER_COMPONENT(TActionList, TCustomActionList, [](PropertyTable<TAc
                            &TActionList::State, &TActionList::SetState);
 })
 
-TCustomActionList::TCustomActionList(TComponent* owner)
-    : TComponent(owner), form_(dynamic_cast<TCustomForm*>(owner)) {
-  if (!form_) return;
-  form_->AddShortCutHandler(this);
-  // Told before the window's components go, so the set never reaches into a dying window.
-  FreeNotification(form_);
+TCustomActionList::TCustomActionList(TComponent* owner) : TComponent(owner) {
+  // Cleared before the window's components go, so the set never reaches into a dying window.
+  form_ = dynamic_cast<TCustomForm*>(owner);
+  if (form_) form_->AddShortCutHandler(this);
 }
 
 TCustomActionList::~TCustomActionList() {
-  if (form_) {
-    form_->RemoveShortCutHandler(this);
-    RemoveFreeNotification(form_);
-  }
+  if (form_) form_->RemoveShortCutHandler(this);
   // The commands belong to the window, not to the set: they stay, in no set.
   while (!actions_.empty()) actions_.back()->SetActionList(nullptr);
 }
@@ -40,10 +35,7 @@ TContainedAction* TCustomActionList::FindAction(std::string_view name) const {
 }
 
 void TCustomActionList::SetImages(TImageList* images) {
-  if (images == images_) return;
-  if (images_) images_->RemoveFreeNotification(this);
   images_ = images;
-  if (images_) images_->FreeNotification(this);
 }
 
 void TCustomActionList::SetState(TActionListState v) {
@@ -72,12 +64,6 @@ std::vector<TComponent*> TCustomActionList::GetChildren(TComponent* root) const 
   for (TContainedAction* a : actions_)
     if (a->Owner() == root) children.push_back(a);
   return children;
-}
-
-void TCustomActionList::Notification(TComponent* c, Operation op) {
-  if (op != Operation::Remove) return;
-  if (c == images_) images_ = nullptr;
-  if (c == form_) form_ = nullptr;
 }
 
 void TCustomActionList::AddAction(TContainedAction* action) {

@@ -5,6 +5,7 @@
 
 #include "commands/Action.h"
 #include "platform/core/Component.h"
+#include "platform/core/ComponentRef.h"
 #include "platform/wm/CustomForm.h"
 
 class TImageList;
@@ -46,11 +47,6 @@ class TCustomActionList : public TComponent, public TShortCutHandler {
   // The commands that root owns, in set order: they are written nested in the set's entry.
   std::vector<TComponent*> GetChildren(TComponent* root) const override;
 
- protected:
-  // Drops the glyph list and the window when they go. A derived set calls this from its own
-  // override.
-  void Notification(TComponent* c, Operation op) override;
-
  private:
   friend class TContainedAction;
   void AddAction(TContainedAction* action);
@@ -58,9 +54,9 @@ class TCustomActionList : public TComponent, public TShortCutHandler {
   bool Contains(const TContainedAction* action) const;
 
   std::vector<TContainedAction*> actions_;
-  TImageList* images_ = nullptr;
+  TComponentRef<TImageList> images_{*this};
   TActionListState state_ = asNormal;
-  TCustomForm* form_ = nullptr;  // the window whose keystrokes this set takes
+  TComponentRef<TCustomForm> form_{*this};  // the window whose keystrokes this set takes
 };
 
 // A plain command set, for windows without bars.

@@ -131,26 +131,20 @@ void TMenuButtonControl::CaptureLost() {
 
 // TActionMainMenuBar
 
-TActionMainMenuBar::TActionMainMenuBar(TComponent* owner)
-    : TCustomActionBar(owner), form_(dynamic_cast<TCustomForm*>(owner)) {
+TActionMainMenuBar::TActionMainMenuBar(TComponent* owner) : TCustomActionBar(owner) {
+  form_ = dynamic_cast<TCustomForm*>(owner);
   SetAllowHiding(false);
   Font().SetValue(SystemMenuFont());
   if (Application) {
     persistentHotKeys_ = Application->Backend().UnderlineAccessKeys();
     altHook_ = Application->AddMessageHook([this](const backend::Event& e) { return WatchAlt(e); });
   }
-  if (form_) {
-    form_->AddShortCutHandler(this);
-    FreeNotification(form_);
-  }
+  if (form_) form_->AddShortCutHandler(this);
 }
 
 TActionMainMenuBar::~TActionMainMenuBar() {
   if (Application) Application->RemoveMessageHook(altHook_);
-  if (form_) {
-    form_->RemoveShortCutHandler(this);
-    RemoveFreeNotification(form_);
-  }
+  if (form_) form_->RemoveShortCutHandler(this);
 }
 
 gfx::Font TActionMainMenuBar::SystemMenuFont() {
@@ -177,11 +171,6 @@ bool TActionMainMenuBar::ShowAccelerators() const {
 
 TCustomActionControl* TActionMainMenuBar::CreateControl(TActionClientItem& item) {
   return new TMenuButtonControl(*this, item);
-}
-
-void TActionMainMenuBar::Notification(TComponent* c, Operation op) {
-  TCustomActionBar::Notification(c, op);
-  if (op == Operation::Remove && c == form_) form_ = nullptr;
 }
 
 void TActionMainMenuBar::SelectFirstHeading() {

@@ -4,6 +4,7 @@
 
 #include "layout/ActionControl.h"
 #include "layout/CustomActionBar.h"
+#include "platform/core/ComponentRef.h"
 #include "platform/wm/CustomForm.h"
 
 class TActionMainMenuBar;
@@ -85,7 +86,6 @@ class TActionMainMenuBar : public TCustomActionBar, public TShortCutHandler {
 
  protected:
   TCustomActionControl* CreateControl(TActionClientItem& item) override;
-  void Notification(TComponent* c, Operation op) override;
 
  private:
   // Watches the window's keys for Alt pressed and released alone.
@@ -100,7 +100,7 @@ class TActionMainMenuBar : public TCustomActionBar, public TShortCutHandler {
   int animateDuration_ = 150;
   bool persistentHotKeys_ = false;
   std::string windowMenu_;
-  TCustomForm* form_ = nullptr;  // the window whose keys the bar takes
+  TComponentRef<TCustomForm> form_{*this};  // the window whose keys the bar takes
   int altHook_ = 0;
   bool altDown_ = false;
 };

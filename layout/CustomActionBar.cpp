@@ -268,11 +268,6 @@ void TCustomActionBar::ChangeScale(int m, int d) {
   LayOutControls();
 }
 
-void TCustomActionBar::Notification(TComponent* c, Operation op) {
-  TWinControl::Notification(c, op);
-  if (op == Operation::Remove && c == manager_) manager_ = nullptr;
-}
-
 void TCustomActionBar::SetCustomizeMode(bool v) {
   if (v == customizeMode_) return;
   customizeMode_ = v;

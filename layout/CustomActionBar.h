@@ -7,6 +7,7 @@
 #include "layout/ActionBars.h"
 #include "layout/XPColorMap.h"
 #include "platform/controls/DockableBar.h"
+#include "platform/core/ComponentRef.h"
 #include "platform/wm/WinControl.h"
 
 class TActionManager;
@@ -146,7 +147,6 @@ class TCustomActionBar : public TWinControl, public TDockableBar {
   void Resize() override;
   void FontChanged() override;
   void ChangeScale(int m, int d) override;
-  void Notification(TComponent* c, Operation op) override;
 
  private:
   friend class TActionBarItem;
@@ -158,7 +158,7 @@ class TCustomActionBar : public TWinControl, public TDockableBar {
   // Drops the controls that show item or what is below it.
   void DropControlsOf(const TActionClientItem* item);
 
-  TActionManager* manager_ = nullptr;
+  TComponentRef<TActionManager> manager_{*this};
   TActionBarItem* entry_ = nullptr;
   TActionClients* items_ = nullptr;
   TXPColorMap colorMap_;

@@ -199,7 +199,7 @@ void TComboBox::SetDroppedDown(bool v) {
 }
 
 TCustomListBox* TComboBox::DropDownList() const {
-  return DroppedDown() ? list_ : nullptr;
+  return DroppedDown() ? list_.Get() : nullptr;
 }
 
 void TComboBox::DropDown() {
@@ -377,11 +377,6 @@ void TComboBox::KeyPress(const std::string& utf8) {
   list_->KeyPress(utf8);
   savedIndex_ = list_->ItemIndex();
   SelectionChanged(before);
-}
-
-void TComboBox::Notification(TComponent* c, Operation op) {
-  TWinControl::Notification(c, op);
-  if (op == Operation::Remove && c == list_) list_ = nullptr;
 }
 
 void TComboBox::FocusChanged(bool focused) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/controls/ListBox.h"
+#include "platform/core/ComponentRef.h"
 #include "platform/wm/WinControl.h"
 
 enum TComboBoxStyle { csDropDown, csSimple, csDropDownList };
@@ -60,8 +61,6 @@ class TComboBox : public TWinControl {
 
  protected:
   void FocusChanged(bool focused) override;
-  // The list goes first when the combo box is freed by its owner.
-  void Notification(TComponent* c, Operation op) override;
 
  private:
   class List;
@@ -80,7 +79,9 @@ class TComboBox : public TWinControl {
   // The row of the open list under a point of this control, -1 for none.
   int ListRowAt(int x, int y) const;
 
-  List* list_ = nullptr;  // owned as a component; the rows, and the selection while closed
+  // Owned as a component, the rows and the selection while closed; it goes first when the combo
+  // box is freed by its owner.
+  TComponentRef<List> list_{*this};
   std::unique_ptr<Window> window_;
   TComboBoxStyle style_ = csDropDown;
   int dropDownCount_ = 8;

@@ -39,7 +39,6 @@ TFloatingBarWindow::~TFloatingBarWindow() {
 
 void TFloatingBarWindow::Float(TControl* bar, TControlBar* dockSite, gfx::Point barScreen) {
   dockSite_ = dockSite;
-  if (dockSite) FreeNotification(dockSite);
   SetCaption(FirstLine(bar->Caption()));
   const gfx::Point origin = BarOrigin();
   sizedTo_ = {bar->Width() + ChromeSize().width, bar->Height() + ChromeSize().height};
@@ -288,7 +287,5 @@ void TFloatingBarWindow::Activate() {
 
 void TFloatingBarWindow::Notification(TComponent* c, Operation op) {
   TCustomForm::Notification(c, op);
-  if (op != Operation::Remove) return;
-  if (c == bar_) LoseBar();
-  if (c == dockSite_) dockSite_ = nullptr;
+  if (op == Operation::Remove && c == bar_) LoseBar();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/ComponentRef.h"
 #include "platform/wm/CustomForm.h"
 
 class TControlBar;
@@ -68,7 +69,7 @@ class TFloatingBarWindow : public TCustomForm {
   void LoseBar();
 
   TControl* bar_ = nullptr;
-  TControlBar* dockSite_ = nullptr;
+  TComponentRef<TControlBar> dockSite_{*this};
   gfx::Size sizedTo_;           // the client size the window last gave itself
   bool hiddenWithBar_ = false;  // hidden because the bar was hidden
   Gesture gesture_ = Gesture::None;

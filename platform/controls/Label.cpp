@@ -40,10 +40,7 @@ void TCustomLabel::SetAutoSize(bool v) {
 }
 
 void TCustomLabel::SetFocusControl(TWinControl* c) {
-  if (c == focusControl_) return;
-  if (focusControl_) focusControl_->RemoveFreeNotification(this);
   focusControl_ = c;
-  if (c) c->FreeNotification(this);
 }
 
 void TCustomLabel::SetLayout(TTextLayout v) {
@@ -171,9 +168,4 @@ void TCustomLabel::TextChanged() {
 void TCustomLabel::FontChanged() {
   AdjustBounds();
   Invalidate();
-}
-
-void TCustomLabel::Notification(TComponent* c, Operation op) {
-  TControl::Notification(c, op);
-  if (op == Operation::Remove && c == focusControl_) focusControl_ = nullptr;
 }

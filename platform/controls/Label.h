@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/ComponentRef.h"
 #include "platform/wm/Control.h"
 
 class TWinControl;
@@ -43,7 +44,6 @@ class TCustomLabel : public TControl {
   void TextChanged() override;
   void FontChanged() override;
   void ChangeScale(int m, int d) override;
-  void Notification(TComponent* c, Operation op) override;
 
  private:
   struct Line {
@@ -58,7 +58,7 @@ class TCustomLabel : public TControl {
 
   TAlignment alignment_ = taLeftJustify;
   bool autoSize_ = true;
-  TWinControl* focusControl_ = nullptr;
+  TComponentRef<TWinControl> focusControl_{*this};
   TTextLayout layout_ = tlTop;
   bool showAccelChar_ = true;
   bool transparent_ = false;

@@ -82,11 +82,6 @@ void TLabeledEdit::SetEnabled(bool v) {
   if (label_) label_->SetEnabled(v);
 }
 
-void TLabeledEdit::Notification(TComponent* c, Operation op) {
-  TCustomEdit::Notification(c, op);
-  if (op == Operation::Remove && c == label_) label_ = nullptr;
-}
-
 void TLabeledEdit::PlaceLabel() {
   if (label_) label_->SetBounds(0, 0, label_->Width(), label_->Height());
 }

@@ -2,6 +2,7 @@
 
 #include "platform/controls/CustomEdit.h"
 #include "platform/controls/Label.h"
+#include "platform/core/ComponentRef.h"
 
 enum TLabelPosition { lpAbove, lpBelow, lpLeft, lpRight };
 
@@ -47,13 +48,10 @@ class TLabeledEdit : public TCustomEdit {
   // Named and labelled by its label.
   void GetAccessibleInfo(TAccessibleInfo& info) const override;
 
- protected:
-  void Notification(TComponent* c, Operation op) override;
-
  private:
   void PlaceLabel();
 
-  TBoundLabel* label_ = nullptr;  // owned as a component
+  TComponentRef<TBoundLabel> label_{*this};  // owned as a component
   TLabelPosition labelPosition_ = lpAbove;
   int labelSpacing_ = 3;
 };

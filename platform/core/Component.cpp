@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <iterator>
 
+#include "platform/core/ComponentRef.h"
 #include "platform/core/Exception.h"
 #include "platform/core/GlobalComponents.h"
 #include "platform/core/Names.h"
@@ -56,7 +57,7 @@ void TComponent::Release() {
     std::erase(freeNotifies_, c);
     std::erase(c->freeNotifies_, this);
     std::erase(c->asked_, this);
-    c->Notification(this, Operation::Remove);
+    c->Tell(this, Operation::Remove);
   }
   DestroyComponents();
   if (owner_ && !removalTold_) {
@@ -163,16 +164,23 @@ void TComponent::CountListeners(TComponent* c, int delta) {
   }
 }
 
+void TComponent::Tell(TComponent* c, Operation op) {
+  if (op == Operation::Remove)
+    for (TComponentRefBase* r = references_; r; r = r->next_)
+      if (r->target_ == c) r->target_ = nullptr;
+  Notification(c, op);
+}
+
 void TComponent::NotifyTree(TComponent* c, Operation op) {
   // The owner hears of its own components even when it does not listen to the tree.
-  if (!hearsTree_) Notification(c, op);
+  if (!hearsTree_) Tell(c, op);
   TComponent* top = this;
   while (top->owner_) top = top->owner_;
   if (top->listeners_ > 0) NotifyBranch(top, c, op);
 }
 
 void TComponent::NotifyBranch(TComponent* branch, TComponent* c, Operation op) {
-  if (branch->hearsTree_) branch->Notification(c, op);
+  if (branch->hearsTree_) branch->Tell(c, op);
   // From the last: a component told of a removal may remove components of its own.
   const std::vector<TComponent*>& branches = branch->listeningBranches_;
   for (std::size_t i = branches.size(); i-- > 0;) {

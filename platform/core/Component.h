@@ -7,6 +7,8 @@
 
 enum class Operation { Insert, Remove };
 
+class TComponentRefBase;
+
 enum ComponentStateBits : unsigned {
   csLoading = 1,
   csReading = 2,
@@ -108,6 +110,10 @@ class TComponent : public TPersistent {
   void SetDestroying();
 
  private:
+  friend class TComponentRefBase;
+
+  // Notification, once the references this component holds to a removed c are cleared.
+  void Tell(TComponent* c, Operation op);
   void NotifyTree(TComponent* c, Operation op);
   static void NotifyBranch(TComponent* branch, TComponent* c, Operation op);
   // Adds delta to the listener count of c and of every owner above it.
@@ -128,4 +134,5 @@ class TComponent : public TPersistent {
   int tag_ = 0;
   int designLeft_ = 0;
   int designTop_ = 0;
+  TComponentRefBase* references_ = nullptr;  // those this component holds, as a list
 };

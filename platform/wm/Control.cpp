@@ -217,15 +217,7 @@ void TControl::ParentShowHintChanged() {
 }
 
 void TControl::SetPopupMenu(TPopupMenuBase* menu) {
-  if (menu == popupMenu_) return;
-  if (popupMenu_) RemoveFreeNotification(popupMenu_);
   popupMenu_ = menu;
-  if (menu) FreeNotification(menu);
-}
-
-void TControl::Notification(TComponent* c, Operation op) {
-  TComponent::Notification(c, op);
-  if (op == Operation::Remove && c == popupMenu_) popupMenu_ = nullptr;
 }
 
 void TControl::BringToFront() {

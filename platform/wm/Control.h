@@ -6,6 +6,7 @@
 
 #include "platform/core/ClassInfo.h"
 #include "platform/core/Component.h"
+#include "platform/core/ComponentRef.h"
 #include "platform/gfx/Canvas.h"
 #include "platform/gfx/Geometry.h"
 #include "platform/wm/Accessible.h"
@@ -176,7 +177,6 @@ class TControl : public TComponent {
   virtual void ShowHintChanged() {}
   // The client size changed (SetBounds); containers realign here.
   virtual void Resize() {}
-  void Notification(TComponent* c, Operation op) override;
 
  private:
   friend class TWinControl;
@@ -206,5 +206,5 @@ class TControl : public TComponent {
   std::string hint_;
   bool showHint_ = false;
   bool parentShowHint_ = true;
-  TPopupMenuBase* popupMenu_ = nullptr;
+  TComponentRef<TPopupMenuBase> popupMenu_{*this};
 };

@@ -8,13 +8,5 @@ COMANDOS_REGISTER_COMPONENT(TPopupMenuBase, TComponent, [](PropertyTable<TPopupM
 })
 
 void TPopupMenuBase::SetPopupComponent(TControl* c) {
-  if (c == popupComponent_) return;
-  if (popupComponent_) RemoveFreeNotification(popupComponent_);
   popupComponent_ = c;
-  if (c) FreeNotification(c);
-}
-
-void TPopupMenuBase::Notification(TComponent* c, Operation op) {
-  TComponent::Notification(c, op);
-  if (op == Operation::Remove && c == popupComponent_) popupComponent_ = nullptr;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/Component.h"
+#include "platform/core/ComponentRef.h"
 #include "platform/wm/ControlTypes.h"
 
 class TControl;
@@ -24,10 +25,7 @@ class TPopupMenuBase : public TComponent {
   TControl* PopupComponent() const { return popupComponent_; }
   void SetPopupComponent(TControl* c);
 
- protected:
-  void Notification(TComponent* c, Operation op) override;
-
  private:
   bool autoPopup_ = true;
-  TControl* popupComponent_ = nullptr;
+  TComponentRef<TControl> popupComponent_{*this};
 };
