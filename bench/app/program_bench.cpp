@@ -1,9 +1,11 @@
 // The program as a whole, run as a process on a private Xvfb and watched from outside:
 //   - start-up: from the exec to the first frame of the maximized main window on the screen,
 //     against a bare Xlib program that maps one window and fills it (counter "ratio");
+//   - page faults: those the program has taken by then, against the bare program's (counter
+//     "faults_ratio");
 //   - idle: wake-ups over a few seconds with nothing focused and no menu open (target 0);
-//   - memory: the peak resident set at 1280 x 1024, against the 20 MB budget (counter
-//     "ratio_to_budget"; the aim is 0.6, 12 MB).
+//   - memory: the peak resident set at 1280 x 1024, against the 8 MB budget (counter
+//     "ratio_to_budget").
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -34,7 +36,7 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kRuns = 9;  // each program, interleaved; the medians are compared
-constexpr double kMemoryBudgetMb = 20;
+constexpr double kMemoryBudgetMb = 8;
 
 // The point watched for the first frame: inside comandos's work area, near its bottom right
 // corner, the last part of a frame to reach the screen (a large repaint goes top down).
@@ -117,18 +119,27 @@ class Process {
   }
   // User and system time so far, in ms.
   double CpuMs() const {
-    std::ifstream in("/proc/" + std::to_string(pid_) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), {});
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string skip;
-    for (int i = 3; i < 14; ++i) fields >> skip;  // state .. cmajflt
-    long utime = 0;
-    long stime = 0;
-    fields >> utime >> stime;
-    return 1000.0 * static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    return 1000.0 * static_cast<double>(Stat(14) + Stat(15)) /
+           static_cast<double>(sysconf(_SC_CLK_TCK));
   }
+  // Page faults so far, minor and major.
+  long PageFaults() const { return Stat(10) + Stat(12); }
 
  private:
+  // A numbered field of /proc/PID/stat (man proc_pid_stat: 10 minflt, 14 utime, ...).
+  long Stat(int field) const {
+    std::ifstream in("/proc/" + std::to_string(pid_) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    const std::size_t afterName = text.rfind(')');
+    if (afterName == std::string::npos) return 0;
+    std::istringstream fields(text.substr(afterName + 2));
+    std::string skip;
+    for (int i = 3; i < field; ++i) fields >> skip;  // from the state on
+    long value = 0;
+    fields >> value;
+    return value;
+  }
+
   pid_t pid_ = -1;
 };
 
@@ -145,18 +156,26 @@ Setting& Shared() {
   return setting;
 }
 
-// From the exec to the watched point showing colour; then the program is ended and the screen
-// waited for to clear.
-double MsToFirstFrame(Watcher& screen, std::vector<std::string> args, unsigned long colour) {
+struct FirstFrame {
+  double ms = -1;  // -1: it never showed
+  double pageFaults = 0;
+};
+
+// From the exec to the watched point showing colour, and the page faults taken until then;
+// then the program is ended and the screen waited for to clear.
+FirstFrame StartUntilFirstFrame(Watcher& screen, std::vector<std::string> args,
+                                unsigned long colour) {
   const Clock::time_point start = Clock::now();
-  double ms = -1;
+  FirstFrame frame;
   {
     Process p(Shared().dir, std::move(args));
-    if (screen.WaitFor(colour, true))
-      ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    if (screen.WaitFor(colour, true)) {
+      frame.ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+      frame.pageFaults = static_cast<double>(p.PageFaults());
+    }
   }
   screen.WaitFor(colour, false);
-  return ms;
+  return frame;
 }
 
 void BM_StartUpToFirstFrame(benchmark::State& state) {
@@ -165,20 +184,25 @@ void BM_StartUpToFirstFrame(benchmark::State& state) {
   const unsigned long colour = WorkAreaColour();
   char colourText[16];
   std::snprintf(colourText, sizeof colourText, "%06lx", colour);
-  std::vector<double> program;
-  std::vector<double> bare;
+  std::vector<double> program, programFaults;
+  std::vector<double> bare, bareFaults;
   for (auto _ : state) {
     for (int i = 0; i < kRuns; ++i) {
-      program.push_back(MsToFirstFrame(screen, {COMANDOS_PROGRAM}, colour));
-      bare.push_back(MsToFirstFrame(screen, {BARE_WINDOW_PROGRAM, colourText}, colour));
+      const FirstFrame p = StartUntilFirstFrame(screen, {COMANDOS_PROGRAM}, colour);
+      const FirstFrame b = StartUntilFirstFrame(screen, {BARE_WINDOW_PROGRAM, colourText}, colour);
+      if (p.ms < 0 || b.ms < 0) return state.SkipWithError("a program never showed its window");
+      program.push_back(p.ms);
+      programFaults.push_back(p.pageFaults);
+      bare.push_back(b.ms);
+      bareFaults.push_back(b.pageFaults);
     }
   }
-  if (std::count(program.begin(), program.end(), -1.0) ||
-      std::count(bare.begin(), bare.end(), -1.0))
-    return state.SkipWithError("a program never showed its window");
   state.counters["ratio"] = Median(program) / Median(bare);
   state.counters["comandos_ms"] = Median(program);
   state.counters["bare_xlib_ms"] = Median(bare);
+  state.counters["faults_ratio"] = Median(programFaults) / Median(bareFaults);
+  state.counters["comandos_faults"] = Median(programFaults);
+  state.counters["bare_xlib_faults"] = Median(bareFaults);
 }
 BENCHMARK(BM_StartUpToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(1);
 
