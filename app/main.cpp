@@ -2,9 +2,11 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/a11y/AtspiBridge.h"
+#include "platform/backend/x11/PlainMessageBox.h"
 #include "platform/backend/x11/X11Backend.h"
 #include "platform/gfx/Bitmap.h"
 #include "platform/gfx/BitmapScaling.h"
@@ -54,6 +56,13 @@ int main(int argc, char** argv) {
   std::unique_ptr<backend::X11Backend> display;
   try {
     display = std::make_unique<backend::X11Backend>();
+  } catch (const backend::EUnsupportedDisplay& e) {
+    std::fprintf(stderr, "comandos: %s\n", e.what());
+    // The program's own box is drawn in colours this screen cannot take; the server's plain
+    // one shows anywhere.
+    backend::ShowPlainMessageBox(
+        "", "Comandos", std::string("Comandos cannot start on this display:\n") + e.what() + ".");
+    return 1;
   } catch (const std::exception& e) {
     // Without a display no box can show; one line on standard error says all there is.
     std::fprintf(stderr, "comandos: %s\n", e.what());

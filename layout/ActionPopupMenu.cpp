@@ -507,36 +507,45 @@ void TActionMenuWindow::PaintBeneath(gfx::Canvas& canvas, gfx::Rect r,
   if (!Application) return;
   // The program's windows under this one, nearest first: the menus it was opened from, the
   // window of the bar they come from, then every other shown window.
-  struct Source {
-    gfx::Rect bounds;
-    gfx::PixelView view;
-  };
-  std::vector<const TCustomForm*> below;
+  std::vector<TCustomForm*> below;
   if (TMenuSession::Active())
     for (int level = Level() - 1; level >= 0; --level)
       if (level < TMenuSession::Current().MenuCount())
         below.push_back(TMenuSession::Current().Menu(level));
   if (TCustomForm* form = root_.ParentForm()) below.push_back(form);
-  for (const TCustomForm* f : Application->Forms())
+  for (TCustomForm* f : Application->Forms())
     if (!dynamic_cast<const TActionMenuWindow*>(f) && std::ranges::find(below, f) == below.end())
       below.push_back(f);
-  std::vector<Source> sources;
-  for (const TCustomForm* f : below)
-    if (f != this && f->Visible() && f->HandleAllocated())
-      sources.push_back({f->BoundsRect(), Application->Backend().Surface(f->Handle())});
   // The canvas clips already; only its clip needs the work.
   const gfx::Rect clip =
       canvas.ClipRect().Offset(-canvas.Origin().x, -canvas.Origin().y).Intersect(r);
   const gfx::Point origin = BoundsRect().TopLeft();
+  const gfx::Rect onScreen = clip.Offset(origin);
+  // What each window shows there, painted again: no window keeps a copy of its pixels.
+  struct Source {
+    gfx::Rect part;  // screen coordinates
+    gfx::Bitmap pixels;
+  };
+  std::vector<Source> sources;
+  for (TCustomForm* f : below) {
+    if (f == this || !f->Visible() || !f->HandleAllocated()) continue;
+    const gfx::Rect bounds = f->BoundsRect();
+    Source s{onScreen.Intersect(bounds), {}};
+    if (s.part.IsEmpty()) continue;
+    s.pixels = gfx::Bitmap(s.part.Width(), s.part.Height());
+    gfx::Canvas under(s.pixels.View());
+    under.Translate(bounds.left - s.part.left, bounds.top - s.part.top);
+    f->PaintArea(under, s.part.Offset(-bounds.left, -bounds.top));
+    sources.push_back(std::move(s));
+  }
   const gfx::Color fallback = root_.ColorMap().MenuColor();
   for (int y = clip.top; y < clip.bottom; ++y) {
     for (int x = clip.left; x < clip.right; ++x) {
       const gfx::Point screen = gfx::Point{x, y} + origin;
       gfx::Color c = fallback;
       for (const Source& s : sources) {
-        if (!s.bounds.Contains(screen)) continue;
-        const gfx::Point at = screen - s.bounds.TopLeft();
-        if (at.x < s.view.width && at.y < s.view.height) c = gfx::FromPixel(s.view.Row(at.y)[at.x]);
+        if (!s.part.Contains(screen)) continue;
+        c = gfx::FromPixel(s.pixels.At(screen.x - s.part.left, screen.y - s.part.top));
         break;
       }
       const int dark = darkness({x, y});

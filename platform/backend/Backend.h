@@ -4,12 +4,11 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "platform/gfx/Bitmap.h"
 #include "platform/gfx/Geometry.h"
 
-// What the window system needs of a display: top-level windows with a back buffer each, input,
+// What the window system needs of a display: top-level windows to paint parts of, input,
 // the clipboard, a clock and a wait. Two implementations: X11 and an in-memory headless one.
 // Controls inside windows are not the back end's business.
 namespace backend {
@@ -113,10 +112,14 @@ class Backend {
   virtual void SetIcon(WindowId w, const std::vector<gfx::Bitmap>& images) = 0;
   virtual void SetMinSize(WindowId w, gfx::Size minClientSize) = 0;
 
-  // The back buffer of a window: its client size, drawn into directly; Present shows parts of it.
-  // The display may still be copying after Present returns: drawing again starts with Surface.
-  virtual gfx::PixelView Surface(WindowId w) = 0;
-  virtual void Present(WindowId w, const std::vector<gfx::Rect>& damaged) = 0;
+  // Drawing. No window keeps pixels of its own size: the back end lends one buffer at a time for
+  // a part of a window, reused from one paint to the next. Surface lends it for area (client
+  // coordinates): the view's first pixel is area's top-left corner, and the view is cut at the
+  // client area's right and bottom (empty when that corner is outside it). Present shows that
+  // part as drawn. The display may still be copying after Present returns: the next Surface
+  // waits where it must.
+  virtual gfx::PixelView Surface(WindowId w, gfx::Rect area) = 0;
+  virtual void Present(WindowId w) = 0;
 
   // All pointer events go to w until released (menus, drags across windows).
   virtual void GrabPointer(WindowId w) = 0;

@@ -16,8 +16,9 @@ namespace {
 
 constexpr std::uint64_t kDoubleClickMs = 500;
 constexpr int kDoubleClickDistance = 4;
-// Pixels painted before they are presented, in a repaint of a large area.
-constexpr int kBandArea = 1 << 17;
+// Pixels painted before they are presented, in a repaint of a large area: the size of the
+// buffer a window is painted through.
+constexpr int kBandArea = 1 << 16;
 
 template <auto Member>
 auto EventGetter() {
@@ -511,34 +512,29 @@ void TCustomForm::PaintDamaged() {
   std::vector<gfx::Rect> rects;
   rects.swap(damage_);
   backend::Backend& b = BackendOf();
-  gfx::PixelView view = b.Surface(handle_);
-  const gfx::Rect surface{0, 0, view.width, view.height};
-  gfx::Canvas canvas(view);
-  // A large area goes to the screen band by band, so that the display copies one band while
-  // the next is painted.
-  std::vector<gfx::Rect> painted;
-  std::int64_t paintedArea = 0;
+  const gfx::Rect client{0, 0, b.Bounds(handle_).Width(), b.Bounds(handle_).Height()};
+  // Band by band through the back end's buffer, each band shown as soon as it is painted, so
+  // that the display copies one band while the next is painted.
   for (gfx::Rect r : rects) {
-    r = r.Intersect(surface);
+    r = r.Intersect(client);
     if (r.IsEmpty()) continue;
     const int rows = (kBandArea + r.Width() - 1) / r.Width();
     for (int top = r.top; top < r.bottom; top += rows) {
       const gfx::Rect band{r.left, top, r.right, std::min(r.bottom, top + rows)};
-      {
-        gfx::Canvas::Saved saved(canvas);
-        canvas.IntersectClip(band);
-        PaintTree(*this, canvas, band);
-      }
-      painted.push_back(band);
-      paintedArea += std::int64_t{band.Width()} * band.Height();
-      if (paintedArea >= kBandArea) {
-        b.Present(handle_, painted);
-        painted.clear();
-        paintedArea = 0;
-      }
+      const gfx::PixelView view = b.Surface(handle_, band);
+      if (view.width < band.Width() || view.height < band.Height()) return;  // resized since
+      gfx::Canvas canvas(view);
+      canvas.Translate(-band.left, -band.top);
+      PaintTree(*this, canvas, band);
+      b.Present(handle_);
     }
   }
-  if (!painted.empty()) b.Present(handle_, painted);
+}
+
+void TCustomForm::PaintArea(gfx::Canvas& canvas, gfx::Rect area) {
+  gfx::Canvas::Saved saved(canvas);
+  canvas.IntersectClip(area);
+  PaintTree(*this, canvas, area);
 }
 
 void TCustomForm::Paint(gfx::Canvas& canvas) {

@@ -100,6 +100,10 @@ class TCustomForm : public TWinControl {
   // Damage in client coordinates, painted at the next paint pass.
   void InvalidateRect(gfx::Rect r);
   bool HasDamage() const { return !damage_.empty(); }
+  // Paints what the window shows in area (client coordinates) into canvas, whose coordinates
+  // are the client area's: for what must show this window's pixels elsewhere (a shadow over
+  // it), since no copy of them is kept.
+  void PaintArea(gfx::Canvas& canvas, gfx::Rect area);
 
   // Dialog keys of the form itself: Tab and Shift+Tab move the focus in tab order, the arrows
   // within the focused control's container; anything else is offered to the controls.

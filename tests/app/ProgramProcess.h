@@ -4,6 +4,7 @@
 // started as a process in a directory of the test's own, its windows found and its input typed
 // with xdotool.
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -112,12 +113,15 @@ class ProgramTest : public ::testing::Test {
     return id.empty() ? 0 : std::stoul(id);
   }
 
-  // The exit code; -1 when the program did not end in time or died of a signal.
-  int WaitForExit() {
+  // The exit code; -1 when the program did not end in time or died of a signal. peakKb, when
+  // given, receives the most memory the program ever had resident.
+  int WaitForExit(long* peakKb = nullptr) {
     for (const std::uint64_t deadline = NowMs() + kPatienceMs; NowMs() < deadline;) {
       int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      rusage usage{};
+      if (wait4(pid_, &status, WNOHANG, &usage) == pid_) {
         pid_ = -1;
+        if (peakKb) *peakKb = usage.ru_maxrss;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
       }
       usleep(10000);

@@ -240,6 +240,58 @@ TEST_F(ComandosTest, TheMainWindowDestroyedByAnotherClientEndsItLikeTheSessionEn
   EXPECT_TRUE(LayoutFileChecks());
 }
 
+TEST_F(ComandosTest, EventsOfAnotherClientsMakingNeitherSizeItNorKeepItFromClosing) {
+  Start();
+  const unsigned long window = WaitForWindow();
+  ASSERT_NE(window, 0u);
+  // A notice of a window far larger than any screen, then events of every kind with random
+  // contents.
+  server_->SendConfigureNotice(window, gfx::Rect::FromXYWH(0, 0, 32767, 32767));
+  server_->SendRandomEvents(window, 2000, 7);
+  usleep(300000);
+  ASSERT_EQ(waitpid(pid_, nullptr, WNOHANG), 0) << "ended by events nobody asked for";
+  const std::uint64_t asked = NowMs();
+  server_->SendCloseRequest(window);
+  long peakKb = 0;
+  EXPECT_EQ(WaitForExit(&peakKb), 0);
+  EXPECT_LT(NowMs() - asked, 1000u);
+  // One buffer of the notice's size would be 4 GB; the sanitizers' own memory fits below this.
+  EXPECT_LT(peakKb, 512 * 1024) << "kB resident at most";
+  EXPECT_TRUE(LayoutFileChecks());
+}
+
+TEST_F(ComandosTest, OnASixteenBitScreenItShowsInThatScreensColours) {
+  backend::XvfbServer server({.depth = 16});
+  ASSERT_TRUE(server.Running());
+  Start(server.Display());
+  const unsigned long window = WaitForWindow();
+  ASSERT_NE(window, 0u);
+  // Five bits of red and blue, six of green.
+  const auto rgb565 = [](gfx::Color c) {
+    const gfx::Color rgb = gfx::ColorScheme::Current().Resolve(c);
+    const gfx::Pixel r = gfx::RedOf(rgb) >> 3, g = gfx::GreenOf(rgb) >> 2,
+                     b = gfx::BlueOf(rgb) >> 3;
+    return r << 11 | g << 5 | b;
+  };
+  EXPECT_TRUE(
+      Eventually([&] { return server.PixelAt(window, 900, 600) == rgb565(gfx::clGrayText); }));
+  EXPECT_EQ(server.PixelAt(window, 1200, 12), rgb565(gfx::clBtnFace)) << "the bar area";
+  server.SendCloseRequest(window);
+  EXPECT_EQ(WaitForExit(), 0);
+}
+
+TEST_F(ComandosTest, OnAnEightBitScreenItSaysWhyInABoxOfTheServersDrawingAndExitsWithOne) {
+  backend::XvfbServer server({.depth = 8});
+  ASSERT_TRUE(server.Running());
+  Start(server.Display());
+  const unsigned long box = WaitForWindow("--name Comandos");
+  ASSERT_NE(box, 0u);
+  EXPECT_NE(ReadFile(dir_ / "stderr").find("no true-colour visual"), std::string::npos);
+  server.SendCloseRequest(box);
+  EXPECT_EQ(WaitForExit(), 1);
+  EXPECT_FALSE(fs::exists(LayoutFile()));
+}
+
 TEST_F(ComandosTest, WithoutADisplayItSaysSoInOneLineAndExitsWithOne) {
   Start(":1999");  // nothing listens there
   EXPECT_EQ(WaitForExit(), 1);

@@ -23,7 +23,7 @@ double MsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// Connect, create, maximize, wait for the window to be exposed, paint it whole, present it.
+// Connect, create, maximize, wait for the window to be exposed, paint it whole and present it.
 // Closing down afterwards is not timed.
 double BackEndFirstFrame() {
   const Clock::time_point start = Clock::now();
@@ -36,9 +36,14 @@ double BackEndFirstFrame() {
   for (backend::Event e; !(x11.NextEvent(e) && e.type == kExposeEvent);) {
     x11.Wait(-1);
   }
-  const gfx::PixelView view = x11.Surface(w);
-  for (int y = 0; y < view.height; ++y) std::fill(view.Row(y), view.Row(y) + view.width, 0xD4D0C8);
-  x11.Present(w, {gfx::Rect{0, 0, view.width, view.height}});
+  // Band by band, as the program paints.
+  const gfx::Rect client{0, 0, x11.Bounds(w).Width(), x11.Bounds(w).Height()};
+  constexpr int kBandRows = 64;
+  for (int top = 0; top < client.bottom; top += kBandRows) {
+    const gfx::PixelView view = x11.Surface(w, {0, top, client.right, top + kBandRows});
+    for (int y = 0; y < view.height; ++y) std::fill_n(view.Row(y), view.width, 0xD4D0C8);
+    x11.Present(w);
+  }
   x11.PointerPosition();  // a round trip: the frame is on the screen
   return MsSince(start);
 }

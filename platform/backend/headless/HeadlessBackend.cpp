@@ -125,7 +125,6 @@ WindowId HeadlessBackend::CreateWindow(const WindowParams& params) {
   if (!Find(params.owner)) win.params.owner = kNoWindow;
   win.params.bounds = Clamped(params.bounds);
   win.bounds = win.params.bounds;
-  win.back = gfx::Bitmap(win.bounds.Width(), win.bounds.Height());
   win.front = gfx::Bitmap(win.bounds.Width(), win.bounds.Height());
   windows_.emplace(id, std::move(win));
   stack_.push_back(id);
@@ -215,25 +214,29 @@ void HeadlessBackend::SetMinSize(WindowId w, gfx::Size minClientSize) {
   if (Window* win = Find(w)) win->params.minSize = minClientSize;
 }
 
-gfx::PixelView HeadlessBackend::Surface(WindowId w) {
-  Window* win = Find(w);
-  return win ? win->back.View() : gfx::PixelView{};
+gfx::PixelView HeadlessBackend::Surface(WindowId w, gfx::Rect area) {
+  lent_ = {};
+  const Window* win = Find(w);
+  if (!win || !win->front.Bounds().Contains(area.TopLeft())) return {};
+  const gfx::Rect part = area.Intersect(win->front.Bounds());
+  if (part.IsEmpty()) return {};
+  lent_ = {w, part};
+  lentPixels_.resize(static_cast<std::size_t>(part.Width()) * part.Height());
+  return {lentPixels_.data(), part.Width(), part.Height(), part.Width()};
 }
 
-void HeadlessBackend::Present(WindowId w, const std::vector<gfx::Rect>& damaged) {
+void HeadlessBackend::Present(WindowId w) {
   Window* win = Find(w);
   if (!win) return;
   ++presentCount_;
-  const gfx::PixelView from = win->back.View();
+  const Lent lent = std::exchange(lent_, {});
+  // A size changed since the lending leaves nothing to show.
+  if (lent.window != w || lent.area.Intersect(win->front.Bounds()) != lent.area) return;
+  presentedArea_ += std::int64_t{lent.area.Width()} * lent.area.Height();
   const gfx::PixelView to = win->front.View();
-  const gfx::Rect client{0, 0, from.width, from.height};
-  for (const gfx::Rect& r : damaged) {
-    const gfx::Rect part = r.Intersect(client);
-    if (part.IsEmpty()) continue;
-    presentedArea_ += std::int64_t{part.Width()} * part.Height();
-    for (int y = part.top; y < part.bottom; ++y)
-      std::copy_n(from.Row(y) + part.left, part.Width(), to.Row(y) + part.left);
-  }
+  for (int y = 0; y < lent.area.Height(); ++y)
+    std::copy_n(lentPixels_.data() + static_cast<std::size_t>(y) * lent.area.Width(),
+                lent.area.Width(), to.Row(lent.area.top + y) + lent.area.left);
 }
 
 void HeadlessBackend::GrabPointer(WindowId w) {
@@ -427,7 +430,6 @@ void HeadlessBackend::UpdateGeometry(WindowId w, Window& win) {
       maximized ? gfx::Rect{0, 0, screen_.width, screen_.height} : win.params.bounds;
   if (target == win.bounds) return;
   if (target.GetSize() != win.bounds.GetSize()) {
-    win.back = gfx::Bitmap(target.Width(), target.Height());
     win.front = gfx::Bitmap(target.Width(), target.Height());
     win.resized = true;
   }

@@ -59,8 +59,8 @@ class HeadlessBackend : public Backend {
   void SetTopmost(WindowId w, bool topmost) override;
   void SetIcon(WindowId w, const std::vector<gfx::Bitmap>& images) override;
   void SetMinSize(WindowId w, gfx::Size minClientSize) override;
-  gfx::PixelView Surface(WindowId w) override;
-  void Present(WindowId w, const std::vector<gfx::Rect>& damaged) override;
+  gfx::PixelView Surface(WindowId w, gfx::Rect area) override;
+  void Present(WindowId w) override;
   void GrabPointer(WindowId w) override;
   void UngrabPointer() override;
   gfx::Point PointerPosition() const override { return pointer_; }
@@ -161,8 +161,7 @@ class HeadlessBackend : public Backend {
     bool visible = false;
     bool resized = false;  // on screen with a new size: needs a full expose
     gfx::Rect bounds;      // what the window has now
-    gfx::Bitmap back;      // drawn into
-    gfx::Bitmap front;     // presented
+    gfx::Bitmap front;     // presented: the screen's pixels of the window
     std::vector<gfx::Bitmap> icon;
     std::optional<gfx::Rect> textCursor;
   };
@@ -214,6 +213,13 @@ class HeadlessBackend : public Backend {
   bool clipboardOwned_ = false;
   std::optional<std::string> primary_;
   bool primaryOwned_ = false;
+  // The buffer Surface lends, for one part of one window at a time.
+  struct Lent {
+    WindowId window = kNoWindow;
+    gfx::Rect area;
+  };
+  Lent lent_;
+  std::vector<gfx::Pixel> lentPixels_;
   int presentCount_ = 0;
   std::int64_t presentedArea_ = 0;
   std::vector<std::string> sounds_;

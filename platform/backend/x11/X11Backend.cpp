@@ -21,6 +21,7 @@ constexpr backend::EventType kExposeEvent = backend::EventType::Expose;
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <bitset>
 #include <clocale>
 #include <cstring>
@@ -28,6 +29,7 @@ constexpr backend::EventType kExposeEvent = backend::EventType::Expose;
 #include <map>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/backend/VirtualKeys.h"
 #include "platform/backend/x11/KeysymToVirtualKey.h"
@@ -99,11 +101,19 @@ std::string TypedText(std::string text) {
 }  // namespace
 
 struct X11Backend::Impl {
-  struct BackBuffer {
-    XImage* image = nullptr;
-    // When shared; the image keeps a pointer to it, so it must not move.
-    std::unique_ptr<XShmSegmentInfo> segment;
-    std::vector<gfx::Pixel> memory;  // when not shared
+  // Memory lent for painting a part of a window and handed to the server from there.
+  struct PaintBuffer {
+    char* data = nullptr;  // the server's pixels: the segment's or memory's
+    std::size_t bytes = 0;
+    std::unique_ptr<XShmSegmentInfo> segment;  // when shared
+    std::vector<gfx::Pixel> memory;            // when not shared
+    std::vector<gfx::Pixel> drawn;  // what is drawn, where the server's pixels are converted
+    unsigned long putSerial = 0;    // a copy from the segment the server may still be making
+  };
+  // A colour of the visual: where its bits are in a pixel.
+  struct Channel {
+    int shift = 0;
+    int bits = 8;
   };
 
   struct Win {
@@ -127,7 +137,6 @@ struct X11Backend::Impl {
     XIC xic = nullptr;
     bool xicAtSpot = false;               // the context is over the spot
     std::optional<gfx::Rect> textCursor;  // the caret of the focused field, client coordinates
-    BackBuffer buffer;
   };
 
   Impl(const std::string& displayName);
@@ -151,12 +160,15 @@ struct X11Backend::Impl {
   void RefreshManager();
   ShowState ReadState(const Win& win);
 
-  // Back buffers.
-  // The back buffer is made at the first Surface(), at the size the window has by then, and
-  // follows the window's size after that.
-  void ResizeBuffer(Win& win);
-  bool CreateSharedImage(BackBuffer& buffer, int width, int height);
-  void FreeBuffer(BackBuffer& buffer);
+  // Painting.
+  // No size comes from another client as it is: a window is never larger than the screen.
+  gfx::Rect Clamped(gfx::Rect bounds) const;
+  void Reserve(PaintBuffer& buffer, std::size_t bytes, std::size_t pixels);
+  bool CreateSegment(PaintBuffer& buffer, std::size_t bytes);
+  void WaitUntilCopied(PaintBuffer& buffer);
+  void FreeBuffer(PaintBuffer& buffer);
+  void Convert(const PaintBuffer& buffer, const XImage& image) const;
+  void ReturnLent();
 
   // Events.
   void Translate(XEvent& xe);
@@ -176,6 +188,7 @@ struct X11Backend::Impl {
   // reply.
   void ReadKeyboard();
   void ReadAltMask();
+  void ChooseVisual();
   // Opened at the first key: reading the compose tables takes longer than all the rest of
   // start-up.
   void OpenInputMethod();
@@ -197,12 +210,25 @@ struct X11Backend::Impl {
   int screen = 0;
   ::Window root = None;
   Visual* visual = nullptr;
+  int depth = 24;
+  int bytesPerPixel = 4;   // in the server's images
+  bool converted = false;  // drawn pixels are converted for the server, not handed over as they are
+  Channel red, green, blue;
   Colormap colormap = None;
   bool ownColormap = false;
   GC gc = nullptr;
-  bool shared = false;  // MIT-SHM back buffers
-  // The server may still be reading a presented back buffer: the next drawing waits for it.
-  bool presentInFlight = false;
+  bool shared = false;     // MIT-SHM paint buffers
+  int shmCompletion = -1;  // the event type by which the server tells it has copied
+  // Used in turn, so that one is drawn into while the server copies from the other.
+  PaintBuffer buffers[2];
+  int nextBuffer = 0;
+  // What Surface lent, until Present.
+  struct Lent {
+    WindowId window = kNoWindow;
+    gfx::Rect area;
+    PaintBuffer* buffer = nullptr;
+    XImage* image = nullptr;
+  } lent;
   bool connectionLost = false;
   bool detectableAutoRepeat = false;
   bool managed = false;  // a window manager runs
@@ -257,29 +283,14 @@ X11Backend::Impl::Impl(const std::string& displayName) {
   root = RootWindow(display, screen);
   screenSize = {DisplayWidth(display, screen), DisplayHeight(display, screen)};
 
-  // Back buffers hold 0x00RRGGBB pixels in 32 bits: that is what the server must take.
-  const auto fits = [](const Visual* v) {
-    return v->c_class == TrueColor && v->red_mask == 0xFF0000 && v->green_mask == 0xFF00 &&
-           v->blue_mask == 0xFF;
-  };
-  XVisualInfo info{};
-  if (DefaultDepth(display, screen) == 24 && fits(DefaultVisual(display, screen))) {
-    visual = DefaultVisual(display, screen);
-    colormap = DefaultColormap(display, screen);
-  } else if (XMatchVisualInfo(display, screen, 24, TrueColor, &info) && fits(info.visual)) {
-    visual = info.visual;
-    colormap = XCreateColormap(display, root, visual, AllocNone);
-    ownColormap = true;
-  }
-  int formatCount = 0;
-  XPixmapFormatValues* formats = XListPixmapFormats(display, &formatCount);
-  const bool fourBytes = std::any_of(formats, formats + formatCount, [](const auto& f) {
-    return f.depth == 24 && f.bits_per_pixel == 32;
-  });
-  if (formats) XFree(formats);
-  if (!visual || !fourBytes) {
+  ChooseVisual();
+  if (!visual) {
+    const int defaultDepth = DefaultDepth(display, screen);
     XCloseDisplay(display);
-    throw Exception("the X display has no 24-bit true-colour visual with 32-bit pixels");
+    throw EUnsupportedDisplay(
+        "the X display has no true-colour visual of 15, 16 or 24 bits (its "
+        "default is " +
+        std::to_string(defaultDepth) + " bits)");
   }
 
   const char* names[] = {"WM_PROTOCOLS",
@@ -345,6 +356,7 @@ X11Backend::Impl::Impl(const std::string& displayName) {
 
   // Putting images is in every version of the extension: its presence is enough.
   shared = ConnectionIsLocal(display) && XShmQueryExtension(display);
+  if (shared) shmCompletion = XShmGetEventBase(display) + ShmCompletion;
   XSelectInput(display, root, StructureNotifyMask | PropertyChangeMask);
   // Whether a window manager runs is asked when a window is shown.
   settings = std::make_unique<X11Settings>(display, screen, XResourceManagerString(display));
@@ -360,6 +372,8 @@ X11Backend::Impl::~Impl() {
   if (!connectionLost) clipboard->HandOver();
   for (auto& [id, win] : windows) FreeWindow(*win);
   windows.clear();
+  ReturnLent();
+  for (PaintBuffer& buffer : buffers) FreeBuffer(buffer);
   clipboard.reset();
   primary.reset();
   if (im) XCloseIM(im);
@@ -373,6 +387,66 @@ X11Backend::Impl::~Impl() {
   XCloseDisplay(display);
   close(wakeRead);
   close(wakeWrite);
+}
+
+void X11Backend::Impl::ChooseVisual() {
+  int formatCount = 0;
+  XPixmapFormatValues* formats = XListPixmapFormats(display, &formatCount);
+  const auto bitsPerPixel = [&](int d) {
+    for (int i = 0; i < formatCount; ++i)
+      if (formats[i].depth == d) return formats[i].bits_per_pixel;
+    return 0;
+  };
+  // Each colour in at most 8 contiguous bits.
+  const auto channel = [](unsigned long mask) -> std::optional<Channel> {
+    if (mask == 0 || mask > 0xFFFFFFFFu) return {};
+    const int shift = std::countr_zero(mask);
+    const int bits = std::popcount(mask);
+    if (bits > 8 || (mask >> shift) != (1ul << bits) - 1) return {};
+    return Channel{shift, bits};
+  };
+  struct Candidate {
+    Visual* visual;
+    int depth;
+  };
+  std::vector<Candidate> candidates = {
+      {DefaultVisual(display, screen), DefaultDepth(display, screen)}};
+  for (int d : {24, 16, 15}) {
+    XVisualInfo info{};
+    if (XMatchVisualInfo(display, screen, d, TrueColor, &info))
+      candidates.push_back({info.visual, d});
+  }
+  // Drawing makes 0x00RRGGBB pixels of 32 bits: a screen that takes them as they are is best;
+  // one of 16 or 15 bits (or another order of the colours) takes them converted.
+  for (const bool exact : {true, false}) {
+    for (const Candidate& c : candidates) {
+      const int bpp = bitsPerPixel(c.depth);
+      const auto r = channel(c.visual->red_mask);
+      const auto g = channel(c.visual->green_mask);
+      const auto b = channel(c.visual->blue_mask);
+      if (c.visual->c_class != TrueColor || (bpp != 16 && bpp != 32) || !r || !g || !b) continue;
+      const bool asTheyAre = c.depth == 24 && bpp == 32 && c.visual->red_mask == 0xFF0000 &&
+                             c.visual->green_mask == 0xFF00 && c.visual->blue_mask == 0xFF;
+      if (exact && !asTheyAre) continue;
+      visual = c.visual;
+      depth = c.depth;
+      bytesPerPixel = bpp / 8;
+      converted = !asTheyAre;
+      red = *r;
+      green = *g;
+      blue = *b;
+      break;
+    }
+    if (visual) break;
+  }
+  if (formats) XFree(formats);
+  if (!visual) return;
+  if (visual == DefaultVisual(display, screen)) {
+    colormap = DefaultColormap(display, screen);
+  } else {
+    colormap = XCreateColormap(display, root, visual, AllocNone);
+    ownColormap = true;
+  }
 }
 
 void X11Backend::Impl::ConnectionLost(Display*, void* self) {
@@ -555,7 +629,6 @@ X11Backend::Impl::Win* X11Backend::Impl::FindX(::Window xid) const {
 void X11Backend::Impl::FreeWindow(Win& win) {
   if (win.xic) XDestroyIC(win.xic);
   win.xic = nullptr;
-  FreeBuffer(win.buffer);
   if (!connectionLost && !win.destroyed) XDestroyWindow(display, win.xid);
   byXid.erase(win.xid);
 }
@@ -614,8 +687,8 @@ void X11Backend::Impl::SendNetState(const Win& win, bool add, Atom first, Atom s
 }
 
 void X11Backend::Impl::MoveResize(Win& win, gfx::Rect bounds, bool notify) {
+  bounds = Clamped(bounds);
   win.bounds = bounds;
-  if (win.buffer.image) ResizeBuffer(win);
   if (notify) {
     Event e;
     e.type = EventType::Configure;
@@ -729,55 +802,36 @@ void X11Backend::Impl::ActivateWindow(Win& win) {
   XSetInputFocus(display, win.xid, RevertToParent, CurrentTime);
 }
 
-void X11Backend::Impl::ResizeBuffer(Win& win) {
-  const int width = std::max(1, win.bounds.Width());
-  const int height = std::max(1, win.bounds.Height());
-  BackBuffer& old = win.buffer;
-  if (old.image && old.image->width == width && old.image->height == height) return;
-  BackBuffer fresh;
-  if (!shared || !CreateSharedImage(fresh, width, height)) {
-    fresh.memory.assign(static_cast<std::size_t>(width) * height, 0);
-    fresh.image =
-        XCreateImage(display, visual, 24, ZPixmap, 0, reinterpret_cast<char*>(fresh.memory.data()),
-                     width, height, 32, width * 4);
-    if (!fresh.image) throw EOutOfResources("cannot create a window image");
-    // Pixels are this machine's 32-bit integers; Xlib reorders them for the server if needed.
-    const std::uint32_t probe = 1;
-    fresh.image->byte_order =
-        *reinterpret_cast<const unsigned char*>(&probe) == 1 ? LSBFirst : MSBFirst;
-  }
-  if (old.image) {
-    // Keep what was drawn where the sizes overlap, so a resize shows no garbage before the
-    // next paint.
-    const int rows = std::min(height, old.image->height);
-    const std::size_t bytes = static_cast<std::size_t>(std::min(width, old.image->width)) * 4;
-    for (int y = 0; y < rows; ++y) {
-      std::memcpy(fresh.image->data + static_cast<std::size_t>(y) * fresh.image->bytes_per_line,
-                  old.image->data + static_cast<std::size_t>(y) * old.image->bytes_per_line, bytes);
-    }
-    FreeBuffer(old);
-  }
-  win.buffer = std::move(fresh);  // a moved vector keeps its storage, so image->data holds
+gfx::Rect X11Backend::Impl::Clamped(gfx::Rect bounds) const {
+  bounds.right = bounds.left + std::clamp(bounds.Width(), 0, std::max(1, screenSize.width));
+  bounds.bottom = bounds.top + std::clamp(bounds.Height(), 0, std::max(1, screenSize.height));
+  return bounds;
 }
 
-bool X11Backend::Impl::CreateSharedImage(BackBuffer& buffer, int width, int height) {
-  auto segment = std::make_unique<XShmSegmentInfo>();
-  XImage* image = XShmCreateImage(display, visual, 24, ZPixmap, nullptr, segment.get(),
-                                  static_cast<unsigned>(width), static_cast<unsigned>(height));
-  if (!image) return false;
-  const std::size_t size = static_cast<std::size_t>(image->bytes_per_line) * height;
-  segment->shmid = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
-  if (segment->shmid < 0) {
-    XDestroyImage(image);
-    return false;
+void X11Backend::Impl::Reserve(PaintBuffer& buffer, std::size_t bytes, std::size_t pixels) {
+  if (buffer.bytes < bytes) {
+    FreeBuffer(buffer);
+    // Whole pages: bands a few pixels larger fit as well.
+    constexpr std::size_t kPage = 4096;
+    bytes = (bytes + kPage - 1) / kPage * kPage;
+    if (!shared || connectionLost || !CreateSegment(buffer, bytes)) {
+      buffer.memory.resize((bytes + 3) / 4);
+      buffer.data = reinterpret_cast<char*>(buffer.memory.data());
+    }
+    buffer.bytes = bytes;
   }
+  if (converted && buffer.drawn.size() < pixels) buffer.drawn.resize(pixels);
+}
+
+bool X11Backend::Impl::CreateSegment(PaintBuffer& buffer, std::size_t bytes) {
+  auto segment = std::make_unique<XShmSegmentInfo>();
+  segment->shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+  if (segment->shmid < 0) return false;
   segment->shmaddr = static_cast<char*>(shmat(segment->shmid, nullptr, 0));
   if (segment->shmaddr == reinterpret_cast<char*>(-1)) {
     shmctl(segment->shmid, IPC_RMID, nullptr);
-    XDestroyImage(image);
     return false;
   }
-  image->data = segment->shmaddr;
   segment->readOnly = False;
   lastErrorCode = 0;
   XShmAttach(display, segment.get());
@@ -789,24 +843,69 @@ bool X11Backend::Impl::CreateSharedImage(BackBuffer& buffer, int width, int heig
     // from now on.
     shared = false;
     shmdt(segment->shmaddr);
-    image->data = nullptr;
-    XDestroyImage(image);
     return false;
   }
-  buffer.image = image;
+  buffer.data = segment->shmaddr;
   buffer.segment = std::move(segment);
   return true;
 }
 
-void X11Backend::Impl::FreeBuffer(BackBuffer& buffer) {
-  if (!buffer.image) return;
+void X11Backend::Impl::WaitUntilCopied(PaintBuffer& buffer) {
+  const unsigned long serial = std::exchange(buffer.putSerial, 0);
+  if (serial == 0 || connectionLost) return;
+  // The server tells with an event that it has copied (an earlier copy's may still be queued);
+  // a copy that failed (to a window gone) tells by its error. Either way it has dealt with the
+  // request once a round trip is done.
+  struct Awaited {
+    int type;
+    ShmSeg segment;
+    unsigned long serial;
+  } awaited{shmCompletion, buffer.segment->shmseg, serial};
+  const auto isCompletion = [](Display*, XEvent* e, XPointer arg) -> Bool {
+    const auto* a = reinterpret_cast<const Awaited*>(arg);
+    return e->type == a->type && e->xany.serial >= a->serial &&
+           reinterpret_cast<const XShmCompletionEvent*>(e)->shmseg == a->segment;
+  };
+  XEvent e;
+  if (XCheckIfEvent(display, &e, isCompletion, reinterpret_cast<XPointer>(&awaited))) return;
+  if (LastKnownRequestProcessed(display) < serial) XSync(display, False);
+}
+
+void X11Backend::Impl::FreeBuffer(PaintBuffer& buffer) {
   if (buffer.segment) {
+    WaitUntilCopied(buffer);
     if (!connectionLost) XShmDetach(display, buffer.segment.get());
     shmdt(buffer.segment->shmaddr);
   }
-  buffer.image->data = nullptr;  // the memory is the segment's or the vector's
-  XDestroyImage(buffer.image);
   buffer = {};
+}
+
+void X11Backend::Impl::ReturnLent() {
+  if (lent.image) {
+    lent.image->data = nullptr;  // the memory is the buffer's
+    XDestroyImage(lent.image);
+  }
+  lent = {};
+}
+
+void X11Backend::Impl::Convert(const PaintBuffer& buffer, const XImage& image) const {
+  const auto part = [](gfx::Pixel p, int from, const Channel& c) {
+    return static_cast<std::uint32_t>(((p >> from) & 0xFF) >> (8 - c.bits)) << c.shift;
+  };
+  for (int y = 0; y < image.height; ++y) {
+    const gfx::Pixel* from = buffer.drawn.data() + static_cast<std::size_t>(y) * image.width;
+    char* row = image.data + static_cast<std::size_t>(y) * image.bytes_per_line;
+    for (int x = 0; x < image.width; ++x) {
+      const std::uint32_t p =
+          part(from[x], 16, red) | part(from[x], 8, green) | part(from[x], 0, blue);
+      if (bytesPerPixel == 2) {
+        const auto pixel = static_cast<std::uint16_t>(p);
+        std::memcpy(row + x * 2, &pixel, 2);
+      } else {
+        std::memcpy(row + x * 4, &p, 4);
+      }
+    }
+  }
 }
 
 std::uint32_t X11Backend::Impl::ShiftOf(unsigned state) const {
@@ -838,7 +937,9 @@ void X11Backend::Impl::Translate(XEvent& xe) {
     return;
   }
   if (xe.xany.window == root) {
-    if (xe.type == ConfigureNotify) screenSize = {xe.xconfigure.width, xe.xconfigure.height};
+    if (xe.type == ConfigureNotify && !xe.xconfigure.send_event) {
+      screenSize = {xe.xconfigure.width, xe.xconfigure.height};
+    }
     return;
   }
   Win* win = FindX(xe.xany.window);
@@ -860,8 +961,9 @@ void X11Backend::Impl::Translate(XEvent& xe) {
       break;
     case DestroyNotify:
       // Ours are forgotten as they are destroyed, so this one went by another client's hand
-      // (a desktop tool, xkill's kin): the program ends as at the session's end.
-      if (xe.xdestroywindow.window != win->xid) break;
+      // (a desktop tool, xkill's kin): the program ends as at the session's end. A notice
+      // another client merely sent is no destruction.
+      if (xe.xdestroywindow.send_event || xe.xdestroywindow.window != win->xid) break;
       win->destroyed = true;
       win->mapped = false;
       byXid.erase(win->xid);
@@ -984,11 +1086,13 @@ void X11Backend::Impl::TranslateConfigure(Win& win, const XConfigureEvent& confi
     ::Window child = None;
     XTranslateCoordinates(display, win.xid, root, 0, 0, &origin.x, &origin.y, &child);
   }
+  // Anyone may send a notice: one that is not the server's moves the window, never sizes it.
+  const gfx::Size size =
+      configure.send_event ? win.bounds.GetSize() : gfx::Size{configure.width, configure.height};
   const gfx::Rect bounds =
-      gfx::Rect::FromXYWH(origin.x, origin.y, configure.width, configure.height);
+      Clamped(gfx::Rect::FromXYWH(origin.x, origin.y, size.width, size.height));
   if (bounds == win.bounds) return;
   win.bounds = bounds;
-  if (win.buffer.image) ResizeBuffer(win);
   Event e;
   e.type = EventType::Configure;
   e.window = win.id;
@@ -1082,8 +1186,9 @@ WindowId X11Backend::CreateWindow(const WindowParams& params) {
   auto win = std::make_unique<Impl::Win>();
   win->id = x.nextId++;
   win->params = params;
-  win->bounds = params.bounds;
-  win->normalBounds = params.bounds;
+  win->params.bounds = x.Clamped(params.bounds);
+  win->bounds = win->params.bounds;
+  win->normalBounds = win->params.bounds;
   Impl::Win* owner = x.Find(params.owner);
 
   if (!x.connectionLost) {
@@ -1095,9 +1200,9 @@ WindowId X11Backend::CreateWindow(const WindowParams& params) {
     attributes.override_redirect = IsOverrideRedirect(params.kind);
     attributes.save_under = IsOverrideRedirect(params.kind);
     win->xid = XCreateWindow(
-        x.display, x.root, params.bounds.left, params.bounds.top,
-        static_cast<unsigned>(std::max(1, params.bounds.Width())),
-        static_cast<unsigned>(std::max(1, params.bounds.Height())), 0, 24, InputOutput, x.visual,
+        x.display, x.root, win->bounds.left, win->bounds.top,
+        static_cast<unsigned>(std::max(1, win->bounds.Width())),
+        static_cast<unsigned>(std::max(1, win->bounds.Height())), 0, x.depth, InputOutput, x.visual,
         CWBackPixmap | CWBorderPixel | CWColormap | CWEventMask | CWOverrideRedirect | CWSaveUnder,
         &attributes);
     if (!x.gc) x.gc = XCreateGC(x.display, win->xid, 0, nullptr);
@@ -1180,8 +1285,7 @@ void X11Backend::SetBounds(WindowId w, gfx::Rect clientBounds) {
   Impl::Win* win = x.Find(w);
   if (!win) return;
   if (x.connectionLost) {
-    win->bounds = clientBounds;
-    if (win->buffer.image) x.ResizeBuffer(*win);
+    win->bounds = x.Clamped(clientBounds);
     return;
   }
   x.MoveResize(*win, clientBounds, false);
@@ -1313,38 +1417,64 @@ void X11Backend::SetMinSize(WindowId w, gfx::Size minClientSize) {
   if (!x.connectionLost) x.SetNormalHints(*win);
 }
 
-gfx::PixelView X11Backend::Surface(WindowId w) {
-  Impl::Win* win = impl_->Find(w);
+gfx::PixelView X11Backend::Surface(WindowId w, gfx::Rect area) {
+  Impl& x = *impl_;
+  x.ReturnLent();
+  const Impl::Win* win = x.Find(w);
   if (!win) return {};
-  if (!win->buffer.image) impl_->ResizeBuffer(*win);
-  if (impl_->presentInFlight && !impl_->connectionLost) XSync(impl_->display, False);
-  impl_->presentInFlight = false;
-  XImage* image = win->buffer.image;
-  return {reinterpret_cast<gfx::Pixel*>(image->data), win->bounds.Width(), win->bounds.Height(),
-          image->bytes_per_line / 4};
+  const gfx::Rect client{0, 0, win->bounds.Width(), win->bounds.Height()};
+  if (!client.Contains(area.TopLeft())) return {};
+  const gfx::Rect part = area.Intersect(client);
+  const int width = part.Width();
+  const int height = part.Height();
+  Impl::PaintBuffer& buffer = x.buffers[x.nextBuffer];
+  x.nextBuffer = (x.nextBuffer + 1) % static_cast<int>(std::size(x.buffers));
+  x.WaitUntilCopied(buffer);
+  // Rows of the server's pixels start on 32-bit boundaries.
+  const int lineBytes = (width * x.bytesPerPixel + 3) / 4 * 4;
+  x.Reserve(buffer, static_cast<std::size_t>(lineBytes) * height,
+            static_cast<std::size_t>(width) * height);
+  XImage* image = buffer.segment
+                      ? XShmCreateImage(x.display, x.visual, static_cast<unsigned>(x.depth),
+                                        ZPixmap, buffer.data, buffer.segment.get(),
+                                        static_cast<unsigned>(width), static_cast<unsigned>(height))
+                      : XCreateImage(x.display, x.visual, static_cast<unsigned>(x.depth), ZPixmap,
+                                     0, buffer.data, static_cast<unsigned>(width),
+                                     static_cast<unsigned>(height), 32, lineBytes);
+  if (!image) throw EOutOfResources("cannot create a window image");
+  if (!buffer.segment) {
+    // Pixels are this machine's integers; Xlib reorders them for the server if needed.
+    const std::uint32_t probe = 1;
+    image->byte_order = *reinterpret_cast<const unsigned char*>(&probe) == 1 ? LSBFirst : MSBFirst;
+  }
+  x.lent = {w, part, &buffer, image};
+  gfx::Pixel* pixels =
+      x.converted ? buffer.drawn.data() : reinterpret_cast<gfx::Pixel*>(buffer.data);
+  return {pixels, width, height, x.converted ? width : image->bytes_per_line / 4};
 }
 
-void X11Backend::Present(WindowId w, const std::vector<gfx::Rect>& damaged) {
+void X11Backend::Present(WindowId w) {
   Impl& x = *impl_;
-  Impl::Win* win = x.Find(w);
-  if (!win || !win->buffer.image || win->destroyed || x.connectionLost) return;
-  XImage* image = win->buffer.image;
-  const gfx::Rect whole{0, 0, win->bounds.Width(), win->bounds.Height()};
-  const bool shared = win->buffer.segment != nullptr;
-  for (const gfx::Rect& rect : damaged) {
-    const gfx::Rect r = rect.Intersect(whole);
-    if (r.IsEmpty()) continue;
-    if (shared) {
-      XShmPutImage(x.display, win->xid, x.gc, image, r.left, r.top, r.left, r.top,
-                   static_cast<unsigned>(r.Width()), static_cast<unsigned>(r.Height()), False);
+  const Impl::Lent lent = x.lent;
+  const Impl::Win* win = x.Find(w);
+  if (lent.image && lent.window == w && win && !win->destroyed && !x.connectionLost) {
+    Impl::PaintBuffer& buffer = *lent.buffer;
+    if (x.converted) x.Convert(buffer, *lent.image);
+    const ::Window xid = win->xid;
+    const auto width = static_cast<unsigned>(lent.area.Width());
+    const auto height = static_cast<unsigned>(lent.area.Height());
+    if (buffer.segment) {
+      // The server copies later, while we go on; the buffer's next lending waits for it.
+      buffer.putSerial = NextRequest(x.display);
+      XShmPutImage(x.display, xid, x.gc, lent.image, 0, 0, lent.area.left, lent.area.top, width,
+                   height, True);
     } else {
-      XPutImage(x.display, win->xid, x.gc, image, r.left, r.top, r.left, r.top,
-                static_cast<unsigned>(r.Width()), static_cast<unsigned>(r.Height()));
+      XPutImage(x.display, xid, x.gc, lent.image, 0, 0, lent.area.left, lent.area.top, width,
+                height);
     }
+    XFlush(x.display);
   }
-  // The server reads shared memory later, while we go on: the next Surface waits for it.
-  x.presentInFlight = x.presentInFlight || shared;
-  XFlush(x.display);
+  x.ReturnLent();
 }
 
 void X11Backend::GrabPointer(WindowId w) {
@@ -1389,7 +1519,8 @@ bool X11Backend::NextEvent(Event& e) {
                          xe.type == LeaveNotify;
     if ((key || pointer) && !x.keyboardRead) x.ReadKeyboard();
     if (key && !x.inputMethodOpened) x.OpenInputMethod();
-    if (XFilterEvent(&xe, None)) continue;  // the input method's
+    if (XFilterEvent(&xe, None)) continue;     // the input method's
+    if (xe.type == x.shmCompletion) continue;  // a copy done: Surface needs only the serial
     x.Translate(xe);
   }
   if (!x.pending.empty()) {

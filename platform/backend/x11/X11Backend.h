@@ -4,12 +4,18 @@
 #include <string>
 
 #include "platform/backend/Backend.h"
+#include "platform/core/Exception.h"
 
 namespace backend {
 
-// The back end on a real X server (Xlib). Each top-level window has a back buffer in shared
-// memory when the server is on this machine, else in ordinary memory copied over the connection.
-// Present only sends the request; the next Surface waits until the server has copied.
+// The display is there, but the program cannot draw on its screen (8-bit colour, say).
+COMANDOS_EXCEPTION(EUnsupportedDisplay, Exception);
+
+// The back end on a real X server (Xlib). Windows are painted part by part through two buffers
+// used in turn, in shared memory when the server is on this machine, else in ordinary memory
+// copied over the connection. Present only sends the request; the buffer's next lending waits
+// until the server has copied from it. Window sizes are kept to the screen's, and notices of
+// another client's making never size a window.
 // A lost connection does not end the process: from then on NextEvent answers Quit (so nested
 // loops end too), Wait does not wait, and every other call is a harmless no-op, so that the
 // program can run its ordinary shutdown.
@@ -21,8 +27,9 @@ namespace backend {
 // event tells the program so.
 class X11Backend : public Backend {
  public:
-  // Opens displayName, or $DISPLAY when it is empty; throws Exception when it cannot, or when the
-  // server offers no 24-bit true-colour visual.
+  // Opens displayName, or $DISPLAY when it is empty; throws Exception when it cannot, and
+  // EUnsupportedDisplay when the server offers no true-colour visual of 15, 16 or 24 bits.
+  // Pixels go to a screen of 15 or 16 bits converted as they are presented.
   explicit X11Backend(const std::string& displayName = "");
   ~X11Backend() override;
   X11Backend(const X11Backend&) = delete;
@@ -45,8 +52,8 @@ class X11Backend : public Backend {
   void SetIcon(WindowId w, const std::vector<gfx::Bitmap>& images) override;
   void SetMinSize(WindowId w, gfx::Size minClientSize) override;
 
-  gfx::PixelView Surface(WindowId w) override;
-  void Present(WindowId w, const std::vector<gfx::Rect>& damaged) override;
+  gfx::PixelView Surface(WindowId w, gfx::Rect area) override;
+  void Present(WindowId w) override;
 
   void GrabPointer(WindowId w) override;
   void UngrabPointer() override;
@@ -73,7 +80,7 @@ class X11Backend : public Backend {
   // The X window behind w (0 when there is none), for tools and tests that look at it from
   // outside.
   unsigned long NativeWindow(WindowId w) const;
-  // Whether back buffers live in shared memory with the server.
+  // Whether paint buffers live in shared memory with the server.
   bool UsesSharedMemory() const;
 
  private:

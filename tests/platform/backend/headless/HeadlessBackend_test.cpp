@@ -48,9 +48,11 @@ WindowParams Params(WindowKind kind, gfx::Rect bounds, WindowId owner = kNoWindo
   return p;
 }
 
-void Fill(HeadlessBackend& b, WindowId w, gfx::Pixel p) {
-  const gfx::PixelView v = b.Surface(w);
+// Lends the part, fills what was lent.
+gfx::PixelView Fill(HeadlessBackend& b, WindowId w, gfx::Rect part, gfx::Pixel p) {
+  const gfx::PixelView v = b.Surface(w, part);
   for (int y = 0; y < v.height; ++y) std::fill_n(v.Row(y), v.width, p);
+  return v;
 }
 
 class HeadlessBackendTest : public ::testing::Test {
@@ -123,7 +125,7 @@ TEST_F(HeadlessBackendTest, MaximizedFillsTheScreenAndRestoresToItsNormalBounds)
   EXPECT_EQ(events[1].rect, (gfx::Rect{0, 0, 800, 600}));
   EXPECT_EQ(events[2].type, E::Expose);
   EXPECT_EQ(events[2].rect, (gfx::Rect{0, 0, 800, 600}));
-  EXPECT_EQ(b_.Surface(main).width, 800);
+  EXPECT_EQ(b_.Surface(main, {700, 0, 900, 10}).width, 100);  // cut at the right edge
 
   // Bounds set while maximized are what restoring gives back.
   const gfx::Rect moved{10, 10, 738, 490};
@@ -132,7 +134,7 @@ TEST_F(HeadlessBackendTest, MaximizedFillsTheScreenAndRestoresToItsNormalBounds)
   b_.UserRestore(main);
   EXPECT_EQ(b_.State(main), ShowState::Normal);
   EXPECT_EQ(b_.Bounds(main), moved);
-  EXPECT_EQ(b_.Surface(main).width, 728);
+  EXPECT_EQ(b_.Surface(main, {700, 0, 900, 10}).width, 28);
 
   // A maximized window follows the screen.
   b_.UserMaximize(main);
@@ -392,9 +394,9 @@ TEST_F(HeadlessBackendTest, ScreenshotShowsPresentedPixelsInStackingOrder) {
   const WindowId b = b_.CreateWindow(Params(WindowKind::Dialog, {100, 50, 250, 250}, a));
   b_.Show(a, ShowState::Normal, true);
   b_.Show(b, ShowState::Normal, true);
-  Fill(b_, a, 0x00FF0000);  // the alpha byte is not the screen's business
-  Fill(b_, b, 0xFF0000FF);
-  b_.Present(a, {{0, 0, 200, 150}});
+  Fill(b_, a, {0, 0, 200, 150}, 0x00FF0000);  // the alpha byte is not the screen's business
+  b_.Present(a);
+  Fill(b_, b, {0, 0, 150, 200}, 0xFF0000FF);
 
   // Drawn but not presented yet: b shows what it had.
   gfx::Bitmap shot = b_.Screenshot();
@@ -403,10 +405,13 @@ TEST_F(HeadlessBackendTest, ScreenshotShowsPresentedPixelsInStackingOrder) {
   EXPECT_EQ(shot.At(280, 10), HeadlessBackend::kDesktopColor);
 
   b_.ResetPresentCounters();
-  b_.Present(b, {{0, 0, 10, 10}, {140, 190, 400, 400}});  // the second is clipped to 10 x 10
-  EXPECT_EQ(b_.PresentCount(), 1);
-  EXPECT_EQ(b_.PresentedArea(), 200);
-  b_.Present(b, {{0, 0, 150, 200}});
+  b_.Present(b);
+  const gfx::PixelView corner = Fill(b_, b, {140, 190, 400, 400}, 0xFF0000FF);
+  EXPECT_EQ(corner.width, 10);  // cut to the window
+  EXPECT_EQ(corner.height, 10);
+  b_.Present(b);
+  EXPECT_EQ(b_.PresentCount(), 2);
+  EXPECT_EQ(b_.PresentedArea(), 150 * 200 + 100);
   shot = b_.Screenshot();
   EXPECT_EQ(shot.At(150, 100), 0xFF0000FF);
   EXPECT_EQ(shot.At(99, 100), 0xFFFF0000);
@@ -427,20 +432,22 @@ TEST_F(HeadlessBackendTest, ScreenshotShowsPresentedPixelsInStackingOrder) {
 TEST_F(HeadlessBackendTest, UnknownWindowsAndBadSizesAreHarmless) {
   const WindowId ghost = 42;
   b_.Show(ghost, ShowState::Maximized, true);
-  b_.Present(ghost, {{0, 0, 10, 10}});
+  b_.Surface(ghost, {0, 0, 10, 10});
+  b_.Present(ghost);
   b_.GrabPointer(ghost);
   b_.DestroyWindow(ghost);
-  EXPECT_EQ(b_.Surface(ghost).pixels, nullptr);
+  EXPECT_EQ(b_.Surface(ghost, {0, 0, 10, 10}).pixels, nullptr);
   EXPECT_EQ(b_.Bounds(ghost), gfx::Rect{});
   EXPECT_EQ(b_.PendingEvents(), 0u);
   EXPECT_EQ(b_.PresentCount(), 0);
 
   const WindowId w = b_.CreateWindow(Params(WindowKind::Normal, {10, 10, 0, 0}, ghost));
   EXPECT_EQ(b_.Params(w)->owner, kNoWindow);
-  EXPECT_EQ(b_.Surface(w).width, 0);
+  EXPECT_EQ(b_.Surface(w, {0, 0, 10, 10}).width, 0);
   b_.SetBounds(w, {INT_MIN, 0, INT_MAX, 3});
-  EXPECT_EQ(b_.Surface(w).width, HeadlessBackend::kMaxWindowExtent);
-  EXPECT_EQ(b_.Surface(w).height, 3);
+  const gfx::PixelView all = b_.Surface(w, {0, 0, INT_MAX, INT_MAX});
+  EXPECT_EQ(all.width, HeadlessBackend::kMaxWindowExtent);
+  EXPECT_EQ(all.height, 3);
   b_.MoveMouse({INT_MAX, INT_MIN});
   EXPECT_EQ(b_.PointerPosition(), (gfx::Point{1279, 0}));
 }

@@ -42,9 +42,8 @@ class X11BackendTest : public ::testing::Test {
   void Sync() { backend_->PointerPosition(); }
 
   void Fill(WindowId w, gfx::Rect r, gfx::Pixel p) {
-    const gfx::PixelView view = backend_->Surface(w);
-    for (int y = r.top; y < r.bottom; ++y)
-      std::fill(view.Row(y) + r.left, view.Row(y) + r.right, p);
+    const gfx::PixelView view = backend_->Surface(w, r);
+    for (int y = 0; y < view.height; ++y) std::fill_n(view.Row(y), view.width, p);
   }
 
   // The events that come of running a tool that sends input.
@@ -82,9 +81,9 @@ TEST(X11BackendOpen, MissingDisplayIsAClearError) {
   }
 }
 
-// Present copies the damaged rectangles and nothing else, over shared memory on this machine
-// and through the connection from elsewhere. The server may copy after Present returns: drawing
-// again starts with Surface, which waits for it.
+// Present copies the lent part and nothing else, over shared memory on this machine and through
+// the connection from elsewhere. The server may copy after Present returns: lending the same
+// buffer again waits for it.
 class X11PresentTest : public ::testing::TestWithParam<bool> {};
 
 TEST_P(X11PresentTest, ShowsOnlyTheDamagedRectangles) {
@@ -99,15 +98,23 @@ TEST_P(X11PresentTest, ShowsOnlyTheDamagedRectangles) {
   backend.Show(w, ShowState::Normal, false);
   ASSERT_TRUE(PumpUntil(backend, [&](const Event& e) { return e.type == EventType::Expose; }));
 
-  gfx::PixelView view = backend.Surface(w);
-  ASSERT_EQ(view.width, 200);
-  ASSERT_EQ(view.height, 100);
-  for (int y = 0; y < 100; ++y) std::fill(view.Row(y), view.Row(y) + 200, kRed);
-  backend.Present(w, {gfx::Rect{0, 0, 200, 100}});
-  view = backend.Surface(w);
-  for (int y = 0; y < 100; ++y) std::fill(view.Row(y), view.Row(y) + 200, kGreen);
-  for (int y = 10; y < 20; ++y) std::fill(view.Row(y) + 30, view.Row(y) + 60, kBlue);
-  backend.Present(w, {gfx::Rect{30, 10, 60, 20}, gfx::Rect{190, 90, 400, 400}});
+  const auto paint = [&](gfx::Rect part, gfx::Pixel p) {
+    const gfx::PixelView view = backend.Surface(w, part);
+    for (int y = 0; y < view.height; ++y) std::fill_n(view.Row(y), view.width, p);
+    backend.Present(w);
+    return view;
+  };
+  const gfx::PixelView whole = paint({0, 0, 200, 100}, kRed);
+  ASSERT_EQ(whole.width, 200);
+  ASSERT_EQ(whole.height, 100);
+  paint({30, 10, 60, 20}, kBlue);
+  const gfx::PixelView corner = paint({190, 90, 400, 400}, kGreen);
+  EXPECT_EQ(corner.width, 10);  // cut to the window
+  EXPECT_EQ(corner.height, 10);
+  // More parts in a row than there are buffers: each is drawn once the server has copied the
+  // one before from the same buffer.
+  static constexpr gfx::Pixel kRows[] = {0x102030, 0x405060, 0x708090, 0xA0B0C0, 0xD0E0F0};
+  for (int i = 0; i < 5; ++i) paint(gfx::Rect::FromXYWH(100, 40 + 10 * i, 80, 10), kRows[i]);
   backend.PointerPosition();  // a round trip: the server has copied
 
   const unsigned long xid = backend.NativeWindow(w);
@@ -115,7 +122,13 @@ TEST_P(X11PresentTest, ShowsOnlyTheDamagedRectangles) {
   EXPECT_EQ(server.PixelAt(xid, 59, 19), kBlue);
   EXPECT_EQ(server.PixelAt(xid, 60, 19), kRed);
   EXPECT_EQ(server.PixelAt(xid, 0, 0), kRed);
-  EXPECT_EQ(server.PixelAt(xid, 199, 99), kGreen);  // the second rectangle, clipped
+  EXPECT_EQ(server.PixelAt(xid, 189, 89), kRed);
+  EXPECT_EQ(server.PixelAt(xid, 199, 99), kGreen);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(server.PixelAt(xid, 100, 40 + 10 * i), kRows[i]);
+    EXPECT_EQ(server.PixelAt(xid, 179, 49 + 10 * i), kRows[i]);
+  }
+  EXPECT_EQ(server.PixelAt(xid, 180, 40), kRed);
 }
 
 INSTANTIATE_TEST_SUITE_P(LocalAndRemote, X11PresentTest, ::testing::Bool(), [](const auto& info) {
@@ -135,7 +148,7 @@ TEST_F(X11BackendTest, MaximizedWithoutManagerFillsTheScreenAndRestores) {
   EXPECT_EQ(configure.rect, screen);
   EXPECT_EQ(backend_->ScreenSize(), screen.GetSize());
   EXPECT_EQ(backend_->Bounds(w), screen);
-  EXPECT_EQ(backend_->Surface(w).width, 1280);
+  EXPECT_EQ(backend_->Surface(w, {1200, 0, 1400, 10}).width, 80);  // cut at the right edge
   ASSERT_TRUE(PumpUntil(*backend_, [](const Event& e) { return e.type == EventType::Expose; }));
   EXPECT_EQ(server_.Geometry(backend_->NativeWindow(w)), screen);
 
@@ -148,8 +161,55 @@ TEST_F(X11BackendTest, MaximizedWithoutManagerFillsTheScreenAndRestores) {
     return e.type == EventType::Configure && e.rect == normal;
   }));
   EXPECT_EQ(server_.Geometry(backend_->NativeWindow(w)), normal);
-  EXPECT_EQ(backend_->Surface(w).width, 400);
+  EXPECT_EQ(backend_->Surface(w, {300, 0, 500, 10}).width, 100);
 }
+
+TEST_F(X11BackendTest, ANoticeOfAnotherClientsMakingMovesAWindowButNeverSizesIt) {
+  const WindowId w = Shown(gfx::Rect::FromXYWH(100, 80, 400, 300));
+  const unsigned long xid = backend_->NativeWindow(w);
+  server_.SendConfigureNotice(xid, gfx::Rect::FromXYWH(5, 6, 32767, 32767));
+  std::vector<Event> events;
+  ASSERT_TRUE(PumpUntil(
+      *backend_, [](const Event& e) { return e.type == EventType::Configure; }, &events));
+  EXPECT_EQ(events.back().rect, gfx::Rect::FromXYWH(5, 6, 400, 300));
+  EXPECT_EQ(backend_->Bounds(w), gfx::Rect::FromXYWH(5, 6, 400, 300));
+
+  // A real size beyond the screen's is kept to the screen's.
+  server_.ResizeFromOutside(xid, 5000, 4000);
+  events.clear();
+  ASSERT_TRUE(PumpUntil(
+      *backend_, [](const Event& e) { return e.type == EventType::Configure; }, &events));
+  EXPECT_EQ(backend_->Bounds(w).GetSize(), (gfx::Size{1280, 1024}));
+  EXPECT_EQ(backend_->Surface(w, {0, 0, 6000, 6000}).height, 1024);
+}
+
+// A 16-bit screen takes the pixels converted, over shared memory and over the connection.
+class X11SixteenBitTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(X11SixteenBitTest, PixelsAreConvertedAsTheyArePresented) {
+  const bool remote = GetParam();
+  XvfbServer server({.listenTcp = remote, .depth = 16});
+  if (!server.Running()) GTEST_SKIP() << "Xvfb is not installed";
+  X11Backend backend(remote ? server.TcpDisplay() : "");
+  WindowParams params;
+  params.bounds = gfx::Rect::FromXYWH(0, 0, 64, 32);
+  const WindowId w = backend.CreateWindow(params);
+  backend.Show(w, ShowState::Normal, false);
+  ASSERT_TRUE(PumpUntil(backend, [&](const Event& e) { return e.type == EventType::Expose; }));
+  const gfx::PixelView view = backend.Surface(w, {0, 0, 64, 32});
+  ASSERT_EQ(view.width, 64);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 64; ++x) view.Row(y)[x] = x < 32 ? 0xD4D0C8 : 0x0000FF;
+  backend.Present(w);
+  backend.PointerPosition();  // a round trip: the server has copied
+  const unsigned long xid = backend.NativeWindow(w);
+  EXPECT_EQ(server.PixelAt(xid, 0, 0), (0xD4u >> 3) << 11 | (0xD0u >> 2) << 5 | 0xC8u >> 3);
+  EXPECT_EQ(server.PixelAt(xid, 31, 31), server.PixelAt(xid, 0, 0));
+  EXPECT_EQ(server.PixelAt(xid, 32, 0), 0x1Fu);
+  EXPECT_EQ(server.PixelAt(xid, 63, 31), 0x1Fu);
+}
+
+INSTANTIATE_TEST_SUITE_P(LocalAndRemote, X11SixteenBitTest, ::testing::Bool());
 
 TEST_F(X11BackendTest, MovesAskedInARowAreNotReportedBackOneByOne) {
   WindowParams params;
@@ -434,10 +494,10 @@ TEST_F(X11BackendTest, LostConnectionBecomesQuitAndLaterCallsDoNothing) {
   backend_->SetTitle(w, "before it is noticed");  // a request to write to a closed connection
   ASSERT_TRUE(PumpUntil(*backend_, [](const Event& e) { return e.type == EventType::Quit; }));
   Fill(w, {0, 0, 300, 200}, kRed);
-  backend_->Present(w, {{0, 0, 300, 200}});
+  backend_->Present(w);
   backend_->SetTitle(w, "after");
   backend_->SetBounds(w, gfx::Rect::FromXYWH(0, 0, 320, 240));
-  EXPECT_EQ(backend_->Surface(w).width, 320);
+  EXPECT_EQ(backend_->Surface(w, {0, 0, 1000, 1000}).width, 320);
   backend_->Show(w, ShowState::Maximized, true);
   backend_->Hide(w);
   backend_->GrabPointer(w);

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 
 extern char** environ;
 
@@ -57,7 +58,9 @@ XvfbServer::XvfbServer(Options options) {
   if (pipe(ready) != 0) return;
   fcntl(ready[0], F_SETFD, FD_CLOEXEC);
   std::vector<std::string> args = {
-      "Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0", "1280x1024x24", "-noreset"};
+      "Xvfb",    "-displayfd", std::to_string(ready[1]),
+      "-screen", "0",          "1280x1024x" + std::to_string(options.depth),
+      "-noreset"};
   if (options.listenTcp) {
     args.insert(args.end(), {"-listen", "tcp", "-ac"});
   } else {
@@ -246,6 +249,48 @@ void XvfbServer::SendCloseRequest(unsigned long window) {
 void XvfbServer::DestroyWindow(unsigned long window) {
   XDestroyWindow(Connection(), window);
   XSync(Connection(), False);
+}
+
+void XvfbServer::SendConfigureNotice(unsigned long window, gfx::Rect bounds) {
+  ::Display* d = Connection();
+  XEvent e{};
+  e.xconfigure.type = ConfigureNotify;
+  e.xconfigure.event = window;
+  e.xconfigure.window = window;
+  e.xconfigure.x = bounds.left;
+  e.xconfigure.y = bounds.top;
+  e.xconfigure.width = bounds.Width();
+  e.xconfigure.height = bounds.Height();
+  XSendEvent(d, window, False, StructureNotifyMask, &e);
+  XFlush(d);
+}
+
+void XvfbServer::ResizeFromOutside(unsigned long window, int width, int height) {
+  ::Display* d = Connection();
+  XResizeWindow(d, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  XFlush(d);
+}
+
+void XvfbServer::SendRandomEvents(unsigned long window, int count, unsigned seed) {
+  ::Display* d = Connection();
+  // Some contents are refused (a bad window in a field); the test goes on.
+  const XErrorHandler before = XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
+  std::mt19937 random(seed);
+  for (int i = 0; i < count; ++i) {
+    XEvent e;
+    auto* bytes = reinterpret_cast<unsigned char*>(&e);
+    for (std::size_t b = 0; b < sizeof e; ++b) bytes[b] = static_cast<unsigned char>(random());
+    // Every core event but the generic one, which cannot be sent.
+    e.type = KeyPress + static_cast<int>(random() % (LASTEvent - KeyPress - 1));
+    e.xany.window = window;
+    // The structure notices name the window twice; those about it would matter most.
+    if (e.type >= DestroyNotify && e.type <= CirculateNotify && e.type != ResizeRequest)
+      e.xdestroywindow.window = window;
+    // No mask: delivered to the window's own client, whatever it selected.
+    XSendEvent(d, window, False, NoEventMask, &e);
+  }
+  XSync(d, False);
+  XSetErrorHandler(before);
 }
 
 void XvfbServer::BindSpareKey(const char* keysymName) {

@@ -20,6 +20,7 @@ class XvfbServer {
  public:
   struct Options {
     bool listenTcp = false;  // lets a client connect as if from another machine
+    int depth = 24;          // of the screen's colours: 8, 16, 24
   };
   explicit XvfbServer(Options options);
   XvfbServer() : XvfbServer(Options{}) {}
@@ -50,6 +51,11 @@ class XvfbServer {
   void SendCloseRequest(unsigned long window);
   // As a desktop tool may do to any window.
   void DestroyWindow(unsigned long window);
+  // Another client at work on the window: a ConfigureNotify of its own making, a real resize,
+  // and count events of every core type with random contents (seeded), sent to the window.
+  void SendConfigureNotice(unsigned long window, gfx::Rect bounds);
+  void ResizeFromOutside(unsigned long window, int width, int height);
+  void SendRandomEvents(unsigned long window, int count, unsigned seed);
   // Binds a spare key code to the key symbol, so that tools can type it.
   void BindSpareKey(const char* keysymName);
   // Structure notices of a window from now on: what happened to it ("mapped", "unmapped",
