@@ -863,7 +863,7 @@ void X11Backend::Impl::WaitUntilCopied(PaintBuffer& buffer) {
   } awaited{shmCompletion, buffer.segment->shmseg, serial};
   const auto isCompletion = [](Display*, XEvent* e, XPointer arg) -> Bool {
     const auto* a = reinterpret_cast<const Awaited*>(arg);
-    return e->type == a->type && e->xany.serial >= a->serial &&
+    return e->type == a->type && !e->xany.send_event && e->xany.serial >= a->serial &&
            reinterpret_cast<const XShmCompletionEvent*>(e)->shmseg == a->segment;
   };
   XEvent e;
