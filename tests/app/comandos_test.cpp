@@ -248,7 +248,8 @@ TEST_F(ComandosTest, EventsOfAnotherClientsMakingNeitherSizeItNorKeepItFromClosi
   // contents.
   server_->SendConfigureNotice(window, gfx::Rect::FromXYWH(0, 0, 32767, 32767));
   server_->SendRandomEvents(window, 2000, 7);
-  usleep(300000);
+  ASSERT_TRUE(server_->AnswersPing(window)) << "still answering once it has taken them all";
+  usleep(100000);
   ASSERT_EQ(waitpid(pid_, nullptr, WNOHANG), 0) << "ended by events nobody asked for";
   const std::uint64_t asked = NowMs();
   server_->SendCloseRequest(window);

@@ -84,6 +84,11 @@ TEST(X11BackendOpen, MissingDisplayIsAClearError) {
 // Present copies the lent part and nothing else, over shared memory on this machine and through
 // the connection from elsewhere. The server may copy after Present returns: lending the same
 // buffer again waits for it.
+// The case name of a test run over both kinds of connection.
+std::string LocalOrRemote(const ::testing::TestParamInfo<bool>& info) {
+  return info.param ? "Remote" : "Local";
+}
+
 class X11PresentTest : public ::testing::TestWithParam<bool> {};
 
 TEST_P(X11PresentTest, ShowsOnlyTheDamagedRectangles) {
@@ -131,9 +136,7 @@ TEST_P(X11PresentTest, ShowsOnlyTheDamagedRectangles) {
   EXPECT_EQ(server.PixelAt(xid, 180, 40), kRed);
 }
 
-INSTANTIATE_TEST_SUITE_P(LocalAndRemote, X11PresentTest, ::testing::Bool(), [](const auto& info) {
-  return std::string(info.param ? "Remote" : "Local");
-});
+INSTANTIATE_TEST_SUITE_P(LocalAndRemote, X11PresentTest, ::testing::Bool(), LocalOrRemote);
 
 TEST_F(X11BackendTest, MaximizedWithoutManagerFillsTheScreenAndRestores) {
   const gfx::Rect normal = gfx::Rect::FromXYWH(100, 80, 400, 300);
@@ -209,7 +212,7 @@ TEST_P(X11SixteenBitTest, PixelsAreConvertedAsTheyArePresented) {
   EXPECT_EQ(server.PixelAt(xid, 63, 31), 0x1Fu);
 }
 
-INSTANTIATE_TEST_SUITE_P(LocalAndRemote, X11SixteenBitTest, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(LocalAndRemote, X11SixteenBitTest, ::testing::Bool(), LocalOrRemote);
 
 TEST_F(X11BackendTest, MovesAskedInARowAreNotReportedBackOneByOne) {
   WindowParams params;

@@ -123,9 +123,12 @@ gfx::Pixel XvfbServer::PixelAt(unsigned long window, int x, int y) {
 gfx::Bitmap XvfbServer::Capture(unsigned long window, gfx::Rect area) {
   gfx::Bitmap shot(std::max(0, area.Width()), std::max(0, area.Height()));
   if (area.IsEmpty()) return shot;
+  // An area outside the window is refused; the test then fails on the pixels, not by an exit.
+  const XErrorHandler before = XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
   XImage* image =
       XGetImage(Connection(), window, area.left, area.top, static_cast<unsigned>(area.Width()),
                 static_cast<unsigned>(area.Height()), AllPlanes, ZPixmap);
+  XSetErrorHandler(before);
   if (!image) return shot;
   for (int y = 0; y < area.Height(); ++y)
     for (int x = 0; x < area.Width(); ++x)
@@ -291,6 +294,34 @@ void XvfbServer::SendRandomEvents(unsigned long window, int count, unsigned seed
   }
   XSync(d, False);
   XSetErrorHandler(before);
+}
+
+bool XvfbServer::AnswersPing(unsigned long window) {
+  ::Display* d = Connection();
+  const ::Window root = DefaultRootWindow(d);
+  // The answer goes to the root, for whoever watches its children (a window manager).
+  XSelectInput(d, root, SubstructureNotifyMask);
+  constexpr long kStamp = 0x7E57;  // told apart from any other answer by its time stamp
+  XEvent ping{};
+  ping.xclient.type = ClientMessage;
+  ping.xclient.window = window;
+  ping.xclient.message_type = Intern("WM_PROTOCOLS");
+  ping.xclient.format = 32;
+  ping.xclient.data.l[0] = static_cast<long>(Intern("_NET_WM_PING"));
+  ping.xclient.data.l[1] = kStamp;
+  ping.xclient.data.l[2] = static_cast<long>(window);
+  XSendEvent(d, window, False, NoEventMask, &ping);
+  XFlush(d);
+  bool answered = false;
+  for (const std::uint64_t deadline = Now() + kPatienceMs; !answered && Now() < deadline;) {
+    XEvent e;
+    while (!answered && XCheckTypedWindowEvent(d, root, ClientMessage, &e))
+      answered = e.xclient.data.l[1] == kStamp && e.xclient.data.l[2] == ping.xclient.data.l[2];
+    if (!answered) usleep(5000);
+  }
+  XSelectInput(d, root, NoEventMask);
+  XSync(d, False);
+  return answered;
 }
 
 void XvfbServer::BindSpareKey(const char* keysymName) {

@@ -56,6 +56,9 @@ class XvfbServer {
   void SendConfigureNotice(unsigned long window, gfx::Rect bounds);
   void ResizeFromOutside(unsigned long window, int width, int height);
   void SendRandomEvents(unsigned long window, int count, unsigned seed);
+  // Whether the window's client answers a ping in time. Events reach a client in order, so an
+  // answer also says it has taken every event sent to the window before.
+  bool AnswersPing(unsigned long window);
   // Binds a spare key code to the key symbol, so that tools can type it.
   void BindSpareKey(const char* keysymName);
   // Structure notices of a window from now on: what happened to it ("mapped", "unmapped",
