@@ -120,6 +120,9 @@ class Backend {
   // waits where it must.
   virtual gfx::PixelView Surface(WindowId w, gfx::Rect area) = 0;
   virtual void Present(WindowId w) = 0;
+  // Shows area (client coordinates, cut to the client area) in one colour that the display
+  // draws itself: a plain part of a window needs no pixels painted.
+  virtual void Fill(WindowId w, gfx::Rect area, gfx::Pixel colour) = 0;
 
   // All pointer events go to w until released (menus, drags across windows).
   virtual void GrabPointer(WindowId w) = 0;

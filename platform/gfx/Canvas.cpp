@@ -17,11 +17,14 @@ namespace {
 
 constexpr Pixel kOpaque = 0xFF000000u;
 
-// The pixel a colour paints; false for the colours that paint nothing.
+}  // namespace
+
 bool PixelOf(Color c, Pixel& p) {
   p = ToPixel(ColorScheme::Current().Resolve(c) & 0xFFFFFF);
   return c != clNone && c != clDefault;
 }
+
+namespace {
 
 int ClampToInt(long long v) {
   return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));

@@ -22,6 +22,10 @@ enum class TextOverflow { Clip, Ellipsis };
 // coordinates (far off, huge or reversed rectangles draw what lies inside, or nothing). System
 // colours are resolved through the current colour scheme; clNone and clDefault draw nothing.
 // Written pixels are opaque (alpha 0xFF), so a canvas on a transparent Bitmap paints a glyph.
+// The pixel a fill in c paints, in the current colour scheme; false for the colours that paint
+// nothing.
+bool PixelOf(Color c, Pixel& p);
+
 class Canvas {
  public:
   explicit Canvas(PixelView target);

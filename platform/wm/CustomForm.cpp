@@ -20,6 +20,20 @@ constexpr int kDoubleClickDistance = 4;
 // buffer a window is painted through.
 constexpr int kBandArea = 1 << 16;
 
+// The sunken edge around an MDI form's client area: two rings.
+constexpr int kMDIEdgeWidth = 2;
+
+// What of r lies outside hole (a part of r, or empty): up to four rectangles.
+std::vector<gfx::Rect> Outside(gfx::Rect r, gfx::Rect hole) {
+  if (hole.IsEmpty()) return {r};
+  std::vector<gfx::Rect> parts = {{r.left, r.top, r.right, hole.top},
+                                  {r.left, hole.bottom, r.right, r.bottom},
+                                  {r.left, hole.top, hole.left, hole.bottom},
+                                  {hole.right, hole.top, r.right, hole.bottom}};
+  std::erase_if(parts, [](const gfx::Rect& p) { return p.IsEmpty(); });
+  return parts;
+}
+
 template <auto Member>
 auto EventGetter() {
   return [](const TCustomForm& f) { return f.*Member; };
@@ -513,22 +527,45 @@ void TCustomForm::PaintDamaged() {
   rects.swap(damage_);
   backend::Backend& b = BackendOf();
   const gfx::Rect client{0, 0, b.Bounds(handle_).Width(), b.Bounds(handle_).Height()};
-  // Band by band through the back end's buffer, each band shown as soon as it is painted, so
-  // that the display copies one band while the next is painted.
+  const gfx::Rect plain = PlainArea();
+  gfx::Pixel plainPixel = 0;
+  gfx::PixelOf(Color(), plainPixel);
   for (gfx::Rect r : rects) {
     r = r.Intersect(client);
     if (r.IsEmpty()) continue;
-    const int rows = (kBandArea + r.Width() - 1) / r.Width();
-    for (int top = r.top; top < r.bottom; top += rows) {
-      const gfx::Rect band{r.left, top, r.right, std::min(r.bottom, top + rows)};
-      const gfx::PixelView view = b.Surface(handle_, band);
-      if (view.width < band.Width() || view.height < band.Height()) return;  // resized since
-      gfx::Canvas canvas(view);
-      canvas.Translate(-band.left, -band.top);
-      PaintTree(*this, canvas, band);
-      b.Present(handle_);
-    }
+    const gfx::Rect filled = r.Intersect(plain);
+    if (!filled.IsEmpty()) b.Fill(handle_, filled, plainPixel);
+    for (const gfx::Rect& part : Outside(r, filled))
+      if (!PaintBands(part)) return;
   }
+}
+
+bool TCustomForm::PaintBands(gfx::Rect r) {
+  // Band by band through the back end's buffer, each band shown as soon as it is painted, so
+  // that the display copies one band while the next is painted.
+  backend::Backend& b = BackendOf();
+  const int rows = (kBandArea + r.Width() - 1) / r.Width();
+  for (int top = r.top; top < r.bottom; top += rows) {
+    const gfx::Rect band{r.left, top, r.right, std::min(r.bottom, top + rows)};
+    const gfx::PixelView view = b.Surface(handle_, band);
+    if (view.width < band.Width() || view.height < band.Height()) return false;  // resized since
+    gfx::Canvas canvas(view);
+    canvas.Translate(-band.left, -band.top);
+    PaintTree(*this, canvas, band);
+    b.Present(handle_);
+  }
+  return true;
+}
+
+gfx::Rect TCustomForm::PlainArea() const {
+  gfx::Pixel unused;
+  if (formStyle_ != fsMDIForm || !gfx::PixelOf(Color(), unused)) return {};
+  const gfx::Rect inside = MDIClientRect().Inflate(-kMDIEdgeWidth, -kMDIEdgeWidth);
+  for (int i = 0; i < ControlCount(); ++i) {
+    const TControl* c = Controls(i);
+    if (c->Visible() && c->BoundsRect().Intersects(inside)) return {};
+  }
+  return inside;
 }
 
 void TCustomForm::PaintArea(gfx::Canvas& canvas, gfx::Rect area) {

@@ -233,10 +233,23 @@ void HeadlessBackend::Present(WindowId w) {
   // A size changed since the lending leaves nothing to show.
   if (lent.window != w || lent.area.Intersect(win->front.Bounds()) != lent.area) return;
   presentedArea_ += std::int64_t{lent.area.Width()} * lent.area.Height();
+  paintedArea_ += std::int64_t{lent.area.Width()} * lent.area.Height();
   const gfx::PixelView to = win->front.View();
   for (int y = 0; y < lent.area.Height(); ++y)
     std::copy_n(lentPixels_.data() + static_cast<std::size_t>(y) * lent.area.Width(),
                 lent.area.Width(), to.Row(lent.area.top + y) + lent.area.left);
+}
+
+void HeadlessBackend::Fill(WindowId w, gfx::Rect area, gfx::Pixel colour) {
+  Window* win = Find(w);
+  if (!win) return;
+  const gfx::Rect part = area.Intersect(win->front.Bounds());
+  if (part.IsEmpty()) return;
+  ++presentCount_;
+  presentedArea_ += std::int64_t{part.Width()} * part.Height();
+  const gfx::PixelView to = win->front.View();
+  for (int y = part.top; y < part.bottom; ++y)
+    std::fill_n(to.Row(y) + part.left, part.Width(), colour);
 }
 
 void HeadlessBackend::GrabPointer(WindowId w) {
@@ -663,6 +676,7 @@ void HeadlessBackend::SaveScreenshot(const std::string& path) const {
 void HeadlessBackend::ResetPresentCounters() {
   presentCount_ = 0;
   presentedArea_ = 0;
+  paintedArea_ = 0;
 }
 
 }  // namespace backend

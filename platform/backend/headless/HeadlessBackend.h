@@ -61,6 +61,7 @@ class HeadlessBackend : public Backend {
   void SetMinSize(WindowId w, gfx::Size minClientSize) override;
   gfx::PixelView Surface(WindowId w, gfx::Rect area) override;
   void Present(WindowId w) override;
+  void Fill(WindowId w, gfx::Rect area, gfx::Pixel colour) override;
   void GrabPointer(WindowId w) override;
   void UngrabPointer() override;
   gfx::Point PointerPosition() const override { return pointer_; }
@@ -148,6 +149,8 @@ class HeadlessBackend : public Backend {
   void SaveScreenshot(const std::string& path) const;  // PNG; throws when it cannot be written
   int PresentCount() const { return presentCount_; }
   std::int64_t PresentedArea() const { return presentedArea_; }  // pixels, clipped to windows
+  // Of those, the pixels painted by the program, not filled by the display.
+  std::int64_t PaintedArea() const { return paintedArea_; }
   void ResetPresentCounters();
 
   const std::vector<std::string>& Sounds() const { return sounds_; }
@@ -222,6 +225,7 @@ class HeadlessBackend : public Backend {
   std::vector<gfx::Pixel> lentPixels_;
   int presentCount_ = 0;
   std::int64_t presentedArea_ = 0;
+  std::int64_t paintedArea_ = 0;
   std::vector<std::string> sounds_;
 };
 

@@ -167,6 +167,8 @@ struct X11Backend::Impl {
   bool CreateSegment(PaintBuffer& buffer, std::size_t bytes);
   void WaitUntilCopied(PaintBuffer& buffer);
   void FreeBuffer(PaintBuffer& buffer);
+  // A drawn pixel as the server's screen takes it.
+  std::uint32_t ServerPixel(gfx::Pixel p) const;
   void Convert(const PaintBuffer& buffer, const XImage& image) const;
   void ReturnLent();
 
@@ -888,16 +890,20 @@ void X11Backend::Impl::ReturnLent() {
   lent = {};
 }
 
-void X11Backend::Impl::Convert(const PaintBuffer& buffer, const XImage& image) const {
-  const auto part = [](gfx::Pixel p, int from, const Channel& c) {
+std::uint32_t X11Backend::Impl::ServerPixel(gfx::Pixel p) const {
+  if (!converted) return p & 0xFFFFFF;
+  const auto part = [&](int from, const Channel& c) {
     return static_cast<std::uint32_t>(((p >> from) & 0xFF) >> (8 - c.bits)) << c.shift;
   };
+  return part(16, red) | part(8, green) | part(0, blue);
+}
+
+void X11Backend::Impl::Convert(const PaintBuffer& buffer, const XImage& image) const {
   for (int y = 0; y < image.height; ++y) {
     const gfx::Pixel* from = buffer.drawn.data() + static_cast<std::size_t>(y) * image.width;
     char* row = image.data + static_cast<std::size_t>(y) * image.bytes_per_line;
     for (int x = 0; x < image.width; ++x) {
-      const std::uint32_t p =
-          part(from[x], 16, red) | part(from[x], 8, green) | part(from[x], 0, blue);
+      const std::uint32_t p = ServerPixel(from[x]);
       if (bytesPerPixel == 2) {
         const auto pixel = static_cast<std::uint16_t>(p);
         std::memcpy(row + x * 2, &pixel, 2);
@@ -1475,6 +1481,18 @@ void X11Backend::Present(WindowId w) {
     XFlush(x.display);
   }
   x.ReturnLent();
+}
+
+void X11Backend::Fill(WindowId w, gfx::Rect area, gfx::Pixel colour) {
+  Impl& x = *impl_;
+  const Impl::Win* win = x.Find(w);
+  if (!win || win->destroyed || x.connectionLost) return;
+  const gfx::Rect part = area.Intersect({0, 0, win->bounds.Width(), win->bounds.Height()});
+  if (part.IsEmpty()) return;
+  XSetForeground(x.display, x.gc, x.ServerPixel(colour));
+  XFillRectangle(x.display, win->xid, x.gc, part.left, part.top,
+                 static_cast<unsigned>(part.Width()), static_cast<unsigned>(part.Height()));
+  XFlush(x.display);
 }
 
 void X11Backend::GrabPointer(WindowId w) {

@@ -54,6 +54,7 @@ class X11Backend : public Backend {
 
   gfx::PixelView Surface(WindowId w, gfx::Rect area) override;
   void Present(WindowId w) override;
+  void Fill(WindowId w, gfx::Rect area, gfx::Pixel colour) override;
 
   void GrabPointer(WindowId w) override;
   void UngrabPointer() override;

@@ -6,6 +6,7 @@
 
 #include "WmFixture.h"
 #include "platform/backend/VirtualKeys.h"
+#include "platform/gfx/ColorScheme.h"
 #include "platform/wm/PopupMenuBase.h"
 
 namespace {
@@ -327,6 +328,37 @@ TEST_F(FormTest, PaintsAndPresentsOnlyWhatWasDamaged) {
   const gfx::Bitmap shot = backend.WindowImage(form->Handle());
   EXPECT_EQ(shot.At(205, 15), gfx::ToPixel(gfx::clRed));
   EXPECT_EQ(backend.PresentedArea(), 50 * 30 + 60 * 30);
+}
+
+TEST_F(FormTest, TheEmptyMdiAreaIsFilledByTheDisplayWithoutBeingPainted) {
+  TestForm* form = ShowMain();
+  form->SetFormStyle(fsMDIForm);
+  form->SetColor(gfx::clGrayText);
+  auto* top = new Probe(form, {0, 0, 10, 56}, "Top");
+  top->SetAlign(alTop);
+  const auto repaintAll = [&] {
+    Settle();
+    backend.ResetPresentCounters();
+    form->Invalidate();
+    Settle();
+  };
+  repaintAll();
+  const std::int64_t window = std::int64_t{form->ClientWidth()} * form->ClientHeight();
+  const gfx::Rect inside = form->MDIClientRect().Inflate(-2, -2);  // within the sunken edge
+  EXPECT_EQ(backend.PresentedArea(), window);
+  EXPECT_EQ(backend.PaintedArea(), window - std::int64_t{inside.Width()} * inside.Height());
+  const gfx::Bitmap shot = backend.WindowImage(form->Handle());
+  const auto pixel = [](gfx::Color c) {
+    return gfx::ToPixel(gfx::ColorScheme::Current().Resolve(c));
+  };
+  EXPECT_EQ(shot.At(inside.left, inside.top), pixel(gfx::clGrayText));
+  EXPECT_EQ(shot.At(inside.right - 1, inside.bottom - 1), pixel(gfx::clGrayText));
+  EXPECT_EQ(shot.At(inside.left - 1, inside.top + 10), pixel(gfx::cl3DDkShadow));
+
+  // A control in the area is painted with all around it.
+  new Probe(form, {100, 100, 120, 120}, "Inside");
+  repaintAll();
+  EXPECT_EQ(backend.PaintedArea(), window);
 }
 
 TEST_F(FormTest, AWindowGainingOrLosingTheFocusPaintsNothingOfItsOwn) {
