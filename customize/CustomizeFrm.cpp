@@ -51,6 +51,11 @@ std::string CategoryName(const TContainedAction& action) {
   return action.Category().empty() ? kNoCategory : action.Category();
 }
 
+// A command's row shows its caption, or its name when it has none.
+const std::string& CaptionOrName(const TCustomAction& action) {
+  return action.Caption().empty() ? action.Name() : action.Caption();
+}
+
 TActionClients* ItemsOf(TCustomActionBar* bar) {
   TActionBarItem* entry = bar ? bar->ActionClient() : nullptr;
   return entry ? &entry->Items() : nullptr;
@@ -113,6 +118,10 @@ void TCustomizeFrm::Loaded() {
   // Scaled to the screen while still loading, so that the anchors keep the designed distances.
   FollowScreenResolution();
   TCustomForm::Loaded();
+  actionsList_->OnItemText = [](const TCustomListBox& list, int index) {
+    auto* action = dynamic_cast<TCustomAction*>(list.Items().Objects(index));
+    return !action ? std::string() : gfx::StripAccelerator(CaptionOrName(*action));
+  };
   actionsList_->OnDrawItem = [this](TCustomListBox& list, gfx::Canvas& canvas, int index,
                                     gfx::Rect rect, TOwnerDrawState state) {
     DrawActionRow(list, canvas, index, rect, state);
@@ -378,9 +387,8 @@ void TCustomizeFrm::DrawActionRow(TCustomListBox& list, gfx::Canvas& canvas, int
   {
     gfx::Canvas::Saved saved(canvas);
     canvas.IntersectClip({captionLeft, rect.top, rect.right - shortCutWidth, rect.bottom});
-    const std::string& caption = action->Caption().empty() ? action->Name() : action->Caption();
-    canvas.DrawCaption(font, {captionLeft, textTop}, caption, enabled ? color : gfx::clGrayText,
-                       true);
+    canvas.DrawCaption(font, {captionLeft, textTop}, CaptionOrName(*action),
+                       enabled ? color : gfx::clGrayText, true);
   }
   if (!shortCut.empty())
     DrawControlText(canvas, font, {rect.right - shortCutWidth, textTop}, shortCut, color, enabled,

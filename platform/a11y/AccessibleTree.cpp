@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/controls/CustomEdit.h"
+#include "platform/core/Utf8.h"
 #include "platform/wm/Application.h"
 #include "platform/wm/Control.h"
 #include "platform/wm/CustomForm.h"
@@ -35,6 +37,22 @@ constexpr std::array<const char*, 44> kStateNames = {"invalid",         "active"
                                                      "visited",         "checkable",
                                                      "has-popup",       "read-only"};
 
+std::u32string CodePoints(std::string_view utf8) {
+  std::u32string text;
+  for (std::size_t pos = 0; pos < utf8.size();) text += core::DecodeUtf8(utf8, pos);
+  return text;
+}
+
+std::string Utf8Of(std::u32string_view text) {
+  std::string utf8;
+  for (const char32_t c : text) core::AppendUtf8(utf8, c);
+  return utf8;
+}
+
+std::pair<int, int> SelectionOf(const TCustomEdit& edit) {
+  return {edit.SelStart(), edit.SelStart() + edit.SelLength()};
+}
+
 }  // namespace
 
 AccessibleTree::AccessibleTree(TApplication& app) : app_(app) {
@@ -46,25 +64,33 @@ AccessibleTree::~AccessibleTree() {
   if (TControl::AccessibleObserver() == this) TControl::SetAccessibleObserver(nullptr);
 }
 
-std::uint32_t AccessibleTree::IdOf(TControl* c) {
+std::uint32_t AccessibleTree::IdOf(TControl* c, int item) {
   if (!c) return kApplication;
-  if (auto it = ids_.find(c); it != ids_.end()) return it->second;
+  if (auto it = ids_.find({c, item}); it != ids_.end()) return it->second;
   const std::uint32_t id = nextId_++;
-  ids_.emplace(c, id);
+  ids_.emplace(std::pair{c, item}, id);
   Seen& seen = seen_[id];
   seen.control = c;
+  seen.item = item;
   Remember(id, seen);
   return id;
 }
 
 bool AccessibleTree::Exists(std::uint32_t id) const {
   auto it = seen_.find(id);
-  return it != seen_.end() && it->second.alive;
+  if (it == seen_.end() || !it->second.alive) return false;
+  const Seen& seen = it->second;
+  return seen.item == kControl || seen.item < seen.control->AccessibleItemCount();
 }
 
 TControl* AccessibleTree::ControlOf(std::uint32_t id) const {
   auto it = seen_.find(id);
   return it == seen_.end() ? nullptr : it->second.control;
+}
+
+int AccessibleTree::ItemOf(std::uint32_t id) const {
+  auto it = seen_.find(id);
+  return it == seen_.end() ? kControl : it->second.item;
 }
 
 TAccessibleInfo AccessibleTree::Info(std::uint32_t id) const {
@@ -74,11 +100,13 @@ TAccessibleInfo AccessibleTree::Info(std::uint32_t id) const {
     info.name = app_.Title();
     return info;
   }
-  if (TControl* c = ControlOf(id)) {
-    c->GetAccessibleInfo(info);
-  } else {
+  if (!Exists(id)) {
     info.role = TAccessibleRole::None;
     info.states = accessible_state::Bit(6);  // defunct
+  } else if (const int item = ItemOf(id); item != kControl) {
+    ControlOf(id)->GetAccessibleItemInfo(item, info);
+  } else {
+    ControlOf(id)->GetAccessibleInfo(info);
   }
   return info;
 }
@@ -88,8 +116,8 @@ std::vector<TControl*> AccessibleTree::ChildControls(std::uint32_t id) const {
   if (id == kApplication) {
     for (TCustomForm* f : app_.Forms())
       if (f->Visible() && !f->AccessibleParent()) children.push_back(f);
-  } else if (TControl* c = ControlOf(id)) {
-    c->GetAccessibleChildren(children);
+  } else if (ItemOf(id) == kControl) {
+    if (TControl* c = ControlOf(id)) c->GetAccessibleChildren(children);
   }
   std::erase_if(children, [](const TControl* c) {
     TAccessibleInfo info;
@@ -99,9 +127,18 @@ std::vector<TControl*> AccessibleTree::ChildControls(std::uint32_t id) const {
   return children;
 }
 
-std::vector<std::uint32_t> AccessibleTree::Children(std::uint32_t id) {
+std::vector<std::uint32_t> AccessibleTree::ChildIds(std::uint32_t id) {
   std::vector<std::uint32_t> ids;
   for (TControl* c : ChildControls(id)) ids.push_back(IdOf(c));
+  if (id != kApplication && ItemOf(id) == kControl)
+    if (TControl* c = ControlOf(id))
+      for (int item = 0, count = c->AccessibleItemCount(); item < count; ++item)
+        ids.push_back(IdOf(c, item));
+  return ids;
+}
+
+std::vector<std::uint32_t> AccessibleTree::Children(std::uint32_t id) {
+  std::vector<std::uint32_t> ids = ChildIds(id);
   if (auto it = seen_.find(id); it != seen_.end() && it->second.alive) {
     it->second.childrenSeen = true;
     it->second.children = ids;
@@ -112,17 +149,33 @@ std::vector<std::uint32_t> AccessibleTree::Children(std::uint32_t id) {
 std::uint32_t AccessibleTree::Parent(std::uint32_t id) {
   if (id == kApplication) return kNone;
   TControl* c = ControlOf(id);
-  return c ? IdOf(c->AccessibleParent()) : kApplication;
+  if (!c) return kApplication;
+  return ItemOf(id) == kControl ? IdOf(c->AccessibleParent()) : IdOf(c);
 }
 
 int AccessibleTree::IndexInParent(std::uint32_t id) {
-  if (id == kApplication) return -1;
-  TControl* c = ControlOf(id);
-  if (!c) return -1;
-  TControl* parent = c->AccessibleParent();
-  const std::vector<TControl*> siblings = ChildControls(parent ? IdOf(parent) : kApplication);
-  auto it = std::ranges::find(siblings, c);
+  if (id == kApplication || !ControlOf(id)) return -1;
+  const std::vector<std::uint32_t> siblings = ChildIds(Parent(id));
+  auto it = std::ranges::find(siblings, id);
   return it == siblings.end() ? -1 : static_cast<int>(it - siblings.begin());
+}
+
+gfx::Rect AccessibleTree::ClientRect(std::uint32_t id) const {
+  if (!Exists(id) || id == kApplication) return {};
+  const TControl* c = ControlOf(id);
+  const int item = ItemOf(id);
+  return item == kControl ? gfx::Rect{0, 0, c->Width(), c->Height()} : c->AccessibleItemRect(item);
+}
+
+bool AccessibleTree::DoAction(std::uint32_t id) {
+  if (!Exists(id) || id == kApplication) return false;
+  TControl* c = ControlOf(id);
+  const int item = ItemOf(id);
+  return item == kControl ? c->DoAccessibleAction() : c->DoAccessibleItemAction(item);
+}
+
+const TCustomEdit* AccessibleTree::TextField(const Seen& seen) {
+  return seen.item == kControl ? dynamic_cast<const TCustomEdit*>(seen.control) : nullptr;
 }
 
 void AccessibleTree::Remember(std::uint32_t id, Seen& seen) {
@@ -130,6 +183,11 @@ void AccessibleTree::Remember(std::uint32_t id, Seen& seen) {
   seen.name = info.name;
   seen.description = info.description;
   seen.states = info.states;
+  if (const auto* edit = TextField(seen)) {
+    seen.text = CodePoints(edit->Text());
+    seen.caret = edit->Caret();
+    seen.selection = SelectionOf(*edit);
+  }
 }
 
 void AccessibleTree::CompareInfo(std::uint32_t id, Seen& seen, std::vector<TreeEvent>& events) {
@@ -147,9 +205,42 @@ void AccessibleTree::CompareInfo(std::uint32_t id, Seen& seen, std::vector<TreeE
   seen.states = info.states;
 }
 
+void AccessibleTree::CompareText(std::uint32_t id, Seen& seen, std::vector<TreeEvent>& events) {
+  const auto* edit = TextField(seen);
+  if (!edit) return;
+  std::u32string now = CodePoints(edit->Text());
+  if (now != seen.text) {
+    // What lies between the common start and the common end went, and what is there now came.
+    const std::u32string& was = seen.text;
+    std::size_t start = 0;
+    while (start < was.size() && start < now.size() && was[start] == now[start]) ++start;
+    std::size_t end = 0;
+    while (end < was.size() - start && end < now.size() - start &&
+           was[was.size() - 1 - end] == now[now.size() - 1 - end])
+      ++end;
+    const auto piece = [&](const std::u32string& text) {
+      return text.substr(start, text.size() - end - start);
+    };
+    if (const std::u32string gone = piece(was); !gone.empty())
+      events.push_back({TreeEvent::Kind::TextChanged, id, "delete", static_cast<int>(start), 0,
+                        static_cast<int>(gone.size()), Utf8Of(gone)});
+    if (const std::u32string came = piece(now); !came.empty())
+      events.push_back({TreeEvent::Kind::TextChanged, id, "insert", static_cast<int>(start), 0,
+                        static_cast<int>(came.size()), Utf8Of(came)});
+    seen.text = std::move(now);
+  }
+  if (edit->Caret() != seen.caret) {
+    seen.caret = edit->Caret();
+    events.push_back({TreeEvent::Kind::TextCaretMoved, id, "", seen.caret});
+  }
+  if (const std::pair<int, int> selection = SelectionOf(*edit); selection != seen.selection) {
+    seen.selection = selection;
+    events.push_back({TreeEvent::Kind::TextSelectionChanged, id});
+  }
+}
+
 void AccessibleTree::CompareChildren(std::uint32_t id, Seen& seen, std::vector<TreeEvent>& events) {
-  std::vector<std::uint32_t> now;
-  for (TControl* c : ChildControls(id)) now.push_back(IdOf(c));
+  std::vector<std::uint32_t> now = ChildIds(id);
   if (now == seen.children) return;
   const std::unordered_set<std::uint32_t> before(seen.children.begin(), seen.children.end());
   const std::unordered_set<std::uint32_t> after(now.begin(), now.end());
@@ -168,14 +259,17 @@ void AccessibleTree::TrackFocus(TControl* c, std::vector<TreeEvent>& events) {
   TAccessibleInfo info;
   c->GetAccessibleInfo(info);
   const bool focused = info.states & accessible_state::kFocused;
-  auto known = ids_.find(c);
-  if (focused && (known == ids_.end() || known->second != focus_)) {
+  // A list with the focus hands it on to its focused row.
+  const int item = focused ? c->AccessibleFocusedItem() : kControl;
+  auto known = ids_.find({c, item});
+  const bool mine = known != ids_.end() && known->second == focus_;
+  if (focused && !mine) {
     const bool isNew = known == ids_.end();
-    focus_ = IdOf(c);
+    focus_ = IdOf(c, item);
     // A newly seen object is remembered focused: the change is told here.
     if (isNew) events.push_back({TreeEvent::Kind::StateChanged, focus_, "focused", 1});
     events.push_back({TreeEvent::Kind::Focus, focus_});
-  } else if (!focused && known != ids_.end() && known->second == focus_) {
+  } else if (!focused && focus_ != kNone && ControlOf(focus_) == c) {
     focus_ = kNone;
   }
 }
@@ -184,7 +278,7 @@ void AccessibleTree::CollectEvents(std::vector<TreeEvent>& events) {
   TCustomForm* active = app_.ActiveForm();
   if (active != activeForm_) {
     if (activeForm_)
-      if (auto it = ids_.find(activeForm_); it != ids_.end())
+      if (auto it = ids_.find({activeForm_, kControl}); it != ids_.end())
         events.push_back({TreeEvent::Kind::WindowDeactivated, it->second});
     activeForm_ = active;
     if (active && !active->AccessibleParent()) {
@@ -194,29 +288,38 @@ void AccessibleTree::CollectEvents(std::vector<TreeEvent>& events) {
         events.push_back({TreeEvent::Kind::WindowActivated, IdOf(active)});
     }
   }
-  // Children first, so that what comes is known before its states and the focus are told.
-  std::vector<std::uint32_t> parents;
-  for (auto& [id, seen] : seen_)
-    if (seen.alive && seen.childrenSeen && (treeDirty_ || id == kApplication))
-      parents.push_back(id);
-  treeDirty_ = false;
-  std::ranges::sort(parents);
-  for (std::uint32_t id : parents) CompareChildren(id, seen_[id], events);
-
   std::unordered_set<TControl*> dirty;
   dirty.swap(dirty_);
-  std::vector<TControl*> changed(dirty.begin(), dirty.end());
   // In the order they were made, so that the events come in an order that does not depend on
   // where the controls lie in memory.
-  std::ranges::sort(changed, [this](TControl* a, TControl* b) {
-    auto ia = ids_.find(a), ib = ids_.find(b);
-    const std::uint32_t x = ia == ids_.end() ? kNone : ia->second;
-    const std::uint32_t y = ib == ids_.end() ? kNone : ib->second;
-    return x != y ? x < y : std::less<TControl*>()(a, b);
-  });
-  for (TControl* c : changed) {
-    if (auto it = ids_.find(c); it != ids_.end())
-      CompareInfo(it->second, seen_[it->second], events);
+  std::vector<std::pair<std::uint32_t, TControl*>> changed;
+  for (TControl* c : dirty) {
+    auto it = ids_.find({c, kControl});
+    changed.emplace_back(it == ids_.end() ? kNone : it->second, c);
+  }
+  std::ranges::sort(changed);
+
+  // Children first, so that what comes is known before its states and the focus are told. A
+  // control that changed may show other items; anywhere, controls may have come or gone.
+  std::vector<std::uint32_t> parents;
+  if (treeDirty_) {
+    for (auto& [id, seen] : seen_)
+      if (seen.alive && seen.childrenSeen) parents.push_back(id);
+  } else {
+    parents.push_back(kApplication);
+    for (const auto& [id, c] : changed)
+      if (id != kNone && seen_[id].childrenSeen) parents.push_back(id);
+  }
+  treeDirty_ = false;
+  std::ranges::sort(parents);
+  for (std::uint32_t id : parents)
+    if (seen_[id].childrenSeen) CompareChildren(id, seen_[id], events);
+
+  for (const auto& [id, c] : changed) {
+    // The control and the items of it that were handed out.
+    for (auto it = ids_.lower_bound({c, kControl}); it != ids_.end() && it->first.first == c; ++it)
+      if (Exists(it->second)) CompareInfo(it->second, seen_[it->second], events);
+    if (id != kNone) CompareText(id, seen_[id], events);
     TrackFocus(c, events);
   }
   if (gone_) std::erase_if(seen_, [](const auto& entry) { return !entry.second.alive; });
@@ -234,13 +337,16 @@ void AccessibleTree::TreeChanged() {
 void AccessibleTree::ControlDestroyed(TControl& c) {
   dirty_.erase(&c);
   if (activeForm_ == &c) activeForm_ = nullptr;
-  auto it = ids_.find(&c);
-  if (it == ids_.end()) return;
-  Seen& seen = seen_[it->second];
-  seen.alive = false;
-  seen.control = nullptr;
-  if (focus_ == it->second) focus_ = kNone;
-  ids_.erase(it);
+  // The control and its items.
+  auto it = ids_.lower_bound({&c, kControl});
+  if (it == ids_.end() || it->first.first != &c) return;
+  while (it != ids_.end() && it->first.first == &c) {
+    Seen& seen = seen_[it->second];
+    seen.alive = false;
+    seen.control = nullptr;
+    if (focus_ == it->second) focus_ = kNone;
+    it = ids_.erase(it);
+  }
   treeDirty_ = gone_ = true;
 }
 

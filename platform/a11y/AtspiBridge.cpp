@@ -3,12 +3,14 @@
 #include <poll.h>
 #include <systemd/sd-bus.h>
 
-#include <charconv>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 
+#include "platform/a11y/Atspi.h"
+#include "platform/a11y/AtspiText.h"
+#include "platform/controls/CustomEdit.h"
 #include "platform/wm/Application.h"
 #include "platform/wm/Control.h"
 #include "platform/wm/CustomForm.h"
@@ -17,8 +19,6 @@ namespace a11y {
 
 namespace {
 
-constexpr const char* kPathPrefix = "/org/a11y/atspi/accessible";
-constexpr const char* kRootPath = "/org/a11y/atspi/accessible/root";
 constexpr const char* kNullPath = "/org/a11y/atspi/null";
 constexpr const char* kAccessible = "org.a11y.atspi.Accessible";
 constexpr const char* kApplicationInterface = "org.a11y.atspi.Application";
@@ -28,27 +28,6 @@ constexpr const char* kComponent = "org.a11y.atspi.Component";
 constexpr std::uint64_t kAskTimeoutUsec = 1000000;
 
 AtspiBridge* bridge = nullptr;  // the one registered; the bus callbacks reach it here
-
-std::string PathOf(std::uint32_t id) {
-  return id == AccessibleTree::kApplication ? kRootPath
-                                            : std::string(kPathPrefix) + "/" + std::to_string(id);
-}
-
-// The id a path of ours names; false for any other path.
-bool IdOfPath(const char* path, std::uint32_t& id) {
-  const std::string_view p(path);
-  const std::string_view prefix(kPathPrefix);
-  if (p == kRootPath) {
-    id = AccessibleTree::kApplication;
-    return true;
-  }
-  if (p.size() <= prefix.size() + 1 || p.substr(0, prefix.size()) != prefix ||
-      p[prefix.size()] != '/')
-    return false;
-  const std::string_view digits = p.substr(prefix.size() + 1);
-  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), id);
-  return ec == std::errc() && end == digits.data() + digits.size() && id != 0;
-}
 
 const char* RoleName(TAccessibleRole role) {
   switch (role) {
@@ -72,6 +51,8 @@ const char* RoleName(TAccessibleRole role) {
       return "list";
     case TAccessibleRole::ListItem:
       return "list item";
+    case TAccessibleRole::ListBox:
+      return "list box";
     case TAccessibleRole::Menu:
       return "menu";
     case TAccessibleRole::MenuBar:
@@ -84,6 +65,8 @@ const char* RoleName(TAccessibleRole role) {
       return "page tab list";
     case TAccessibleRole::Panel:
       return "panel";
+    case TAccessibleRole::PopupMenu:
+      return "popup menu";
     case TAccessibleRole::PushButton:
       return "push button";
     case TAccessibleRole::Separator:
@@ -315,6 +298,10 @@ struct AtspiBridge::Interfaces {
       else
         names.push_back(kComponent);
       if (!Tree().Info(id).action.empty()) names.push_back(kAction);
+      if (dynamic_cast<const TCustomEdit*>(Tree().ControlOf(id))) {
+        names.push_back(kTextInterface);
+        names.push_back(kEditableTextInterface);
+      }
       sd_bus_message* reply = nullptr;
       int r = sd_bus_message_new_method_return(m, &reply);
       if (r >= 0) r = sd_bus_message_open_container(reply, 'a', "s");
@@ -391,23 +378,15 @@ struct AtspiBridge::Interfaces {
     const std::uint32_t id = IdOf(found);
     bridge->app_.Post([id] {
       if (!bridge) return;
-      if (TControl* c = bridge->tree_->ControlOf(id)) c->DoAccessibleAction();
+      bridge->tree_->DoAction(id);
     });
     return sd_bus_reply_method_return(m, "b", 1);
   }
 
   // Component.
-  enum CoordType : std::uint32_t { kScreen = 0, kWindow = 1, kParent = 2 };
   static gfx::Rect Extents(std::uint32_t id, std::uint32_t coordType) {
     TControl* c = Tree().ControlOf(id);
-    if (!c) return {};
-    gfx::Point origin = c->ClientToScreen({0, 0});
-    if (coordType == kWindow)
-      origin = c->FormOrigin();
-    else if (coordType == kParent)
-      if (TControl* parent = c->AccessibleParent())
-        origin = origin - parent->ClientToScreen({0, 0});
-    return gfx::Rect::FromXYWH(origin.x, origin.y, c->Width(), c->Height());
+    return c ? ToCoordinates(*c, Tree().ClientRect(id), coordType) : gfx::Rect{};
   }
   static int GetExtents(sd_bus_message* m, void* found, sd_bus_error* error) {
     return Guarded(error, [&] {
@@ -429,7 +408,7 @@ struct AtspiBridge::Interfaces {
   }
   static int GetSize(sd_bus_message* m, void* found, sd_bus_error* error) {
     return Guarded(error, [&] {
-      const gfx::Rect e = Extents(IdOf(found), kScreen);
+      const gfx::Rect e = Extents(IdOf(found), 0);
       return sd_bus_reply_method_return(m, "ii", e.Width(), e.Height());
     });
   }
@@ -610,6 +589,7 @@ bool AtspiBridge::Connect(const std::string& address) {
       return false;
     slots_.push_back(slot);
   }
+  if (!AddTextInterfaces(bus_, *tree_, slots_)) return false;
   sd_bus_slot* cache = nullptr;
   if (sd_bus_add_object_vtable(bus_, &cache, "/org/a11y/atspi/cache", "org.a11y.atspi.Cache",
                                Interfaces::kCacheVtable, nullptr) < 0)
@@ -687,10 +667,19 @@ void AtspiBridge::Emit(const TreeEvent& e) {
       interface = "org.a11y.atspi.Event.Window";
       member = "Deactivate";
       break;
+    case TreeEvent::Kind::TextChanged:
+      member = "TextChanged";
+      break;
+    case TreeEvent::Kind::TextCaretMoved:
+      member = "TextCaretMoved";
+      break;
+    case TreeEvent::Kind::TextSelectionChanged:
+      member = "TextSelectionChanged";
+      break;
   }
   sd_bus_message* m = nullptr;
   int r = sd_bus_message_new_signal(bus_, &m, PathOf(e.node).c_str(), interface, member);
-  if (r >= 0) r = sd_bus_message_append(m, "sii", detail.c_str(), e.value, 0);
+  if (r >= 0) r = sd_bus_message_append(m, "sii", detail.c_str(), e.value, e.length);
   if (r >= 0) {
     switch (e.kind) {
       case TreeEvent::Kind::NameChanged:
@@ -710,6 +699,9 @@ void AtspiBridge::Emit(const TreeEvent& e) {
       case TreeEvent::Kind::WindowActivated:
       case TreeEvent::Kind::WindowDeactivated:
         r = sd_bus_message_append(m, "v", "s", tree_->Info(e.node).name.c_str());
+        break;
+      case TreeEvent::Kind::TextChanged:
+        r = sd_bus_message_append(m, "v", "s", e.text.c_str());
         break;
       default:
         r = sd_bus_message_append(m, "v", "i", 0);

@@ -19,6 +19,9 @@ class TButtonControl : public TWinControl {
   void CaptureLost() override;
   void KeyDown(std::uint16_t& key, TShiftState shift) override;
   void KeyUp(std::uint16_t& key, TShiftState shift) override;
+  // A push button named by its caption; its action is a click.
+  void GetAccessibleInfo(TAccessibleInfo& info) const override;
+  bool DoAccessibleAction() override;
 
  protected:
   // The user completed a click.

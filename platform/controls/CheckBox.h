@@ -36,6 +36,8 @@ class TCheckBox : public TButtonControl {
   TNotifyEvent OnClick;
 
   void Paint(gfx::Canvas& canvas) override;
+  // A check box, checked as it is; its action toggles it as a click does.
+  void GetAccessibleInfo(TAccessibleInfo& info) const override;
   bool DialogChar(char32_t ch, TShiftState shift) override;
 
  protected:

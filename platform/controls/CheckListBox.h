@@ -34,6 +34,9 @@ class TCheckListBox : public TCustomListBox {
 
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
   void KeyDown(std::uint16_t& key, TShiftState shift) override;
+  // Rows are checked or not; a row's action toggles it as Space does.
+  void GetAccessibleItemInfo(int item, TAccessibleInfo& info) const override;
+  bool DoAccessibleItemAction(int item) override;
 
  protected:
   void ItemsChanged(const TStrings::Change& change) override;

@@ -58,6 +58,11 @@ class TComboBox : public TWinControl {
   void SetVisible(bool v) override;
   void SetEnabled(bool v) override;
   void Loaded() override;
+  // A combo box named by its label, its rows its items; its action opens or closes the list.
+  void GetAccessibleInfo(TAccessibleInfo& info) const override;
+  bool DoAccessibleAction() override;
+  int AccessibleItemCount() const override;
+  void GetAccessibleItemInfo(int item, TAccessibleInfo& info) const override;
 
  protected:
   void FocusChanged(bool focused) override;

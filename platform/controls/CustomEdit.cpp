@@ -96,6 +96,10 @@ void TCustomEdit::PasteFromClipboard() {
     Edited(buffer_.Paste(*text));
 }
 
+void TCustomEdit::SetSelText(const std::string& utf8) {
+  Edited(buffer_.Paste(utf8));
+}
+
 void TCustomEdit::SelectAll() {
   buffer_.SelectAll();
   CaretMoved();
@@ -157,6 +161,23 @@ gfx::Rect TCustomEdit::CaretRect() const {
   const gfx::Rect text = TextRect();
   const int x = text.left + Layout().CaretX(buffer_.Caret()) - scrollX_;
   return {x, text.top, x + 1, text.bottom};
+}
+
+gfx::Rect TCustomEdit::RangeRect(int from, int to) const {
+  const gfx::TextLayout& layout = Layout();
+  from = std::clamp(from, 0, buffer_.Length());
+  to = std::clamp(to, from, buffer_.Length());
+  // Mixed-direction text may cover several spans: the rectangle holds them all.
+  int left = layout.CaretX(from);
+  int right = left + 1;
+  bool first = true;
+  for (const auto& [l, r] : layout.Spans(from, to)) {
+    left = first ? l : std::min(left, l);
+    right = first ? r : std::max(right, r);
+    first = false;
+  }
+  const gfx::Rect text = TextRect();
+  return {text.left + left - scrollX_, text.top, text.left + right - scrollX_, text.bottom};
 }
 
 const gfx::TextLayout& TCustomEdit::Layout() const {

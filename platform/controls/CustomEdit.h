@@ -34,6 +34,13 @@ class TCustomEdit : public TWinControl {
   int SelLength() const { return buffer_.SelLength(); }
   void SetSelLength(int v);
   std::string SelText() const { return buffer_.SelText(); }
+  // Replaces the selection (or goes in at the caret) as a paste does: one step of undo, within
+  // MaxLength, refused while read-only.
+  void SetSelText(const std::string& utf8);
+  int TextLength() const { return buffer_.Length(); }
+  std::string TextRange(int from, int to) const { return buffer_.TextRange(from, to); }
+  // The word, punctuation or blanks around the character at index, as [first, second).
+  std::pair<int, int> WordAt(int index) const { return buffer_.WordAt(index); }
   int Caret() const { return buffer_.Caret(); }
   bool CanUndo() const { return buffer_.CanUndo(); }
   bool Modified() const { return buffer_.Modified(); }
@@ -73,6 +80,9 @@ class TCustomEdit : public TWinControl {
   gfx::Rect CaretRect() const;
   // How far the text is scrolled to the left, in pixels.
   int ScrollOffset() const { return scrollX_; }
+  // Where the characters [from, to) are drawn, in client coordinates (the caret's place when
+  // the range is empty).
+  gfx::Rect RangeRect(int from, int to) const;
   // The caret position nearest to a client x.
   int PositionAt(int x) const;
 

@@ -11,6 +11,8 @@ class TGroupBox : public TWinControl {
 
   void Paint(gfx::Canvas& canvas) override;
   bool DialogChar(char32_t ch, TShiftState shift) override;
+  // A panel named by its caption.
+  void GetAccessibleInfo(TAccessibleInfo& info) const override;
 
  protected:
   // Aligned children stay inside the frame, below the caption.

@@ -41,6 +41,8 @@ class TCustomListBox : public TWinControl {
   // The pointer moved a few pixels with the left button held after a press on row index. The
   // list stops its own tracking; the handler may take the mouse capture for a drag.
   using TStartDragEvent = std::function<void(TCustomListBox& list, int index)>;
+  // What an owner-drawn row says it shows, for screen readers.
+  using TItemTextEvent = std::function<std::string(const TCustomListBox& list, int index)>;
 
   static constexpr int kDragThreshold = 4;  // pixels, as the desktop counts a drag
   static constexpr int kWheelRows = 3;      // rows a wheel notch scrolls
@@ -92,9 +94,18 @@ class TCustomListBox : public TWinControl {
 
   TNotifyEvent OnClick;
   TDrawItemEvent OnDrawItem;
+  // Without it a row reads as its string in Items.
+  TItemTextEvent OnItemText;
   TStartDragEvent OnStartDrag;
 
   void Paint(gfx::Canvas& canvas) override;
+  // A list box named by its label, its rows its items; a row's action is a click on it.
+  void GetAccessibleInfo(TAccessibleInfo& info) const override;
+  int AccessibleItemCount() const override { return Count(); }
+  void GetAccessibleItemInfo(int item, TAccessibleInfo& info) const override;
+  gfx::Rect AccessibleItemRect(int item) const override { return ItemRect(item); }
+  bool DoAccessibleItemAction(int item) override;
+  int AccessibleFocusedItem() const override { return ItemIndex(); }
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
   void MouseMove(TShiftState shift, int x, int y) override;
   void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;

@@ -43,6 +43,14 @@ class TMenuWindow : public TCustomForm {
 
   void Paint(gfx::Canvas& canvas) override;
   void CaptureLost() override;
+  // A popup menu with the keyboard while it is open; its items are menu items, selected and
+  // focused as the keys and the mouse select them, and an item's action is Enter on it.
+  void GetAccessibleInfo(TAccessibleInfo& info) const override;
+  int AccessibleItemCount() const override { return ItemCount(); }
+  void GetAccessibleItemInfo(int item, TAccessibleInfo& info) const override;
+  gfx::Rect AccessibleItemRect(int item) const override { return ClientItemRect(item); }
+  bool DoAccessibleItemAction(int item) override;
+  int AccessibleFocusedItem() const override { return selected_; }
   // The tracking lost the mouse (an error box, another capture): the menu closes.
   std::function<void()> OnCaptureLost;
 

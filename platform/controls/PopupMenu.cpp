@@ -45,6 +45,8 @@ class MenuTracker {
   TMenuWindow* Level(int i) const {
     return i >= 0 && i < LevelCount() ? levels_[i].get() : nullptr;
   }
+  // Selects item index of level, closing what is open deeper, and takes it as Enter does.
+  void ActivateItem(int level, int index);
 
  private:
   int LevelCount() const { return static_cast<int>(levels_.size()); }
@@ -302,6 +304,12 @@ void MenuTracker::KeyDown(const backend::Event& e) {
   if (ch) Accelerator(level, ch);
 }
 
+void MenuTracker::ActivateItem(int level, int index) {
+  CloseAbove(level);
+  levels_[level]->SetSelected(index);
+  Activate(level, index);
+}
+
 void MenuTracker::Activate(int level, int index) {
   TMenuWindow& w = *levels_[level];
   if (!w.Selectable(index)) return;
@@ -406,6 +414,13 @@ bool TPopupMenu::IsTracking() {
 
 TMenuWindow* TPopupMenu::TrackedWindow(int level) {
   return activeTracker ? activeTracker->Level(level) : nullptr;
+}
+
+bool TPopupMenu::ActivateTracked(int level, int index) {
+  TMenuWindow* w = TrackedWindow(level);
+  if (!w || index < 0 || index >= w->ItemCount()) return false;
+  activeTracker->ActivateItem(level, index);
+  return true;
 }
 
 void TPopupMenu::ItemChanged(TMenuItem* item, bool structure) {

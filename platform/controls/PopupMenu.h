@@ -49,6 +49,9 @@ class TPopupMenu : public TPopupMenuBase {
   // The window of an open level, the menu itself at 0 and each open submenu after it; nullptr
   // beyond the deepest or when no menu is open.
   static TMenuWindow* TrackedWindow(int level);
+  // Item index of an open level as Enter takes it: it opens its submenu or is chosen. False
+  // when no such level is open.
+  static bool ActivateTracked(int level, int index);
 
   // A menu built from data for one showing, such as a text field's edit menu: "-" is a
   // separator, and choosing an entry runs its action.

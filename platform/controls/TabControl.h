@@ -21,6 +21,10 @@ class TTabSheet : public TWinControl {
   int PageIndex() const;
 
   void SetParent(TWinControl* parent) override;
+  // A page tab named by its caption, selected while it is the active page; its action is a click
+  // on its tab.
+  void GetAccessibleInfo(TAccessibleInfo& info) const override;
+  bool DoAccessibleAction() override;
 
  protected:
   void TextChanged() override;
@@ -63,6 +67,9 @@ class TPageControl : public TWinControl {
   bool DialogKey(std::uint16_t key, TShiftState shift) override;
   bool DialogChar(char32_t ch, TShiftState shift) override;
   void Loaded() override;
+  // A page tab list whose children are all its pages, shown or not.
+  void GetAccessibleInfo(TAccessibleInfo& info) const override;
+  void GetAccessibleChildren(std::vector<TControl*>& children) const override;
 
  protected:
   void Resize() override;

@@ -27,12 +27,14 @@ enum class TAccessibleRole : std::uint32_t {
   PageTab = 37,
   PageTabList = 38,
   Panel = 39,
+  PopupMenu = 41,
   PushButton = 43,
   Separator = 50,
   Text = 61,
   ToolBar = 63,
   Window = 69,
   Application = 75,
+  ListBox = 98,
   Grouping = 99,
 };
 
@@ -52,6 +54,7 @@ constexpr std::uint64_t kFocused = Bit(12);
 constexpr std::uint64_t kHasTooltip = Bit(13);
 constexpr std::uint64_t kHorizontal = Bit(14);
 constexpr std::uint64_t kModal = Bit(16);
+constexpr std::uint64_t kMultiselectable = Bit(18);
 constexpr std::uint64_t kPressed = Bit(20);
 constexpr std::uint64_t kResizable = Bit(21);
 constexpr std::uint64_t kSelectable = Bit(22);
@@ -61,6 +64,7 @@ constexpr std::uint64_t kShowing = Bit(25);
 constexpr std::uint64_t kSingleLine = Bit(26);
 constexpr std::uint64_t kVertical = Bit(29);
 constexpr std::uint64_t kVisible = Bit(30);
+constexpr std::uint64_t kIndeterminate = Bit(32);
 constexpr std::uint64_t kSelectableText = Bit(38);
 constexpr std::uint64_t kCheckable = Bit(41);
 constexpr std::uint64_t kHasPopup = Bit(42);

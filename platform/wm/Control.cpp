@@ -266,6 +266,11 @@ void TControl::GetAccessibleInfo(TAccessibleInfo& info) const {
   if (visible_) info.states |= kVisible;
   if (Showing()) info.states |= kShowing;
   if (EnabledInTree()) info.states |= kEnabled | kSensitive;
+  if (popupMenu_ && popupMenu_->AutoPopup()) info.action = "menu";
+}
+
+bool TControl::DoAccessibleAction() {
+  return popupMenu_ && Showing() && ContextPopup(ClientToScreen({Width() / 2, Height() / 2}));
 }
 
 TControl* TControl::AccessibleParent() const {

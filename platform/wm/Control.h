@@ -153,8 +153,17 @@ class TControl : public TComponent {
   // a form's parent is the application (nullptr). A menu's items belong to what opened it.
   virtual TControl* AccessibleParent() const;
   virtual void GetAccessibleChildren(std::vector<TControl*>& children) const {}
-  // Runs the info's action as the mouse or the keys would; false when it cannot run now.
-  virtual bool DoAccessibleAction() { return false; }
+  // Runs the info's action as the mouse or the keys would; false when it cannot run now. A
+  // control's own action is by default its context menu ("menu"), when it has one.
+  virtual bool DoAccessibleAction();
+  // Items the control draws itself, read as its children after its child controls (a list's
+  // rows): how many, what each is, where (client coordinates), its action, and the one that has
+  // the focus while the control has it (-1 for none).
+  virtual int AccessibleItemCount() const { return 0; }
+  virtual void GetAccessibleItemInfo(int item, TAccessibleInfo& info) const {}
+  virtual gfx::Rect AccessibleItemRect(int item) const { return {}; }
+  virtual bool DoAccessibleItemAction(int item) { return false; }
+  virtual int AccessibleFocusedItem() const { return -1; }
   // Set while assistive technology listens; it hears of changes then.
   static void SetAccessibleObserver(TAccessibleObserver* observer) {
     accessibleObserver_ = observer;

@@ -34,6 +34,17 @@ class TBoxButton : public TWinControl {
     if (TCustomForm* form = ParentForm()) form->SetModalResult(result_);
   }
 
+  void GetAccessibleInfo(TAccessibleInfo& info) const override {
+    TWinControl::GetAccessibleInfo(info);
+    info.role = TAccessibleRole::PushButton;
+    info.name = gfx::StripAccelerator(Caption());
+    info.action = "click";
+  }
+  bool DoAccessibleAction() override {
+    Click();
+    return true;
+  }
+
   void Paint(gfx::Canvas& canvas) override {
     gfx::Rect r{0, 0, Width(), Height()};
     canvas.FillRect(r, gfx::clBtnFace);
@@ -124,6 +135,20 @@ class TMessageForm : public TCustomForm {
 
   TBoxButton* CancelButton() const { return cancel_; }
 
+  // An alert described by its text, which is also read as a label inside it.
+  void GetAccessibleInfo(TAccessibleInfo& info) const override {
+    TCustomForm::GetAccessibleInfo(info);
+    info.role = TAccessibleRole::Alert;
+    info.description = text_;
+  }
+  int AccessibleItemCount() const override { return 1; }
+  void GetAccessibleItemInfo(int item, TAccessibleInfo& info) const override {
+    TControl::GetAccessibleInfo(info);
+    info.role = TAccessibleRole::Label;
+    info.name = text_;
+  }
+  gfx::Rect AccessibleItemRect(int item) const override { return textRect_; }
+
   bool DialogKey(std::uint16_t key, TShiftState shift) override {
     if (!(shift & (ssCtrl | ssAlt))) {
       if (key == vk::kReturn) {
@@ -189,6 +214,7 @@ class TMessageForm : public TCustomForm {
   }
 
   void Layout(const std::string& text) {
+    text_ = text;
     const gfx::Font& font = Font().Value();
     const gfx::Size screen = Application->Backend().ScreenSize();
     WrapText(text, std::max(200, screen.width / 2));
@@ -199,6 +225,7 @@ class TMessageForm : public TCustomForm {
     const bool icon = type_ != mtCustom;
     textLeft_ = kMargin + (icon ? kIconSize + kIconGap : 0);
     textTop_ = kMargin + (icon && textHeight < kIconSize ? (kIconSize - textHeight) / 2 : 0);
+    textRect_ = gfx::Rect::FromXYWH(textLeft_, textTop_, textWidth, textHeight);
     const int contentBottom = std::max(icon ? kMargin + kIconSize : kMargin, textTop_ + textHeight);
     const int count = static_cast<int>(buttons_.size());
     const int buttonsWidth = count * kButtonWidth + (count - 1) * kButtonGap;
@@ -269,7 +296,9 @@ class TMessageForm : public TCustomForm {
   TMsgDlgType type_;
   std::vector<TBoxButton*> buttons_;
   TBoxButton* cancel_ = nullptr;
+  std::string text_;
   std::vector<std::string> lines_;
+  gfx::Rect textRect_;
   int textLeft_ = kMargin;
   int textTop_ = kMargin;
 };

@@ -22,6 +22,7 @@ using namespace apptest;
 
 constexpr const char* kBusLauncher = "/usr/libexec/at-spi-bus-launcher";
 constexpr const char* kPython = "/usr/bin/python3";
+constexpr const char* kDialogName = "--name '^Customize$'";
 
 bool Executable(const char* path) {
   return access(path, X_OK) == 0;
@@ -222,6 +223,102 @@ TEST_F(AccessibilityTest, AToolbarButtonsActionRunsItsCommand) {
   Keys("Tab shift+Tab");
   EXPECT_EQ(Driver("do 'ActionToolBar1/Copiar'"), "True");
   EXPECT_TRUE(Eventually([] { return Clipboard() == "copiado"; })) << Clipboard();
+}
+
+TEST_F(AccessibilityTest, AFieldsTextIsReadAndEditedThroughTheBus) {
+  Start();
+  ASSERT_NE(WaitForWindow(), 0u);
+  Keys("Tab");
+  Status("xdotool type --delay 20 'abc def'");
+  EXPECT_EQ(Driver("text LabeledEdit1"), "text: abc def\ncaret: 7\nselections: ");
+  EXPECT_EQ(Driver("edit LabeledEdit1 insertText 3 ' xy' 3"), "True");
+  EXPECT_EQ(Driver("edit LabeledEdit1 deleteText 0 4"), "True");
+  EXPECT_EQ(Driver("text LabeledEdit1"), "text: xy def\ncaret: 0\nselections: ");
+  EXPECT_EQ(Driver("edit LabeledEdit1 cutText 0 2"), "True");
+  EXPECT_TRUE(Eventually([] { return Clipboard() == "xy"; })) << Clipboard();
+  EXPECT_EQ(Driver("text LabeledEdit1"), "text:  def\ncaret: 0\nselections: ");
+  EXPECT_EQ(Driver("edit LabeledEdit1 pasteText 4 "), "True");
+  EXPECT_EQ(Driver("text LabeledEdit1"), "text:  defxy\ncaret: 6\nselections: ");
+  // The label beside it names it and is its label.
+  EXPECT_NE(Driver("info LabeledEdit1").find("relations: labelled by LabeledEdit1"),
+            std::string::npos);
+}
+
+TEST_F(AccessibilityTest, TheBarAreasMenuOpensTheCustomizationDialogWhoseControlsAreRead) {
+  Start();
+  ASSERT_NE(WaitForWindow(), 0u);
+  // The bar area, the main window's unnamed panel, offers its context menu as its action.
+  EXPECT_EQ(Driver("do ''"), "True");
+  EXPECT_EQ(Driver("do 'popup menu:Configurar Barra de Ferramentas'"), "True");
+  ASSERT_NE(WaitForWindow(kDialogName), 0u);
+  EXPECT_EQ(Driver("tree Customize"),
+            "frame 'Customize'\n"
+            "  page tab list ''\n"
+            "    page tab 'Toolbars'\n"
+            "      label 'Toolbars:'\n"
+            "      label '(Checkmark toggles visibility)'\n"
+            "      list box 'Toolbars:'\n"
+            "        list item 'Barra de Menus'\n"
+            "        list item 'ActionToolBar1'\n"
+            "      push button 'Reset...'\n"
+            "      panel 'Toolbar Options'\n"
+            "        label 'Caption Options'\n"
+            "        combo box 'Caption Options'\n"
+            "          list item 'None'\n"
+            "          list item 'Selective'\n"
+            "          list item 'All'\n"
+            "        check box 'Apply caption options to all toolbars'\n"
+            "    page tab 'Actions'\n"
+            "      label 'Categories:'\n"
+            "      list box 'Categories:'\n"
+            "        list item '&Editar'\n"
+            "        list item '&Arquivo'\n"
+            "        list item '&Janela'\n"
+            "        list item '(All Actions)'\n"
+            "      label 'Actions:'\n"
+            "      list box 'Actions:'\n"
+            "        list item 'Fechar'\n"
+            "        list item 'Cascata'\n"
+            "        list item 'Minimizar Todas'\n"
+            "        list item 'Organizar'\n"
+            "      panel 'Description'\n"
+            "        label 'Fechar a Janela Atual'\n"
+            "      label 'To add actions to your application simply drag and drop from either "
+            "Categories or Actions onto an existing ActionBar.'\n"
+            "    page tab 'Options'\n"
+            "      label 'Personalized Menus and Toolbars'\n"
+            "      check box 'Menu show recently used items first'\n"
+            "      push button 'Reset Usage Data'\n"
+            "      label 'Other'\n"
+            "      check box 'Large icons'\n"
+            "      check box 'Show tips on toolbars'\n"
+            "      check box 'Show shortcut keys in tips'\n"
+            "      label 'Menu animations:'\n"
+            "      combo box 'Menu animations:'\n"
+            "        list item '(None)'\n"
+            "        list item 'Default'\n"
+            "        list item 'UnFold'\n"
+            "        list item 'Slide'\n"
+            "        list item 'Fade'\n"
+            "  push button 'Drag to create Separators'\n"
+            "  push button 'Close'");
+  // A tab is selected and a check box toggled as a click does it.
+  EXPECT_EQ(Driver("do Customize:Options"), "True");
+  EXPECT_TRUE(Eventually(
+      [] { return Driver("info Customize:Options").find(" selected ") != std::string::npos; }));
+  EXPECT_EQ(Driver("do 'Customize:Large icons'"), "True");
+  EXPECT_TRUE(Eventually([] {
+    return Driver("info 'Customize:Large icons'").find(" checked ") != std::string::npos;
+  }));
+  // A message box is an alert that says its text; its buttons answer it.
+  EXPECT_EQ(Driver("do 'Customize:Reset Usage Data'"), "True");
+  EXPECT_EQ(Driver("tree Confirm"),
+            "alert 'Confirm'\n"
+            "  push button 'OK'\n"
+            "  push button 'Cancel'\n"
+            "  label 'Reset all usage data?'");
+  EXPECT_EQ(Driver("do Confirm:Cancel"), "True");
+  EXPECT_TRUE(Eventually([] { return Driver("windows").find("alert") == std::string::npos; }));
 }
 
 TEST_F(AccessibilityTest, FocusEventsFollowTheTabKey) {

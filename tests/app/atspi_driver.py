@@ -1,12 +1,18 @@
 #!/usr/bin/python3
 """Drives the program from the accessibility bus, as a screen reader or a UI test would.
 
-  atspi_driver.py tree                 the main window's tree: one line an object, role and name
+  atspi_driver.py tree [WINDOW]        a window's tree (the main window's without one): one line
+                                       an object, role and name
+  atspi_driver.py windows              the program's windows: role and name
   atspi_driver.py info PATH            role, name, description, states, key binding of an object
   atspi_driver.py do PATH              its action, DoAction(0)
+  atspi_driver.py text PATH            a text's characters, caret and selections
+  atspi_driver.py edit PATH METHOD ARG...
+                                       an EditableText method (insertText 3 abc 3, cutText 0 2)
   atspi_driver.py events SECONDS KIND  prints "ready", then the events of KIND for SECONDS
 
-PATH names objects by their names from the main window down, "/" between them, each step
+PATH names objects by their names from the main window down (from another window with its
+name or role and ":" before it), "/" between them, each step
 searching the whole subtree below the last ("Editar/Recortar"). The program is waited for.
 """
 import sys
@@ -29,8 +35,17 @@ def application():
     sys.exit("the program is not on the accessibility bus")
 
 
-def main_window():
-    return application().getChildAtIndex(0)
+def window(name=None, patience=PATIENCE):
+    deadline = time.time() + patience
+    while True:
+        app = application()
+        for i in range(app.childCount):
+            frame = app.getChildAtIndex(i)
+            if name is None or (frame is not None and name in (frame.name, frame.getRoleName())):
+                return frame
+        if time.time() > deadline:
+            sys.exit("no window %s" % name)
+        time.sleep(0.1)
 
 
 def find(root, name):
@@ -49,8 +64,9 @@ def find(root, name):
 def find_path(path, patience=PATIENCE):
     deadline = time.time() + patience
     while True:
-        node = main_window()
-        for name in path.split("/"):
+        frame, _, steps = path.rpartition(":")
+        node = window(frame or None, patience)
+        for name in steps.split("/"):
             node = find(node, name) if node is not None else None
         if node is not None or time.time() > deadline:
             return node
@@ -86,6 +102,19 @@ def info(node):
     print("relations: %s" % ", ".join(relations))
 
 
+def text(node):
+    t = node.queryText()
+    selections = [t.getSelection(i) for i in range(t.getNSelections())]
+    print("text: %s" % t.getText(0, -1))
+    print("caret: %d" % t.caretOffset)
+    print("selections: %s" % " ".join("%d-%d" % s for s in selections))
+
+
+def edit(node, method, args):
+    values = [int(a) if a.lstrip("-").isdigit() else a for a in args]
+    print(getattr(node.queryEditableText(), method)(*values))
+
+
 def events(seconds, kind):
     def heard(event):
         if kind.startswith("object:state-changed") and event.detail1 != 1:
@@ -101,14 +130,23 @@ def events(seconds, kind):
 
 def main(argv):
     command = argv[1]
-    if command == "tree":
-        print_tree(main_window())
-    elif command in ("info", "do"):
+    if command == "windows":
+        app = application()
+        for i in range(app.childCount):
+            frame = app.getChildAtIndex(i)
+            print("%s %r" % (frame.getRoleName(), frame.name))
+    elif command == "tree":
+        print_tree(window(argv[2] if len(argv) > 2 else None))
+    elif command in ("info", "do", "text", "edit"):
         node = find_path(argv[2])
         if node is None:
             sys.exit("no object %s" % argv[2])
         if command == "info":
             info(node)
+        elif command == "text":
+            text(node)
+        elif command == "edit":
+            edit(node, argv[3], argv[4:])
         else:
             print(node.queryAction().doAction(0))
     elif command == "events":

@@ -136,4 +136,80 @@ TEST_F(AccessibleTreeTest, TheFocusMovingWithTabIsTold) {
   });
 }
 
+TEST_F(AccessibleTreeTest, TypingInAFieldTellsWhatWentWhatCameAndWhereTheCaretIs) {
+  std::uint32_t field = AccessibleTree::kNone;
+  const auto textEvents = [&] {
+    std::vector<std::string> told;
+    for (const TreeEvent& e : Events())
+      if (e.node == field && e.kind == TreeEvent::Kind::TextChanged)
+        told.push_back(e.detail + " " + std::to_string(e.value) + " " + std::to_string(e.length) +
+                       " '" + e.text + "'");
+      else if (e.node == field && e.kind == TreeEvent::Kind::TextCaretMoved)
+        told.push_back("caret " + std::to_string(e.value));
+    return told;
+  };
+  RunProgram({
+      Then([&] {
+        StartTree();
+        field = tree_->IdOf(Form1->LabeledEdit1);
+        Press(vk::kTab);  // the field's text, all selected
+      }),
+      Then([&] {
+        Events();
+        display_.TypeText("ação");
+      }),
+      Then([&] {
+        EXPECT_EQ(textEvents(), (std::vector<std::string>{"delete 0 9 'exemplo 1'",
+                                                          "insert 0 4 'ação'", "caret 4"}));
+        Press(vk::kLeft);
+        Press(vk::kBack);
+      }),
+      Then([&] {
+        EXPECT_EQ(textEvents(), (std::vector<std::string>{"delete 2 1 'ã'", "caret 2"}));
+      }),
+  });
+}
+
+TEST_F(AccessibleTreeTest, ACollapsedMenuShowsItsExpandButtonAndThenEveryItem) {
+  // Two sessions, Recortar used in the second: at the third start the other items of Editar
+  // are left out until the menu is expanded.
+  RunProgram({Then([] {})});
+  RunProgram({
+      Then([&] { Press(vk::kTab); }),
+      Then([&] { Press('E', backend::kAlt); }),
+      When([] { return TMenuSession::Active(); }, [&] { Press('O'); }),
+  });
+  std::uint32_t editar = AccessibleTree::kNone;
+  RunProgram({
+      Then([&] {
+        StartTree();
+        editar = Find(AccessibleTree::kApplication, "Editar");
+        tree_->Children(editar);  // read, so that changes to them are told
+        EXPECT_TRUE(tree_->DoAction(editar));
+      }),
+      When([&] { return TMenuSession::Active() && TMenuSession::Current().MenuCount() == 1; },
+           [&] {
+             EXPECT_EQ(ChildNames(editar), (std::vector<std::string>{"Recortar", "Expand"}));
+             const std::uint32_t expand = Find(editar, "Expand");
+             EXPECT_EQ(tree_->Info(expand).role, TAccessibleRole::PushButton);
+             Events();
+             EXPECT_TRUE(tree_->DoAction(expand));
+           }),
+      When(
+          [&] {
+            return TMenuSession::Active() &&
+                   !TMenuSession::Current().Menu(0)->Menu().ExpandButton();
+          },
+          [&] {
+            const std::vector<TreeEvent> events = Events();
+            EXPECT_TRUE(Has(events, TreeEvent::Kind::ChildAdded, editar));
+            EXPECT_TRUE(Has(events, TreeEvent::Kind::ChildRemoved, editar));
+            EXPECT_EQ(ChildNames(editar),
+                      (std::vector<std::string>{"Recortar", "Copiar", "Colar", "Selecionar Tudo",
+                                                "Voltar", "Deletar"}));
+            Press(vk::kEscape);
+          }),
+  });
+}
+
 }  // namespace
