@@ -116,16 +116,17 @@ void TMenuButtonControl::GetAccessibleInfo(TAccessibleInfo& info) const {
 }
 
 bool TMenuButtonControl::DoAccessibleAction() {
-  if (menuBar_.CustomizeMode() || !Enabled()) return false;
+  if (!Enabled()) return false;
   if (HasSubItems()) {
-    // A click on the heading of the open menu closes it.
-    if (MenuDroppedFrom(*this))
-      TMenuSession::End();
-    else
+    // A click on the heading of the open menu closes it; in customize mode a click opens it for
+    // editing and leaves it open.
+    if (!MenuDroppedFrom(*this))
       TMenuSession::Start(menuBar_, this, true, false);
+    else if (!menuBar_.CustomizeMode())
+      TMenuSession::End();
     return true;
   }
-  if (!Action() || !menuBar_.Manager()) return false;
+  if (menuBar_.CustomizeMode() || !Action() || !menuBar_.Manager()) return false;
   menuBar_.Manager()->ExecuteMenuItem(ActionClient());
   return true;
 }

@@ -319,6 +319,20 @@ TEST_F(AccessibilityTest, TheBarAreasMenuOpensTheCustomizationDialogWhoseControl
             "  label 'Reset all usage data?'");
   EXPECT_EQ(Driver("do Confirm:Cancel"), "True");
   EXPECT_TRUE(Eventually([] { return Driver("windows").find("alert") == std::string::npos; }));
+  // In customize mode a heading's action opens its menu for editing, an item's selects it, and
+  // the editing keys work on it.
+  EXPECT_EQ(Driver("do Editar"), "True");
+  EXPECT_EQ(Driver("do Editar/Copiar"), "True");
+  EXPECT_TRUE(Eventually(
+      [] { return Driver("info Editar/Copiar").find(" selected ") != std::string::npos; }));
+  Keys("ctrl+Down");
+  EXPECT_TRUE(Eventually([] {
+    return Driver("tree").find(
+               "      menu 'Editar'\n"
+               "        menu item 'Recortar'\n"
+               "        menu item 'Colar'\n"
+               "        menu item 'Copiar'\n") != std::string::npos;
+  })) << Driver("tree");
 }
 
 TEST_F(AccessibilityTest, FocusEventsFollowTheTabKey) {
