@@ -146,6 +146,14 @@ std::vector<std::uint32_t> AccessibleTree::Children(std::uint32_t id) {
   return ids;
 }
 
+const std::vector<std::uint32_t>& AccessibleTree::KnownChildren(std::uint32_t id) {
+  static const std::vector<std::uint32_t> kNoChildren;
+  auto it = seen_.find(id);
+  if (it == seen_.end() || !it->second.alive) return kNoChildren;
+  if (!it->second.childrenSeen) Children(id);
+  return it->second.children;
+}
+
 std::uint32_t AccessibleTree::Parent(std::uint32_t id) {
   if (id == kApplication) return kNone;
   TControl* c = ControlOf(id);
@@ -155,7 +163,7 @@ std::uint32_t AccessibleTree::Parent(std::uint32_t id) {
 
 int AccessibleTree::IndexInParent(std::uint32_t id) {
   if (id == kApplication || !ControlOf(id)) return -1;
-  const std::vector<std::uint32_t> siblings = ChildIds(Parent(id));
+  const std::vector<std::uint32_t>& siblings = KnownChildren(Parent(id));
   auto it = std::ranges::find(siblings, id);
   return it == siblings.end() ? -1 : static_cast<int>(it - siblings.begin());
 }

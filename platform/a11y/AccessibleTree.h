@@ -71,6 +71,9 @@ class AccessibleTree : public TAccessibleObserver {
   // Everything below answers for an object that went as for an empty one.
   TAccessibleInfo Info(std::uint32_t id) const;
   std::vector<std::uint32_t> Children(std::uint32_t id);
+  // The children as last handed out (read now if they never were), so that a walk one index at
+  // a time does not make the whole list again for each; CollectEvents keeps them up to date.
+  const std::vector<std::uint32_t>& KnownChildren(std::uint32_t id);
   std::uint32_t Parent(std::uint32_t id);  // kNone for the application
   int IndexInParent(std::uint32_t id);
   // Where the object is, in its control's client coordinates.

@@ -188,7 +188,7 @@ struct AtspiBridge::Interfaces {
                            void* found, sd_bus_error* error) {
     return Guarded(error, [&] {
       return sd_bus_message_append(reply, "i",
-                                   static_cast<int>(Tree().Children(IdOf(found)).size()));
+                                   static_cast<int>(Tree().KnownChildren(IdOf(found)).size()));
     });
   }
   static int GetEmpty(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*,
@@ -202,7 +202,7 @@ struct AtspiBridge::Interfaces {
       int index = 0;
       int r = sd_bus_message_read(m, "i", &index);
       if (r < 0) return r;
-      const std::vector<std::uint32_t> children = Tree().Children(IdOf(found));
+      const std::vector<std::uint32_t>& children = Tree().KnownChildren(IdOf(found));
       if (index < 0 || index >= static_cast<int>(children.size()))
         return sd_bus_error_set(error, SD_BUS_ERROR_INVALID_ARGS, "No child at that index");
       sd_bus_message* reply = nullptr;
@@ -618,7 +618,16 @@ void AtspiBridge::Stop() {
   if (bridge == this) bridge = nullptr;
 }
 
+void AtspiBridge::TellChanges() {
+  events_.clear();
+  tree_->CollectEvents(events_);
+  for (const TreeEvent& e : events_) Emit(e);
+}
+
 void AtspiBridge::Pump() {
+  // What changed is told before calls are answered, so that the answers and the events agree;
+  // what the calls changed (an edit) is told after them.
+  TellChanges();
   for (;;) {
     const int r = sd_bus_process(bus_, nullptr);
     if (r < 0) {
@@ -628,9 +637,7 @@ void AtspiBridge::Pump() {
     }
     if (r == 0) break;
   }
-  events_.clear();
-  tree_->CollectEvents(events_);
-  for (const TreeEvent& e : events_) Emit(e);
+  TellChanges();
   const int events = sd_bus_get_events(bus_);
   app_.Backend().SetWaitDescriptor(sd_bus_get_fd(bus_),
                                    static_cast<short>(events < 0 ? POLLIN : events));

@@ -46,6 +46,7 @@ class AtspiBridge {
   bool Connect(const std::string& address);
   void Stop();
   void Pump();
+  void TellChanges();
   void Emit(const TreeEvent& e);
 
   TApplication& app_;

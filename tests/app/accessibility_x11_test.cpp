@@ -339,7 +339,7 @@ TEST_F(AccessibilityTest, FocusEventsFollowTheTabKey) {
   Start();
   ASSERT_NE(WaitForWindow(), 0u);
   FILE* events = popen(
-      (std::string(kPython) + " " + ATSPI_DRIVER + " events 4 object:state-changed:focused 2>&1")
+      (std::string(kPython) + " " + ATSPI_DRIVER + " events 3 object:state-changed:focused 2>&1")
           .c_str(),
       "r");
   ASSERT_NE(events, nullptr);

@@ -9,7 +9,8 @@
   atspi_driver.py text PATH            a text's characters, caret and selections
   atspi_driver.py edit PATH METHOD ARG...
                                        an EditableText method (insertText 3 abc 3, cutText 0 2)
-  atspi_driver.py events SECONDS KIND  prints "ready", then the events of KIND for SECONDS
+  atspi_driver.py events COUNT KIND    prints "ready", then the first COUNT events of KIND (those
+                                       heard within the patience)
 
 PATH names objects by their names from the main window down (from another window with its
 name or role and ":" before it), "/" between them, each step
@@ -115,16 +116,22 @@ def edit(node, method, args):
     print(getattr(node.queryEditableText(), method)(*values))
 
 
-def events(seconds, kind):
+def events(count, kind):
+    heard_count = [0]
+
     def heard(event):
         if kind.startswith("object:state-changed") and event.detail1 != 1:
             return
         print("%s %s %r" % (event.type, event.source.getRoleName(), event.source.name), flush=True)
+        heard_count[0] += 1
+        if heard_count[0] == count:
+            pyatspi.Registry.stop()
 
     pyatspi.Registry.registerEventListener(heard, kind)
+    # A call answered after the listener's registration: the bus has it when "ready" is read.
     application()
     print("ready", flush=True)
-    GLib.timeout_add(int(seconds * 1000), pyatspi.Registry.stop)
+    GLib.timeout_add(PATIENCE * 1000, pyatspi.Registry.stop)
     pyatspi.Registry.start()
 
 
@@ -150,7 +157,7 @@ def main(argv):
         else:
             print(node.queryAction().doAction(0))
     elif command == "events":
-        events(float(argv[2]), argv[3])
+        events(int(argv[2]), argv[3])
     else:
         sys.exit(__doc__)
 
