@@ -183,7 +183,7 @@ void BM_HoverToolbarButton(benchmark::State& state) {
   if (Designed("hover") > 0)
     state.counters["ratio_to_budget"] = perMove / (2 * Designed("hover") + 1e-6 * shown);
 }
-BENCHMARK(BM_HoverToolbarButton)->Apply(Sizes);
+BENCHMARK(BM_HoverToolbarButton)->Apply(Sizes)->Arg(4000);
 
 void BM_StartToPainted(benchmark::State& state) {
   double seconds = 0;

@@ -7,7 +7,8 @@
 //   - the fitted complexity (the "_BigO" and "_RMS" lines, with a small RMS for oN);
 //   - "ratio_to_budget" for the designed layout: its time against one millisecond.
 // Writing flushes the file to the disk before it replaces the old one, a cost of its own that
-// does not grow with the items: the stream alone shows the part that does.
+// does not grow with the items: the stream alone shows the part that does, made from the manager
+// (what a save writes) and made and read back.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -208,6 +209,13 @@ void BM_ReadLayoutFile(benchmark::State& state) {
   Measure(state, "read", [&] { manager.LayoutFile().ReadLayoutFile("Actions.conf"); });
 }
 BENCHMARK(BM_ReadLayoutFile)->Apply(Sizes);
+
+void BM_SaveStream(benchmark::State& state) {
+  TActionManager& manager = *TheScene().manager;
+  Measure(state, "save",
+          [&] { benchmark::DoNotOptimize(stream::WriteBinary(stream::WriteComponent(manager))); });
+}
+BENCHMARK(BM_SaveStream)->Apply(Sizes);
 
 void BM_LayoutStream(benchmark::State& state) {
   TActionManager& manager = *TheScene().manager;
