@@ -3,6 +3,8 @@
 //     against a bare Xlib program that maps one window and fills it (counter "ratio");
 //   - page faults: those the program has taken by then, against the bare program's (counter
 //     "faults_ratio");
+//   - start-up with a big layout: the same with 10 000 items more on the toolbar, read from the
+//     layout file, against the designed layout's file (counter "vs_designed", at most 4);
 //   - idle: wake-ups over a few seconds with nothing focused and no menu open (target 0);
 //   - memory: the peak resident set at 1280 x 1024, against the 8 MB budget (counter
 //     "ratio_to_budget").
@@ -164,11 +166,11 @@ struct FirstFrame {
 // From the exec to the watched point showing colour, and the page faults taken until then;
 // then the program is ended and the screen waited for to clear.
 FirstFrame StartUntilFirstFrame(Watcher& screen, std::vector<std::string> args,
-                                unsigned long colour) {
+                                unsigned long colour, const fs::path& dir = Shared().dir) {
   const Clock::time_point start = Clock::now();
   FirstFrame frame;
   {
-    Process p(Shared().dir, std::move(args));
+    Process p(dir, std::move(args));
     if (screen.WaitFor(colour, true)) {
       frame.ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
       frame.pageFaults = static_cast<double>(p.PageFaults());
@@ -205,6 +207,67 @@ void BM_StartUpToFirstFrame(benchmark::State& state) {
   state.counters["bare_xlib_faults"] = Median(bareFaults);
 }
 BENCHMARK(BM_StartUpToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Makes in dir the layout file of the main window with count items more on its toolbar, bound in
+// turn to the six edit commands: the program writes its designed layout as it ends, the
+// converter makes that text, the items go in, and the converter makes it binary again.
+bool MakeLayoutWithToolbarItems(const fs::path& dir, int count) {
+  Watcher screen;
+  {
+    Process p(dir, {COMANDOS_PROGRAM});
+    if (!screen.WaitFor(WorkAreaColour(), true)) return false;
+  }
+  screen.WaitFor(WorkAreaColour(), false);
+  if (count == 0) return true;
+  const std::string file = (dir / "Actions.conf").string(), text = (dir / "layout.txt").string();
+  const std::string converter = COMANDOS_STREAM_PROGRAM;
+  if (std::system((converter + " totext '" + file + "' '" + text + "'").c_str()) != 0) return false;
+  std::ifstream in(text);
+  std::string layout((std::istreambuf_iterator<char>(in)), {});
+  const std::size_t toolbarEnd =
+      layout.find("        end>\n      ActionBar = Form1.ActionToolBar1\n");
+  if (toolbarEnd == std::string::npos) return false;
+  static const char* const kCommands[] = {"EditCut1",       "EditCopy1", "EditPaste1",
+                                          "EditSelectAll1", "EditUndo1", "EditDelete1"};
+  std::string items;
+  // Each closes the item before it and opens one; the list's own end closes the last.
+  for (int i = 0; i < count; ++i)
+    items += std::string("        end\n        item\n          Action = Form1.") +
+             kCommands[i % 6] + "\n";
+  layout.insert(toolbarEnd, items);
+  std::ofstream(text) << layout;
+  return std::system((converter + " tobinary '" + text + "' '" + file + "'").c_str()) == 0;
+}
+
+// Start-up reading the layout file of the designed layout (argument 0) and of one with that many
+// items more on the toolbar: "vs_designed", the median time to the first frame against the
+// designed layout's, at most 4 with 10 000 items.
+void BM_StartUpWithToolbarItems(benchmark::State& state) {
+  if (!Shared().server.Running()) return state.SkipWithError("Xvfb is not installed");
+  const int count = static_cast<int>(state.range(0));
+  const fs::path dir = Shared().dir / ("toolbar-" + std::to_string(count));
+  fs::create_directories(dir);
+  if (!MakeLayoutWithToolbarItems(dir, count))
+    return state.SkipWithError("the layout file could not be made");
+  Watcher screen;
+  std::vector<double> ms;
+  for (auto _ : state) {
+    for (int i = 0; i < kRuns; ++i) {
+      const FirstFrame f = StartUntilFirstFrame(screen, {COMANDOS_PROGRAM}, WorkAreaColour(), dir);
+      if (f.ms < 0) return state.SkipWithError("comandos never showed its window");
+      ms.push_back(f.ms);
+    }
+  }
+  static double designedMs = 0;
+  if (count == 0) designedMs = Median(ms);
+  state.counters["ms"] = Median(ms);
+  if (designedMs > 0) state.counters["vs_designed"] = Median(ms) / designedMs;
+}
+BENCHMARK(BM_StartUpWithToolbarItems)
+    ->Arg(0)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // Started, shown and left alone: with no field focused there is no caret to blink, and nothing
 // else should wake the program.
