@@ -141,6 +141,8 @@ void TCustomizeFrm::FollowScreenResolution() {
 
 void TCustomizeFrm::CreateParams(backend::WindowParams& params) {
   TCustomForm::CreateParams(params);
+  // Not on top of the main window: a window beside it, which the main window may cover.
+  params.staysAboveOwner = false;
   params.minSize = {MulDiv(371, PixelsPerInch(), 96), MulDiv(334, PixelsPerInch(), 96)};
 }
 

@@ -13,6 +13,8 @@ build_packages=(cmake ninja-build g++ pkg-config libx11-dev libxext-dev libxfixe
   libpng-dev libgtest-dev libsystemd-dev)
 test_packages=(xvfb xdotool xclip libbenchmark-dev clang desktop-file-utils appstream dbus dbus-x11
   at-spi2-core python3-pyatspi fonts-noto-color-emoji)
+# Window managers that the real-X tests run the program under.
+test_packages+=(openbox icewm)
 
 wanted=()
 for s in "${sets[@]}"; do

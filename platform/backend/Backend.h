@@ -20,9 +20,16 @@ enum class WindowKind {
   Normal,        // the main window: decorated, on the taskbar
   Dialog,        // decorated, transient for its owner, off the taskbar
   Utility,       // floating tool window: transient, off the taskbar, draws its own caption
-  DropdownMenu,  // override-redirect menus and popup menus
+  DropdownMenu,  // override-redirect menus dropped from a menu bar, and drop-down lists
+  PopupMenu,     // override-redirect context menus and their submenus
   Tooltip,       // override-redirect hint window
 };
+
+// Menus and hints: no window manager places, decorates or activates them.
+inline bool IsUnmanaged(WindowKind kind) {
+  return kind == WindowKind::DropdownMenu || kind == WindowKind::PopupMenu ||
+         kind == WindowKind::Tooltip;
+}
 
 enum class ShowState { Normal, Maximized, Minimized };
 
@@ -30,7 +37,10 @@ struct WindowParams {
   WindowKind kind = WindowKind::Normal;
   gfx::Rect bounds;  // client area in screen coordinates
   std::string title;
-  WindowId owner = kNoWindow;  // transient-for; minimizes and restores with it
+  WindowId owner = kNoWindow;  // off the taskbar; minimizes and restores with it
+  // With an owner: transient for it, kept above it. Otherwise an ordinary window beside it that
+  // it may cover.
+  bool staysAboveOwner = true;
   bool resizable = true;
   bool decorated = true;  // false: the window draws its own caption, or has none
   bool topmost = false;

@@ -36,7 +36,7 @@ TMenuWindow::TMenuWindow(TMenuItem* parentItem) : TCustomForm(nullptr), parentIt
 
 void TMenuWindow::CreateParams(backend::WindowParams& params) {
   TCustomForm::CreateParams(params);
-  params.kind = backend::WindowKind::DropdownMenu;
+  params.kind = backend::WindowKind::PopupMenu;
   params.decorated = false;
   params.resizable = false;
   params.topmost = true;

@@ -120,6 +120,18 @@ TEST_F(CustomizeDlgTest, StayOnTopMakesTheNextOpeningTopmost) {
   EXPECT_EQ(Dialog()->FormStyle(), fsStayOnTop);
 }
 
+// An ordinary window beside the main window, which a click on the main window covers; it goes
+// with the main window, off the taskbar.
+TEST_F(CustomizeDlgTest, TheMainWindowMayCoverTheDialog) {
+  Open();
+  const backend::WindowParams* params = display.Params(Dialog()->Handle());
+  EXPECT_EQ(params->owner, form->Handle());
+  EXPECT_FALSE(params->staysAboveOwner);
+  Click(form->ClientToScreen({20, form->ClientHeight() - 20}));
+  EXPECT_EQ(display.ActiveWindow(), form->Handle());
+  EXPECT_EQ(display.StackingOrder().back(), form->Handle());
+}
+
 TEST_F(CustomizeDlgTest, ASecondRequestBringsTheOpenWindowToTheFrontAsItIs) {
   int shows = 0;
   dialog->OnShow = TNotifyEvent{"", [&](TComponent*) { ++shows; }};
@@ -212,9 +224,11 @@ TEST_F(CustomizeDlgTest, InCustomizeModeHiddenItemsShowAndMenusOpenExpanded) {
   const TActionPopupMenu& menu = TMenuSession::Current().Menu(0)->Menu();
   EXPECT_EQ(menu.ItemControls().size(), 6u);
   EXPECT_TRUE(!menu.ExpandButton() || !menu.ExpandButton()->Visible());
-  // The first click only closes the menu.
+  // The first click only closes the menu. The click on the menu bar brought the main window
+  // over the dialog; the user brings the dialog back.
   Click(Centre(*Control<TButton>("CloseBtn")));
   EXPECT_FALSE(TMenuSession::Active());
+  Dialog()->Show();
   Click(Centre(*Control<TButton>("CloseBtn")));
   EXPECT_FALSE(toolBar->CustomizeMode());
   EXPECT_EQ(toolBar->ItemControls().size(), 5u);

@@ -144,7 +144,9 @@ TEST_F(MenuKeysTest, EscClosesTheMenuAndGivesTheKeysAndThePointerBack) {
   EXPECT_EQ(Menu(), nullptr);
   EXPECT_FALSE(TMenuSession::Active()) << "the menu bar keeps no keys";
   ASSERT_NE(Dialog(), nullptr);
-  // The first click on the dialog is the dialog's.
+  // The click on the menu bar brought the main window over the dialog; the user brings the
+  // dialog back, and the first click on it is the dialog's.
+  Dialog()->Show();
   auto* tabs = Control<TPageControl>("Tabs");
   const gfx::Rect options = tabs->TabRect(2);
   Click(tabs->ClientToScreen(

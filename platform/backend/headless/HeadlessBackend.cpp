@@ -81,7 +81,7 @@ const HeadlessBackend::Window* HeadlessBackend::Find(WindowId w) const {
 }
 
 bool HeadlessBackend::IsManaged(const Window& win) {
-  return win.params.kind != WindowKind::DropdownMenu && win.params.kind != WindowKind::Tooltip;
+  return !IsUnmanaged(win.params.kind);
 }
 
 int HeadlessBackend::Layer(const Window& win) {
@@ -459,7 +459,8 @@ void HeadlessBackend::Raise(WindowId w) {
     stack_.push_back(id);
     const std::vector<WindowId> order = stack_;
     for (WindowId other : order)
-      if (windows_.at(other).params.owner == id) self(self, other);
+      if (windows_.at(other).params.owner == id && windows_.at(other).params.staysAboveOwner)
+        self(self, other);
   };
   toTop(toTop, w);
   std::stable_sort(stack_.begin(), stack_.end(), [this](WindowId a, WindowId b) {

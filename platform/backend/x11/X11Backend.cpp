@@ -65,16 +65,39 @@ constexpr long kWindowEvents = ExposureMask | KeyPressMask | KeyReleaseMask | Bu
 constexpr long kGrabEvents =
     ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask | LeaveWindowMask;
 
-// Motif's hints, the one way to ask managers for an undecorated window.
+// Motif's hints, the one way to ask managers for an undecorated window or for a title bar
+// without some of its buttons.
 struct MotifHints {
   unsigned long flags, functions, decorations;
   long inputMode;
   unsigned long status;
 };
-constexpr unsigned long kMotifDecorationsFlag = 2;
+constexpr unsigned long kMotifFunctionsFlag = 1, kMotifDecorationsFlag = 2;
+constexpr unsigned long kMotifResize = 2, kMotifMove = 4, kMotifClose = 32;
+constexpr unsigned long kMotifBorder = 2, kMotifResizeHandles = 4, kMotifTitle = 8, kMotifMenu = 16;
 
+// What no manager handles the server shows as asked.
 bool IsOverrideRedirect(WindowKind kind) {
-  return kind == WindowKind::DropdownMenu || kind == WindowKind::Tooltip;
+  return IsUnmanaged(kind);
+}
+
+// What the manager is asked to draw and offer; nothing when it may decide.
+std::optional<MotifHints> MotifHintsOf(const WindowParams& params) {
+  if (IsOverrideRedirect(params.kind)) return {};
+  if (!params.decorated) return MotifHints{kMotifDecorationsFlag, 0, 0, 0, 0};
+  if (params.kind != WindowKind::Dialog) return {};
+  // A dialog's title bar has its close box and no minimize or maximize buttons.
+  const unsigned long resize = params.resizable ? kMotifResize : 0;
+  const unsigned long handles = params.resizable ? kMotifResizeHandles : 0;
+  return MotifHints{kMotifFunctionsFlag | kMotifDecorationsFlag, kMotifMove | kMotifClose | resize,
+                    kMotifBorder | kMotifTitle | kMotifMenu | handles, 0, 0};
+}
+
+// The name of this machine as clients on it say it.
+std::string HostName() {
+  char name[256] = {};
+  if (gethostname(name, sizeof name - 1) != 0) return {};
+  return name;
 }
 
 bool ConnectionIsLocal(Display* display) {
@@ -146,6 +169,8 @@ struct X11Backend::Impl {
   Win* Find(WindowId w) const;
   Win* FindX(::Window xid) const;
   void FreeWindow(Win& win);
+  // Who the window belongs to: the program's class, process, machine and client leader.
+  void SetClientProperties(::Window xid);
   void SetNormalHints(const Win& win);
   // The extended state a window asks for before it is mapped (and tells with no manager).
   void WriteNetState(const Win& win, ShowState state);
@@ -154,6 +179,9 @@ struct X11Backend::Impl {
   // notify: the program did not ask for these bounds itself, so it is told.
   void MoveResize(Win& win, gfx::Rect bounds, bool notify);
   void Map(Win& win);
+  void WriteUserTime(const Win& win, Time time);
+  // A key or button pressed in win at time.
+  void UserActed(const Win& win, Time time);
   void Withdraw(Win& win);
   void ApplyState(Win& win, ShowState state);
   void ActivateWindow(Win& win);
@@ -240,6 +268,9 @@ struct X11Backend::Impl {
   std::optional<gfx::Rect> workArea;  // the manager's, when it says
   std::unique_ptr<X11Settings> settings;
   Time lastTime = CurrentTime;
+  // The user's latest key or button press: the manager weighs a window that maps against it
+  // before giving it the focus.
+  Time userTime = CurrentTime;
   XIM im = nullptr;
   // Over the spot: the input method shows what is being composed, and its candidates, at the
   // caret; it needs a font set of its own for that.
@@ -252,6 +283,8 @@ struct X11Backend::Impl {
   int wakeWrite = -1;
   pollfd extraWait{-1, 0, 0};  // the program's own descriptor Wait also watches
   ::Window clipboardWindow = None;
+  // Never mapped: the client leader and window group that all our windows name.
+  ::Window leader = None;
   std::unique_ptr<X11Clipboard> clipboard;
   // Made when a field first selects text or a middle click pastes: start-up does without it.
   ::Window primaryWindow = None;
@@ -269,7 +302,8 @@ struct X11Backend::Impl {
   Atom wmProtocols, wmDeleteWindow, wmState, netWmPing, netWmName, netWmIconName, utf8String,
       netWmState, netMaxVert, netMaxHorz, netAbove, netSkipTaskbar, netSkipPager, netWmWindowType,
       netTypeNormal, netTypeDialog, netTypeUtility, netTypeDropdownMenu, netTypeTooltip,
-      motifWmHints, netWmIcon, netActiveWindow, netSupportingWmCheck, netWorkArea;
+      motifWmHints, netWmIcon, netActiveWindow, netSupportingWmCheck, netWorkArea, netTypePopupMenu,
+      netWmPid, wmClientLeader, netWmUserTime;
 };
 
 X11Backend::Impl::Impl(const std::string& displayName) {
@@ -318,7 +352,11 @@ X11Backend::Impl::Impl(const std::string& displayName) {
                          "_NET_WM_ICON",
                          "_NET_ACTIVE_WINDOW",
                          "_NET_SUPPORTING_WM_CHECK",
-                         "_NET_WORKAREA"};
+                         "_NET_WORKAREA",
+                         "_NET_WM_WINDOW_TYPE_POPUP_MENU",
+                         "_NET_WM_PID",
+                         "WM_CLIENT_LEADER",
+                         "_NET_WM_USER_TIME"};
   Atom* targets[] = {&wmProtocols,
                      &wmDeleteWindow,
                      &wmState,
@@ -342,7 +380,11 @@ X11Backend::Impl::Impl(const std::string& displayName) {
                      &netWmIcon,
                      &netActiveWindow,
                      &netSupportingWmCheck,
-                     &netWorkArea};
+                     &netWorkArea,
+                     &netTypePopupMenu,
+                     &netWmPid,
+                     &wmClientLeader,
+                     &netWmUserTime};
   static_assert(std::size(names) == std::size(targets));
   Atom atoms[std::size(names)];
   XInternAtoms(display, const_cast<char**>(names), std::size(names), False, atoms);
@@ -363,6 +405,8 @@ X11Backend::Impl::Impl(const std::string& displayName) {
   // Whether a window manager runs is asked when a window is shown.
   settings = std::make_unique<X11Settings>(display, screen, XResourceManagerString(display));
 
+  leader = XCreateSimpleWindow(display, root, -1, -1, 1, 1, 0, 0, 0);
+  SetClientProperties(leader);
   clipboardWindow = XCreateSimpleWindow(display, root, -1, -1, 1, 1, 0, 0, 0);
   XSelectInput(display, clipboardWindow, PropertyChangeMask);
   clipboard =
@@ -383,6 +427,7 @@ X11Backend::Impl::~Impl() {
   if (gc) XFreeGC(display, gc);  // client memory too, so also after a lost connection
   if (!connectionLost) {
     XDestroyWindow(display, clipboardWindow);
+    XDestroyWindow(display, leader);
     if (primaryWindow != None) XDestroyWindow(display, primaryWindow);
     if (ownColormap) XFreeColormap(display, colormap);
   }
@@ -635,9 +680,24 @@ void X11Backend::Impl::FreeWindow(Win& win) {
   byXid.erase(win.xid);
 }
 
+void X11Backend::Impl::SetClientProperties(::Window xid) {
+  XClassHint classHint{const_cast<char*>("comandos"), const_cast<char*>("Comandos")};
+  XSetClassHint(display, xid, &classHint);
+  const unsigned long pid = static_cast<unsigned long>(getpid());
+  XChangeProperty(display, xid, netWmPid, XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&pid), 1);
+  const std::string host = HostName();
+  XChangeProperty(display, xid, XA_WM_CLIENT_MACHINE, XA_STRING, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(host.data()),
+                  static_cast<int>(host.size()));
+  XChangeProperty(display, xid, wmClientLeader, XA_WINDOW, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&leader), 1);
+}
+
 void X11Backend::Impl::SetNormalHints(const Win& win) {
   XSizeHints* hints = XAllocSizeHints();
-  hints->flags = PPosition | PSize | USPosition | USSize | PWinGravity;
+  // The program computes its windows' places and sizes; the user asked for none of them.
+  hints->flags = PPosition | PSize | PWinGravity;
   hints->x = win.bounds.left;
   hints->y = win.bounds.top;
   hints->width = win.bounds.Width();
@@ -659,9 +719,11 @@ void X11Backend::Impl::SetNormalHints(const Win& win) {
 
 void X11Backend::Impl::SetInitialState(const Win& win, int state) {
   XWMHints hints{};
-  hints.flags = InputHint | StateHint;
-  hints.input = True;
+  hints.flags = InputHint | StateHint | WindowGroupHint;
+  // A floating bar is a palette: clicking it leaves the keyboard where it was.
+  hints.input = win.params.kind != WindowKind::Utility;
   hints.initial_state = state;
+  hints.window_group = leader;
   XSetWMHints(display, win.xid, &hints);
 }
 
@@ -707,6 +769,12 @@ void X11Backend::Impl::MoveResize(Win& win, gfx::Rect bounds, bool notify) {
 void X11Backend::Impl::Map(Win& win) {
   if (win.mapped || win.destroyed) return;
   win.mapped = true;
+  // A floating bar never takes the focus, not even as it maps (a user time of 0 says so); the
+  // other windows come of what the user did last.
+  if (win.params.kind == WindowKind::Utility)
+    WriteUserTime(win, 0);
+  else if (userTime != CurrentTime && !IsOverrideRedirect(win.params.kind))
+    WriteUserTime(win, userTime);
   XMapRaised(display, win.xid);
   // With nobody to decide otherwise the server shows the window as it maps it, so the program
   // can paint it now instead of waiting for the server to say so.
@@ -717,6 +785,18 @@ void X11Backend::Impl::Map(Win& win) {
   e.window = win.id;
   e.rect = {0, 0, win.bounds.Width(), win.bounds.Height()};
   Push(e);
+}
+
+void X11Backend::Impl::WriteUserTime(const Win& win, Time time) {
+  const unsigned long value = time;
+  XChangeProperty(display, win.xid, netWmUserTime, XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&value), 1);
+}
+
+void X11Backend::Impl::UserActed(const Win& win, Time time) {
+  userTime = time;
+  if (win.params.kind != WindowKind::Utility && !IsOverrideRedirect(win.params.kind))
+    WriteUserTime(win, time);
 }
 
 void X11Backend::Impl::Withdraw(Win& win) {
@@ -795,7 +875,8 @@ void X11Backend::Impl::ActivateWindow(Win& win) {
   // No manager keeps anything above the window raised: put back over it what one would, the
   // windows it owns and then those that stay on top.
   for (const auto& [id, other] : windows)
-    if (other->mapped && other->params.owner == win.id) XRaiseWindow(display, other->xid);
+    if (other->mapped && other->params.owner == win.id && other->params.staysAboveOwner)
+      XRaiseWindow(display, other->xid);
   for (const auto& [id, other] : windows) {
     if (other->mapped && other.get() != &win &&
         (other->params.topmost || IsOverrideRedirect(other->params.kind)))
@@ -1023,6 +1104,7 @@ void X11Backend::Impl::Translate(XEvent& xe) {
     case KeyPress:
     case KeyRelease:
       lastTime = xe.xkey.time;
+      if (xe.type == KeyPress) UserActed(*win, lastTime);
       TranslateKey(*win, xe.xkey);
       break;
     case ButtonPress:
@@ -1034,6 +1116,7 @@ void X11Backend::Impl::Translate(XEvent& xe) {
                                                  MouseButton::WheelDown};
       if (b.button < 1 || b.button > 5) break;
       const bool press = xe.type == ButtonPress;
+      if (press) UserActed(*win, lastTime);
       if (!press && b.button >= 4) break;  // a wheel notch is one press
       e.type = press ? EventType::MouseDown : EventType::MouseUp;
       e.button = kButtons[b.button - 1];
@@ -1213,13 +1296,12 @@ WindowId X11Backend::CreateWindow(const WindowParams& params) {
         &attributes);
     if (!x.gc) x.gc = XCreateGC(x.display, win->xid, 0, nullptr);
 
-    XClassHint classHint{const_cast<char*>("comandos"), const_cast<char*>("Comandos")};
-    XSetClassHint(x.display, win->xid, &classHint);
+    x.SetClientProperties(win->xid);
     Atom protocols[] = {x.wmDeleteWindow, x.netWmPing};
     XSetWMProtocols(x.display, win->xid, protocols, std::size(protocols));
     x.SetInitialState(*win, NormalState);
     x.SetNormalHints(*win);
-    if (owner) XSetTransientForHint(x.display, win->xid, owner->xid);
+    if (owner && params.staysAboveOwner) XSetTransientForHint(x.display, win->xid, owner->xid);
 
     Atom type = x.netTypeNormal;
     switch (params.kind) {
@@ -1227,7 +1309,8 @@ WindowId X11Backend::CreateWindow(const WindowParams& params) {
         type = x.netTypeNormal;
         break;
       case WindowKind::Dialog:
-        type = x.netTypeDialog;
+        // Managers keep a dialog above the windows of its group, as if it were transient.
+        type = params.staysAboveOwner ? x.netTypeDialog : x.netTypeNormal;
         break;
       case WindowKind::Utility:
         type = x.netTypeUtility;
@@ -1235,16 +1318,18 @@ WindowId X11Backend::CreateWindow(const WindowParams& params) {
       case WindowKind::DropdownMenu:
         type = x.netTypeDropdownMenu;
         break;
+      case WindowKind::PopupMenu:
+        type = x.netTypePopupMenu;
+        break;
       case WindowKind::Tooltip:
         type = x.netTypeTooltip;
         break;
     }
     XChangeProperty(x.display, win->xid, x.netWmWindowType, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&type), 1);
-    if (!params.decorated && !IsOverrideRedirect(params.kind)) {
-      const MotifHints motif{kMotifDecorationsFlag, 0, 0, 0, 0};
+    if (const std::optional<MotifHints> motif = MotifHintsOf(params)) {
       XChangeProperty(x.display, win->xid, x.motifWmHints, x.motifWmHints, 32, PropModeReplace,
-                      reinterpret_cast<const unsigned char*>(&motif), 5);
+                      reinterpret_cast<const unsigned char*>(&*motif), 5);
     }
     x.WriteNetState(*win, win->state);
     x.CreateInputContext(*win);

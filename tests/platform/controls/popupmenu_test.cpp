@@ -105,7 +105,7 @@ class PopupMenuTest : public ::testing::Test {
 
   bool MenuOnScreen() const {
     for (backend::WindowId w : backend_.StackingOrder())
-      if (backend_.Params(w)->kind == backend::WindowKind::DropdownMenu) return true;
+      if (backend_.Params(w)->kind == backend::WindowKind::PopupMenu) return true;
     return false;
   }
 

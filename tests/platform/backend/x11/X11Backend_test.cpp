@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -234,39 +235,114 @@ TEST_F(X11BackendTest, MovesAskedInARowAreNotReportedBackOneByOne) {
 
 TEST_F(X11BackendTest, WindowKindsTellTheManagerWhatTheyAre) {
   const WindowId main = Shown(gfx::Rect::FromXYWH(0, 0, 300, 200));
+  // _MOTIF_WM_HINTS as flags, functions and decorations; empty when the manager decides.
+  using Motif = std::vector<unsigned long>;
   struct Case {
+    const char* name;
     WindowKind kind;
     bool decorated;
+    bool resizable;
+    bool staysAboveOwner;
     const char* type;
     bool overrideRedirect;
-    bool motifUndecorated;
+    Motif motif;
+    bool takesFocus;
   };
   const Case cases[] = {
-      {WindowKind::Dialog, true, "_NET_WM_WINDOW_TYPE_DIALOG", false, false},
-      {WindowKind::Utility, false, "_NET_WM_WINDOW_TYPE_UTILITY", false, true},
-      {WindowKind::DropdownMenu, false, "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU", true, false},
-      {WindowKind::Tooltip, false, "_NET_WM_WINDOW_TYPE_TOOLTIP", true, false},
+      // Move, resize and close; border, resize handles, title and window menu.
+      {"dialog",
+       WindowKind::Dialog,
+       true,
+       true,
+       true,
+       "_NET_WM_WINDOW_TYPE_DIALOG",
+       false,
+       {3, 38, 30},
+       true},
+      {"message box",
+       WindowKind::Dialog,
+       true,
+       false,
+       true,
+       "_NET_WM_WINDOW_TYPE_DIALOG",
+       false,
+       {3, 36, 26},
+       true},
+      {"dialog beside its owner",
+       WindowKind::Dialog,
+       true,
+       true,
+       false,
+       "_NET_WM_WINDOW_TYPE_NORMAL",
+       false,
+       {3, 38, 30},
+       true},
+      {"floating bar",
+       WindowKind::Utility,
+       false,
+       true,
+       true,
+       "_NET_WM_WINDOW_TYPE_UTILITY",
+       false,
+       {2, 0, 0},
+       false},
+      {"menu",
+       WindowKind::DropdownMenu,
+       false,
+       false,
+       true,
+       "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU",
+       true,
+       {},
+       true},
+      {"context menu",
+       WindowKind::PopupMenu,
+       false,
+       false,
+       true,
+       "_NET_WM_WINDOW_TYPE_POPUP_MENU",
+       true,
+       {},
+       true},
+      {"tooltip",
+       WindowKind::Tooltip,
+       false,
+       false,
+       true,
+       "_NET_WM_WINDOW_TYPE_TOOLTIP",
+       true,
+       {},
+       true},
   };
   const unsigned long mainX = backend_->NativeWindow(main);
   EXPECT_EQ(server_.AtomNames(server_.Property32(mainX, "_NET_WM_WINDOW_TYPE")),
             std::vector<std::string>{"_NET_WM_WINDOW_TYPE_NORMAL"});
   EXPECT_TRUE(server_.Property32(mainX, "WM_TRANSIENT_FOR").empty());
+  EXPECT_TRUE(server_.Property32(mainX, "_MOTIF_WM_HINTS").empty());
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.type);
+    SCOPED_TRACE(c.name);
     WindowParams params;
     params.kind = c.kind;
     params.bounds = gfx::Rect::FromXYWH(10, 10, 100, 50);
     params.owner = main;
     params.decorated = c.decorated;
+    params.resizable = c.resizable;
+    params.staysAboveOwner = c.staysAboveOwner;
     params.title = "Configuração";
     const unsigned long x = backend_->NativeWindow(backend_->CreateWindow(params));
     Sync();
     EXPECT_EQ(server_.AtomNames(server_.Property32(x, "_NET_WM_WINDOW_TYPE")),
               std::vector<std::string>{c.type});
     EXPECT_EQ(server_.IsOverrideRedirect(x), c.overrideRedirect);
-    EXPECT_EQ(server_.Property32(x, "WM_TRANSIENT_FOR"), std::vector<unsigned long>{mainX});
-    const std::vector<unsigned long> motif = server_.Property32(x, "_MOTIF_WM_HINTS");
-    EXPECT_EQ(motif.size() == 5 && motif[0] == 2 && motif[2] == 0, c.motifUndecorated);
+    EXPECT_EQ(server_.Property32(x, "WM_TRANSIENT_FOR"),
+              c.staysAboveOwner ? std::vector<unsigned long>{mainX} : std::vector<unsigned long>{});
+    Motif motif = server_.Property32(x, "_MOTIF_WM_HINTS");
+    if (motif.size() == 5) motif.resize(3);  // no input mode or status
+    EXPECT_EQ(motif, c.motif);
+    const std::vector<unsigned long> hints = server_.Property32(x, "WM_HINTS");
+    ASSERT_GE(hints.size(), 2u);
+    EXPECT_TRUE(hints[0] & 1);  // InputHint
+    EXPECT_EQ(hints[1] != 0, c.takesFocus);
     const std::vector<std::string> states =
         server_.AtomNames(server_.Property32(x, "_NET_WM_STATE"));
     EXPECT_NE(std::find(states.begin(), states.end(), "_NET_WM_STATE_SKIP_TASKBAR"), states.end());
@@ -274,6 +350,53 @@ TEST_F(X11BackendTest, WindowKindsTellTheManagerWhatTheyAre) {
     EXPECT_EQ(server_.PropertyText(x, "_NET_WM_NAME"), "Configuração");
     EXPECT_EQ(server_.PropertyText(x, "WM_NAME"), "Configura\xE7\xE3o");
   }
+}
+
+TEST_F(X11BackendTest, EveryWindowNamesTheProcessTheMachineAndOneClientLeaderAndGroup) {
+  const WindowId main = Shown(gfx::Rect::FromXYWH(0, 0, 300, 200));
+  const WindowId dialog = Shown(gfx::Rect::FromXYWH(50, 50, 100, 80), WindowKind::Dialog, main);
+  const WindowId floating = Shown(gfx::Rect::FromXYWH(50, 150, 100, 30), WindowKind::Utility, main);
+  char host[256] = {};
+  gethostname(host, sizeof host - 1);
+  const unsigned long leader =
+      server_.Property32(backend_->NativeWindow(main), "WM_CLIENT_LEADER").at(0);
+  EXPECT_NE(leader, backend_->NativeWindow(main));
+  EXPECT_EQ(server_.Property32(leader, "WM_CLIENT_LEADER"), std::vector<unsigned long>{leader});
+  EXPECT_FALSE(server_.IsMapped(leader));
+  for (WindowId w : {main, dialog, floating}) {
+    const unsigned long x = backend_->NativeWindow(w);
+    SCOPED_TRACE(x);
+    EXPECT_EQ(server_.Property32(x, "_NET_WM_PID"),
+              std::vector<unsigned long>{static_cast<unsigned long>(getpid())});
+    EXPECT_EQ(server_.PropertyText(x, "WM_CLIENT_MACHINE"), host);
+    EXPECT_EQ(server_.Property32(x, "WM_CLIENT_LEADER"), std::vector<unsigned long>{leader});
+    const std::vector<unsigned long> hints = server_.Property32(x, "WM_HINTS");
+    ASSERT_EQ(hints.size(), 9u);
+    EXPECT_TRUE(hints[0] & 64);  // WindowGroupHint
+    EXPECT_EQ(hints[8], leader);
+    // The program placed it: a position and size of the program's, not the user's.
+    const std::vector<unsigned long> size = server_.Property32(x, "WM_NORMAL_HINTS");
+    ASSERT_FALSE(size.empty());
+    EXPECT_EQ(size[0] & (1 | 2 | 4 | 8), 4u | 8u);  // PPosition and PSize only
+  }
+}
+
+// The manager weighs a window that maps against the user's latest key or button press before
+// giving it the focus; a floating bar asks never to be given it.
+TEST_F(X11BackendTest, WindowsTellTheTimeOfTheUsersLatestActionAndAFloatingBarAsksForNoFocus) {
+  const WindowId main = Shown(gfx::Rect::FromXYWH(0, 0, 300, 200));
+  const unsigned long mainX = backend_->NativeWindow(main);
+  EXPECT_TRUE(server_.Property32(mainX, "_NET_WM_USER_TIME").empty()) << "nothing done yet";
+  const std::vector<Event> keys = Type({"a"});
+  ASSERT_FALSE(keys.empty());
+  const std::vector<unsigned long> typed = server_.Property32(mainX, "_NET_WM_USER_TIME");
+  ASSERT_EQ(typed.size(), 1u);
+  EXPECT_NE(typed[0], 0u);
+  const WindowId dialog = Shown(gfx::Rect::FromXYWH(50, 50, 100, 80), WindowKind::Dialog, main);
+  EXPECT_EQ(server_.Property32(backend_->NativeWindow(dialog), "_NET_WM_USER_TIME"), typed);
+  const WindowId floating = Shown(gfx::Rect::FromXYWH(50, 150, 100, 30), WindowKind::Utility, main);
+  EXPECT_EQ(server_.Property32(backend_->NativeWindow(floating), "_NET_WM_USER_TIME"),
+            std::vector<unsigned long>{0});
 }
 
 TEST_F(X11BackendTest, IconTopmostAndMinimumSizeReachTheManager) {

@@ -103,6 +103,8 @@ std::string XvfbServer::TcpDisplay() const {
 }
 
 void XvfbServer::Kill() {
+  Stop(windowManager_);
+  windowManager_ = -1;
   if (connection_) XCloseDisplay(connection_);
   connection_ = nullptr;
   if (pid_ <= 0) return;
@@ -111,9 +113,37 @@ void XvfbServer::Kill() {
   pid_ = -1;
 }
 
+bool XvfbServer::StartWindowManager(const std::string& program) {
+  if (!Running() || !HaveProgram(program)) return false;
+  windowManager_ = StartInBackground({program}, "");
+  // A manager names its check window on the root before it takes requests, and openbox loses
+  // windows mapped in between: ready once it has managed a window of the test's own (it sets
+  // WM_STATE on it), mapped again while it has not.
+  ::Display* d = Connection();
+  const ::Window probe = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 10, 10, 0, 0, 0);
+  bool managed = false;
+  for (const std::uint64_t deadline = Now() + kPatienceMs; !managed && Now() < deadline;) {
+    if (Property32(Root(), "_NET_SUPPORTING_WM_CHECK").empty()) {
+      usleep(20000);
+      continue;
+    }
+    XMapWindow(d, probe);
+    for (int tries = 0; !managed && tries < 10; ++tries, usleep(20000))
+      managed = !Property32(probe, "WM_STATE").empty();
+    if (!managed) XUnmapWindow(d, probe);
+  }
+  XDestroyWindow(d, probe);
+  XSync(d, False);
+  return managed;
+}
+
 ::Display* XvfbServer::Connection() {
   if (!connection_) connection_ = XOpenDisplay(display_.c_str());
   return connection_;
+}
+
+unsigned long XvfbServer::Root() {
+  return DefaultRootWindow(Connection());
 }
 
 gfx::Pixel XvfbServer::PixelAt(unsigned long window, int x, int y) {
@@ -349,6 +379,21 @@ std::vector<std::string> XvfbServer::StructureNotices(unsigned long window) {
     if (e.type == DestroyNotify) notices.push_back("destroyed");
   }
   return notices;
+}
+
+void XvfbServer::WatchFocus(unsigned long window) {
+  XSelectInput(Connection(), window, FocusChangeMask);
+  XSync(Connection(), False);
+}
+
+int XvfbServer::FocusCount(unsigned long window) {
+  XSync(Connection(), False);
+  int count = 0;
+  XEvent e;
+  while (XCheckWindowEvent(Connection(), window, FocusChangeMask, &e))
+    if (e.type == FocusIn && e.xfocus.mode == NotifyNormal && e.xfocus.detail != NotifyPointer)
+      ++count;
+  return count;
 }
 
 bool PumpUntil(Backend& backend, const std::function<bool(const Event&)>& done,

@@ -33,8 +33,12 @@ class XvfbServer {
   std::string TcpDisplay() const;                          // "127.0.0.1:N"
   // Ends the server at once, as when the desktop session goes away.
   void Kill();
+  // Runs a window manager (openbox, icewm) on the server until it is killed; false when the
+  // program is not installed or does not come to manage the screen.
+  bool StartWindowManager(const std::string& program);
 
   // The looking side, on a connection of the test's own.
+  unsigned long Root();
   gfx::Pixel PixelAt(unsigned long window, int x, int y);
   // What the server shows of an area of the window (in its coordinates), opaque.
   gfx::Bitmap Capture(unsigned long window, gfx::Rect area);
@@ -65,11 +69,16 @@ class XvfbServer {
   // "destroyed") as the server has told this connection so far, each told once.
   void WatchStructure(unsigned long window);
   std::vector<std::string> StructureNotices(unsigned long window);
+  // How often the window has been given the keyboard focus since it was watched or last
+  // counted.
+  void WatchFocus(unsigned long window);
+  int FocusCount(unsigned long window);
 
  private:
   _XDisplay* Connection();
 
   pid_t pid_ = -1;
+  pid_t windowManager_ = -1;
   std::string display_;
   std::string number_;
   _XDisplay* connection_ = nullptr;
