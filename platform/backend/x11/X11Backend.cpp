@@ -33,6 +33,7 @@ constexpr backend::EventType kExposeEvent = backend::EventType::Expose;
 
 #include "platform/backend/VirtualKeys.h"
 #include "platform/backend/x11/KeysymToVirtualKey.h"
+#include "platform/backend/x11/ResizeSyncCounter.h"
 #include "platform/backend/x11/SoundPlayer.h"
 #include "platform/backend/x11/TextEncoding.h"
 #include "platform/backend/x11/X11Clipboard.h"
@@ -160,6 +161,8 @@ struct X11Backend::Impl {
     XIC xic = nullptr;
     bool xicAtSpot = false;               // the context is over the spot
     std::optional<gfx::Rect> textCursor;  // the caret of the focused field, client coordinates
+    // Windows the manager resizes, when the server keeps counters.
+    std::optional<ResizeSyncCounter> resizeSync;
   };
 
   Impl(const std::string& displayName);
@@ -286,6 +289,9 @@ struct X11Backend::Impl {
   // Never mapped: the client leader and window group that all our windows name.
   ::Window leader = None;
   std::unique_ptr<X11Clipboard> clipboard;
+  bool syncCounters = false;  // the server keeps counters
+  // Resized in a step of the manager's since the program last drew.
+  std::vector<WindowId> resizedForSync;
   // Made when a field first selects text or a middle click pastes: start-up does without it.
   ::Window primaryWindow = None;
   std::unique_ptr<X11Clipboard> primary;
@@ -303,7 +309,7 @@ struct X11Backend::Impl {
       netWmState, netMaxVert, netMaxHorz, netAbove, netSkipTaskbar, netSkipPager, netWmWindowType,
       netTypeNormal, netTypeDialog, netTypeUtility, netTypeDropdownMenu, netTypeTooltip,
       motifWmHints, netWmIcon, netActiveWindow, netSupportingWmCheck, netWorkArea, netTypePopupMenu,
-      netWmPid, wmClientLeader, netWmUserTime;
+      netWmPid, wmClientLeader, netWmUserTime, netWmSyncRequest, netWmSyncRequestCounter;
 };
 
 X11Backend::Impl::Impl(const std::string& displayName) {
@@ -356,7 +362,9 @@ X11Backend::Impl::Impl(const std::string& displayName) {
                          "_NET_WM_WINDOW_TYPE_POPUP_MENU",
                          "_NET_WM_PID",
                          "WM_CLIENT_LEADER",
-                         "_NET_WM_USER_TIME"};
+                         "_NET_WM_USER_TIME",
+                         "_NET_WM_SYNC_REQUEST",
+                         "_NET_WM_SYNC_REQUEST_COUNTER"};
   Atom* targets[] = {&wmProtocols,
                      &wmDeleteWindow,
                      &wmState,
@@ -384,7 +392,9 @@ X11Backend::Impl::Impl(const std::string& displayName) {
                      &netTypePopupMenu,
                      &netWmPid,
                      &wmClientLeader,
-                     &netWmUserTime};
+                     &netWmUserTime,
+                     &netWmSyncRequest,
+                     &netWmSyncRequestCounter};
   static_assert(std::size(names) == std::size(targets));
   Atom atoms[std::size(names)];
   XInternAtoms(display, const_cast<char**>(names), std::size(names), False, atoms);
@@ -401,6 +411,7 @@ X11Backend::Impl::Impl(const std::string& displayName) {
   // Putting images is in every version of the extension: its presence is enough.
   shared = ConnectionIsLocal(display) && XShmQueryExtension(display);
   if (shared) shmCompletion = XShmGetEventBase(display) + ShmCompletion;
+  syncCounters = ResizeSyncCounter::Available(display);
   XSelectInput(display, root, StructureNotifyMask | PropertyChangeMask);
   // Whether a window manager runs is asked when a window is shown.
   settings = std::make_unique<X11Settings>(display, screen, XResourceManagerString(display));
@@ -676,6 +687,7 @@ X11Backend::Impl::Win* X11Backend::Impl::FindX(::Window xid) const {
 void X11Backend::Impl::FreeWindow(Win& win) {
   if (win.xic) XDestroyIC(win.xic);
   win.xic = nullptr;
+  if (win.resizeSync && !connectionLost) win.resizeSync->Destroy();
   if (!connectionLost && !win.destroyed) XDestroyWindow(display, win.xid);
   byXid.erase(win.xid);
 }
@@ -1042,6 +1054,7 @@ void X11Backend::Impl::Translate(XEvent& xe) {
       break;
     case ConfigureNotify:
       TranslateConfigure(*win, xe.xconfigure);
+      if (win->resizeSync && win->resizeSync->Configured()) resizedForSync.push_back(win->id);
       break;
     case ReparentNotify:
       win->reparented = xe.xreparent.parent != root;
@@ -1073,6 +1086,8 @@ void X11Backend::Impl::Translate(XEvent& xe) {
       if (static_cast<Atom>(xe.xclient.data.l[0]) == wmDeleteWindow) {
         e.type = EventType::CloseRequest;
         Push(e);
+      } else if (static_cast<Atom>(xe.xclient.data.l[0]) == netWmSyncRequest && win->resizeSync) {
+        win->resizeSync->Requested(xe.xclient);
       } else if (static_cast<Atom>(xe.xclient.data.l[0]) == netWmPing) {
         XEvent pong = xe;
         pong.xclient.window = root;
@@ -1297,8 +1312,13 @@ WindowId X11Backend::CreateWindow(const WindowParams& params) {
     if (!x.gc) x.gc = XCreateGC(x.display, win->xid, 0, nullptr);
 
     x.SetClientProperties(win->xid);
-    Atom protocols[] = {x.wmDeleteWindow, x.netWmPing};
-    XSetWMProtocols(x.display, win->xid, protocols, std::size(protocols));
+    std::vector<Atom> protocols = {x.wmDeleteWindow, x.netWmPing};
+    if (x.syncCounters && !IsOverrideRedirect(params.kind) && params.decorated &&
+        params.resizable) {
+      win->resizeSync.emplace(x.display, win->xid, x.netWmSyncRequestCounter);
+      protocols.push_back(x.netWmSyncRequest);
+    }
+    XSetWMProtocols(x.display, win->xid, protocols.data(), static_cast<int>(protocols.size()));
     x.SetInitialState(*win, NormalState);
     x.SetNormalHints(*win);
     if (owner && params.staysAboveOwner) XSetTransientForHint(x.display, win->xid, owner->xid);
@@ -1644,6 +1664,12 @@ void X11Backend::Wait(int timeoutMs) {
   Impl& x = *impl_;
   x.sound.Reap();
   if (!x.pending.empty()) return;
+  // Idle: the program has drawn itself at the sizes that came (told as the queue is flushed).
+  if (!x.connectionLost) {
+    for (WindowId id : x.resizedForSync)
+      if (Impl::Win* win = x.Find(id); win && win->resizeSync) win->resizeSync->Drawn();
+  }
+  x.resizedForSync.clear();
   if (!x.connectionLost && XPending(x.display) > 0) return;
   if (x.connectionLost) return;  // Quit is always ready
   pollfd fds[3] = {{x.wakeRead, POLLIN, 0}, {ConnectionNumber(x.display), POLLIN, 0}, x.extraWait};

@@ -399,6 +399,47 @@ TEST_F(X11BackendTest, WindowsTellTheTimeOfTheUsersLatestActionAndAFloatingBarAs
             std::vector<unsigned long>{0});
 }
 
+// A manager resizing the window asks for a number before each step and waits until the
+// window's counter reaches it: that is once the size has come and the program has drawn, when it
+// next waits for events.
+TEST_F(X11BackendTest, AManagersResizeStepIsAnsweredOnceTheProgramHasDrawnAtTheNewSize) {
+  const WindowId w = Shown(gfx::Rect::FromXYWH(0, 0, 300, 200));
+  const unsigned long x = backend_->NativeWindow(w);
+  const std::vector<std::string> protocols =
+      server_.AtomNames(server_.Property32(x, "WM_PROTOCOLS"));
+  EXPECT_NE(std::find(protocols.begin(), protocols.end(), "_NET_WM_SYNC_REQUEST"), protocols.end());
+  const std::vector<unsigned long> counter = server_.Property32(x, "_NET_WM_SYNC_REQUEST_COUNTER");
+  ASSERT_EQ(counter.size(), 1u);
+  EXPECT_EQ(server_.CounterValue(counter[0]), 0);
+
+  const std::int64_t step = (std::int64_t{5} << 32) | 0xFFFFFFF7;
+  server_.SendProtocol(x, "_NET_WM_SYNC_REQUEST", static_cast<long>(0xFFFFFFF7), 5);
+  // The program handles what came, draws, and waits for more.
+  const auto idle = [&] {
+    Sync();
+    Event e;
+    while (backend_->NextEvent(e)) {
+    }
+    backend_->Wait(0);
+  };
+  idle();
+  EXPECT_EQ(server_.CounterValue(counter[0]), 0) << "before the size has come";
+  server_.Resize(x, 320, 220);
+  ASSERT_TRUE(PumpUntil(*backend_, [&](const Event& e) { return e.type == EventType::Configure; }));
+  EXPECT_EQ(server_.CounterValue(counter[0]), 0) << "before the program has drawn";
+  idle();
+  EXPECT_EQ(server_.CounterValue(counter[0]), step);
+  // Answered once: a size the manager did not pace leaves the counter.
+  server_.Resize(x, 330, 230);
+  idle();
+  EXPECT_EQ(server_.CounterValue(counter[0]), step);
+
+  // Windows the manager does not resize have no counter.
+  const WindowId menu = Shown(gfx::Rect::FromXYWH(10, 10, 50, 50), WindowKind::DropdownMenu);
+  EXPECT_TRUE(
+      server_.Property32(backend_->NativeWindow(menu), "_NET_WM_SYNC_REQUEST_COUNTER").empty());
+}
+
 TEST_F(X11BackendTest, IconTopmostAndMinimumSizeReachTheManager) {
   const WindowId w = Shown(gfx::Rect::FromXYWH(0, 0, 300, 200));
   gfx::Bitmap icon(2, 1, 0xFF112233);

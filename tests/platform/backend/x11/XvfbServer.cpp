@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/sync.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -267,16 +268,38 @@ void XvfbServer::SetRootText(const char* name, const std::string& text) {
 }
 
 void XvfbServer::SendCloseRequest(unsigned long window) {
+  SendProtocol(window, "WM_DELETE_WINDOW");
+}
+
+void XvfbServer::SendProtocol(unsigned long window, const char* protocol, long arg2, long arg3) {
   ::Display* d = Connection();
   XEvent e{};
   e.xclient.type = ClientMessage;
   e.xclient.window = window;
   e.xclient.message_type = Intern("WM_PROTOCOLS");
   e.xclient.format = 32;
-  e.xclient.data.l[0] = static_cast<long>(Intern("WM_DELETE_WINDOW"));
+  e.xclient.data.l[0] = static_cast<long>(Intern(protocol));
   e.xclient.data.l[1] = CurrentTime;
+  e.xclient.data.l[2] = arg2;
+  e.xclient.data.l[3] = arg3;
   XSendEvent(d, window, False, NoEventMask, &e);
   XFlush(d);
+}
+
+void XvfbServer::Resize(unsigned long window, int width, int height) {
+  XResizeWindow(Connection(), window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  XSync(Connection(), False);
+}
+
+std::optional<std::int64_t> XvfbServer::CounterValue(unsigned long counter) {
+  ::Display* d = Connection();
+  int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+  if (!XSyncQueryExtension(d, &eventBase, &errorBase) || !XSyncInitialize(d, &major, &minor))
+    return {};
+  XSyncValue value;
+  if (!XSyncQueryCounter(d, counter, &value)) return {};
+  return (static_cast<std::int64_t>(XSyncValueHigh32(value)) << 32) |
+         static_cast<std::uint32_t>(XSyncValueLow32(value));
 }
 
 void XvfbServer::DestroyWindow(unsigned long window) {

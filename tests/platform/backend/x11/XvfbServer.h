@@ -2,7 +2,9 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,6 +55,12 @@ class XvfbServer {
   unsigned long Intern(const char* name);
   void SetRootText(const char* name, const std::string& text);
   void SendCloseRequest(unsigned long window);
+  // A WM_PROTOCOLS message as managers send them, with its third and fourth values.
+  void SendProtocol(unsigned long window, const char* protocol, long arg2 = 0, long arg3 = 0);
+  // As a manager resizes a window it has framed.
+  void Resize(unsigned long window, int width, int height);
+  // A SYNC counter's value; none when there is no such counter.
+  std::optional<std::int64_t> CounterValue(unsigned long counter);
   // As a desktop tool may do to any window.
   void DestroyWindow(unsigned long window);
   // Another client at work on the window: a ConfigureNotify of its own making, a real resize,
