@@ -7,6 +7,7 @@
 #include "commands/ActionList.h"
 #include "commands/ActionTargets.h"
 #include "platform/core/PropertyTable.h"
+#include "platform/core/ScopeExit.h"
 #include "platform/wm/Application.h"
 #include "platform/wm/CustomForm.h"
 
@@ -248,14 +249,11 @@ void TCustomAction::Changed(TActionChange what) {
   if (Application) Application->ActionStateChanged();
   // A holder may unbind others (or itself) while it is told: those bound when the change came
   // that are still bound are told, and no others.
-  struct Walk {
-    TCustomAction& action;
-    explicit Walk(TCustomAction& a) : action(a) { ++action.walks_; }
-    ~Walk() {
-      --action.walks_;
-      action.SqueezeLinks();
-    }
-  } walk(*this);
+  ++walks_;
+  const ScopeExit endWalk([this] {
+    --walks_;
+    SqueezeLinks();
+  });
   const std::size_t end = links_.size();
   for (std::size_t i = 0; i < end; ++i)
     if (TActionLink* link = links_[i]) link->Changed(what);

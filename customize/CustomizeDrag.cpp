@@ -131,7 +131,6 @@ TCustomizeDrag::TCustomizeDrag(TCustomizeFrm& dialog, TDragPayload payload, gfx:
 
 TCustomizeDrag::~TCustomizeDrag() {
   if (active == this) active = nullptr;
-  if (Application && hook_) Application->RemoveMessageHook(hook_);
 }
 
 void TCustomizeDrag::CreateParams(backend::WindowParams& params) {
@@ -149,7 +148,6 @@ void TCustomizeDrag::Notification(TComponent* c, Operation op) {
 }
 
 void TCustomizeDrag::HookEvents() {
-  if (hook_) Application->RemoveMessageHook(hook_);
   hook_ = Application->AddMessageHook([this](const backend::Event& e) { return HandleEvent(e); });
 }
 
@@ -288,10 +286,7 @@ void TCustomizeDrag::Cancel() {
 void TCustomizeDrag::Finish(bool drop) {
   finished_ = true;
   if (active == this) active = nullptr;
-  if (hook_) {
-    Application->RemoveMessageHook(hook_);
-    hook_ = 0;
-  }
+  hook_.Reset();
   const Target target = target_;
   SetTarget({});
   if (Application->CaptureControl() == this) Application->SetCaptureControl(nullptr);

@@ -2,6 +2,7 @@
 
 #include "customize/BarDrop.h"
 #include "platform/backend/Backend.h"
+#include "platform/core/Registration.h"
 #include "platform/wm/CustomForm.h"
 
 class TActionClientItem;
@@ -88,6 +89,6 @@ class TCustomizeDrag : public TCustomForm {
   bool finished_ = false;
   bool openingMenu_ = false;  // the menus being opened take the pointer grab over
   bool openedMenus_ = false;  // menus open now that this drag opened
-  int hook_ = 0;
+  Registration hook_;
   Target target_;
 };

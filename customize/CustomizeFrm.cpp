@@ -104,11 +104,10 @@ TCustomizeFrm::TCustomizeFrm(TComponent* owner) : TCustomForm(owner) {
   // Windows of this class are not named: a new one may be made while the last is still going.
   description.name.clear();
   stream::ReadComponent(description, *this);
-  if (Application) idleToken_ = Application->AddIdleHandler([this] { UpdateControls(); });
+  if (Application) idleHandler_ = Application->AddIdleHandler([this] { UpdateControls(); });
 }
 
 TCustomizeFrm::~TCustomizeFrm() {
-  if (Application && idleToken_) Application->RemoveIdleHandler(idleToken_);
   if (TCustomizeDrag* drag = TCustomizeDrag::Active(); drag && drag->Dialog() == this)
     drag->Cancel();
   Unbind();

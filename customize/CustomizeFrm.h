@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/controls/ListBox.h"
+#include "platform/core/Registration.h"
 #include "platform/wm/CustomForm.h"
 
 class TActionBarItem;
@@ -97,7 +98,7 @@ class TCustomizeFrm : public TCustomForm {
   TActionManager* manager_ = nullptr;
   bool filled_ = false;
   bool closing_ = false;
-  int idleToken_ = 0;
+  Registration idleHandler_;
   std::vector<TCustomActionBar*> bars_;          // listed, one a row of the bar list
   std::vector<TCustomActionBar*> disabledBars_;  // listed bars that take no part
 

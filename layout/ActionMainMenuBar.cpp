@@ -143,7 +143,6 @@ TActionMainMenuBar::TActionMainMenuBar(TComponent* owner) : TCustomActionBar(own
 }
 
 TActionMainMenuBar::~TActionMainMenuBar() {
-  if (Application) Application->RemoveMessageHook(altHook_);
   if (form_) form_->RemoveShortCutHandler(this);
 }
 

@@ -5,6 +5,7 @@
 #include "layout/ActionControl.h"
 #include "layout/CustomActionBar.h"
 #include "platform/core/ComponentRef.h"
+#include "platform/core/Registration.h"
 #include "platform/wm/CustomForm.h"
 
 class TActionMainMenuBar;
@@ -101,6 +102,6 @@ class TActionMainMenuBar : public TCustomActionBar, public TShortCutHandler {
   bool persistentHotKeys_ = false;
   std::string windowMenu_;
   TComponentRef<TCustomForm> form_{*this};  // the window whose keys the bar takes
-  int altHook_ = 0;
+  Registration altHook_;
   bool altDown_ = false;
 };

@@ -338,8 +338,7 @@ void TActionPopupMenu::ScrollTick() {
 }
 
 void TActionPopupMenu::StopScrolling() {
-  if (scrollTimer_ && Application) Application->Timers().Stop(scrollTimer_);
-  scrollTimer_ = 0;
+  scrollTimer_.Reset();
   scrollStep_ = 0;
 }
 
@@ -498,8 +497,7 @@ void TActionMenuWindow::Tick() {
 }
 
 void TActionMenuWindow::StopAnimation() {
-  if (timer_ && Application) Application->Timers().Stop(timer_);
-  timer_ = 0;
+  timer_.Reset();
 }
 
 void TActionMenuWindow::PaintBeneath(gfx::Canvas& canvas, gfx::Rect r,

@@ -135,7 +135,7 @@ class TActionPopupMenu : public TCustomActionBar {
   int scrollPos_ = 0;
   int scrollRange_ = 0;
   int scrollStep_ = 0;  // the direction the arrows scroll in now, 0 when the pointer is off them
-  TimerService::TimerId scrollTimer_ = 0;
+  Registration scrollTimer_;
 };
 
 // The control the running session's menu dropped from: the heading (or the opener) for the
@@ -195,7 +195,7 @@ class TActionMenuWindow : public TCustomForm {
 
   TCustomActionBar& root_;
   TActionPopupMenu* menu_ = nullptr;
-  TimerService::TimerId timer_ = 0;
+  Registration timer_;
   std::uint64_t openedAt_ = 0;
   int revealed_ = kFullyRevealed;
   bool presented_ = false;

@@ -206,9 +206,7 @@ void TLayoutFile::SetMessageBox(MessageBoxFunction box) {
 
 TLayoutFile::TLayoutFile(TActionManager& manager) : manager_(manager) {}
 
-TLayoutFile::~TLayoutFile() {
-  if (shutdownHook_ && Application) Application->RemoveShutdownHook(shutdownHook_);
-}
+TLayoutFile::~TLayoutFile() = default;
 
 void TLayoutFile::Load() {
   // Reading the file finishes loading the manager once more, in the middle of this step.

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/core/Registration.h"
 #include "platform/wm/ControlTypes.h"
 #include "platform/wm/MessageBox.h"
 
@@ -75,5 +76,5 @@ class TLayoutFile {
   std::string saveName_;
   bool loaded_ = false;
   bool written_ = false;
-  int shutdownHook_ = 0;
+  Registration shutdownHook_;
 };

@@ -85,7 +85,7 @@ void TMenuSession::End() {
   s.active_ = false;
   s.StopSubmenuTimer();
   TMenuExpander::Current().SessionEnded();
-  if (Application) Application->RemoveMessageHook(s.hook_);
+  s.hook_.Reset();
   std::vector<TActionMenuWindow*> menus;
   menus.swap(s.menus_);
   for (auto it = menus.rbegin(); it != menus.rend(); ++it) delete *it;
@@ -502,8 +502,7 @@ void TMenuSession::StartSubmenuTimer(int level) {
 }
 
 void TMenuSession::StopSubmenuTimer() {
-  if (submenuTimer_ && Application) Application->Timers().Stop(submenuTimer_);
-  submenuTimer_ = 0;
+  submenuTimer_.Reset();
 }
 
 void TMenuSession::SubmenuTimerFired() {

@@ -119,8 +119,8 @@ class TMenuSession {
   bool showAccelerators_ = false;
   bool expanded_ = false;
   bool altDown_ = false;  // Alt went down with nothing after it yet
-  int hook_ = 0;
-  TimerService::TimerId submenuTimer_ = 0;
+  Registration hook_;
+  Registration submenuTimer_;
   int submenuLevel_ = -1;  // the menu whose selection the timer acts on
   int hoverLevel_ = -1;    // where the pointer was last: a menu and an item of it
   int hoverIndex_ = -1;

@@ -155,8 +155,7 @@ void TMenuExpander::SelectionMoved(TActionPopupMenu& menu) {
   if (menu.Selected() < 0) return;
   if (menu.Selected() != menu.NextSelectable(-1, 1)) {
     selectedOther_ = true;
-    if (delayTimer_ && Application) Application->Timers().Stop(delayTimer_);
-    delayTimer_ = 0;
+    delayTimer_.Reset();
     delayMenu_ = nullptr;
     return;
   }
@@ -165,13 +164,11 @@ void TMenuExpander::SelectionMoved(TActionPopupMenu& menu) {
 
 void TMenuExpander::PointerMoved(TActionPopupMenu* onButton) {
   if (onButton == restMenu_ && (restTimer_ || !onButton)) return;
-  if (restTimer_ && Application) Application->Timers().Stop(restTimer_);
-  restTimer_ = 0;
+  restTimer_.Reset();
   restMenu_ = onButton;
   if (!onButton || onButton->Expanded() || !Application) return;
   restTimer_ = Application->Timers().Start(kExpandButtonRestMs, [this] {
-    Application->Timers().Stop(restTimer_);
-    restTimer_ = 0;
+    restTimer_.Reset();
     ExpandIfOpen(restMenu_);
   });
 }
@@ -187,8 +184,7 @@ bool TMenuExpander::KeyDown(TActionPopupMenu& menu, std::uint16_t key, TShiftSta
 }
 
 void TMenuExpander::StartDelay(TActionPopupMenu& menu) {
-  if (delayTimer_ && Application) Application->Timers().Stop(delayTimer_);
-  delayTimer_ = 0;
+  delayTimer_.Reset();
   delayMenu_ = nullptr;
   if (expandDelayMs_ <= 0 || selectedOther_ || !menu.ExpandButton() || !Application) return;
   delayMenu_ = &menu;
@@ -196,18 +192,14 @@ void TMenuExpander::StartDelay(TActionPopupMenu& menu) {
   // takes nothing from the delay.
   if (!menu.Window().Presented()) return;
   delayTimer_ = Application->Timers().Start(expandDelayMs_, [this] {
-    Application->Timers().Stop(delayTimer_);
-    delayTimer_ = 0;
+    delayTimer_.Reset();
     ExpandIfOpen(delayMenu_);
   });
 }
 
 void TMenuExpander::StopTimers() {
-  if (Application) {
-    Application->Timers().Stop(delayTimer_);
-    Application->Timers().Stop(restTimer_);
-  }
-  delayTimer_ = restTimer_ = 0;
+  delayTimer_.Reset();
+  restTimer_.Reset();
   delayMenu_ = restMenu_ = nullptr;
 }
 

@@ -101,7 +101,7 @@ class TMenuExpander {
   int expandDelayMs_ = 0;
   bool selectedOther_ = false;
   const TActionPopupMenu* delayMenu_ = nullptr;
-  TimerService::TimerId delayTimer_ = 0;
+  Registration delayTimer_;
   const TActionPopupMenu* restMenu_ = nullptr;
-  TimerService::TimerId restTimer_ = 0;
+  Registration restTimer_;
 };

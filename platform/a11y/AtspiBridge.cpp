@@ -550,15 +550,13 @@ const sd_bus_vtable AtspiBridge::Interfaces::kComponentVtable[] = {
 AtspiBridge::AtspiBridge(TApplication& app) : app_(app) {
   // The first idle pass comes before the first frame is painted: the bus is looked for in the
   // message after it, so that start-up does not wait for it.
-  startToken_ = app_.AddIdleHandler([this] {
-    app_.RemoveIdleHandler(startToken_);
-    startToken_ = 0;
+  startHandler_ = app_.AddIdleHandler([this] {
+    startHandler_.Reset();
     app_.Post([this] { Start(); });
   });
 }
 
 AtspiBridge::~AtspiBridge() {
-  if (startToken_) app_.RemoveIdleHandler(startToken_);
   Stop();
 }
 
@@ -601,14 +599,13 @@ bool AtspiBridge::Connect(const std::string& address) {
                                "(so)", uniqueName_.c_str(), kRootPath) < 0)
     return false;
   slots_.push_back(embed);
-  idleToken_ = app_.AddIdleHandler([this] { Pump(); });
+  pumpHandler_ = app_.AddIdleHandler([this] { Pump(); });
   Pump();
   return true;
 }
 
 void AtspiBridge::Stop() {
-  if (idleToken_) app_.RemoveIdleHandler(idleToken_);
-  idleToken_ = 0;
+  pumpHandler_.Reset();
   if (bus_) app_.Backend().SetWaitDescriptor(-1, 0);
   for (sd_bus_slot* slot : slots_) sd_bus_slot_unref(slot);
   slots_.clear();

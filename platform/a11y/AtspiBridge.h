@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/a11y/AccessibleTree.h"
+#include "platform/core/Registration.h"
 
 class TApplication;
 struct sd_bus;
@@ -50,8 +51,8 @@ class AtspiBridge {
   void Emit(const TreeEvent& e);
 
   TApplication& app_;
-  int startToken_ = 0;
-  int idleToken_ = 0;
+  Registration startHandler_;
+  Registration pumpHandler_;
   sd_bus* bus_ = nullptr;
   std::vector<sd_bus_slot*> slots_;
   std::unique_ptr<AccessibleTree> tree_;

@@ -96,7 +96,6 @@ TComboBox::TComboBox(TComponent* owner) : TWinControl(owner) {
 
 TComboBox::~TComboBox() {
   CloseUp(false);
-  if (Application) Application->RemoveMessageHook(releaseHook_);
   // The list is this control's; the window must not free it.
   if (list_) list_->SetParent(nullptr);
   window_.reset();
@@ -230,12 +229,10 @@ void TComboBox::DropDown() {
       // A press anywhere else only closes the list, this field included; its release is not
       // seen either, so that it clicks nothing and opens no context menu.
       CloseUp(false);
-      Application->RemoveMessageHook(releaseHook_);
       releaseHook_ =
           Application->AddMessageHook([this, button = e.button](const backend::Event& up) {
             if (up.type != backend::EventType::MouseUp || up.button != button) return false;
-            Application->RemoveMessageHook(releaseHook_);
-            releaseHook_ = 0;
+            releaseHook_.Reset();
             return true;
           });
       return true;
@@ -251,8 +248,7 @@ void TComboBox::DropDown() {
 
 void TComboBox::CloseUp(bool accept) {
   if (!DroppedDown()) return;
-  if (Application) Application->RemoveMessageHook(hook_);
-  hook_ = 0;
+  hook_.Reset();
   pressing_ = false;
   const int chosen = list_->ItemIndex();
   window_->Hide();

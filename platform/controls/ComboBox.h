@@ -6,6 +6,7 @@
 
 #include "platform/controls/ListBox.h"
 #include "platform/core/ComponentRef.h"
+#include "platform/core/Registration.h"
 #include "platform/wm/WinControl.h"
 
 enum TComboBoxStyle { csDropDown, csSimple, csDropDownList };
@@ -92,7 +93,7 @@ class TComboBox : public TWinControl {
   int dropDownCount_ = 8;
   int loadedItemIndex_ = -1;  // the stored ItemIndex, applied once the rows are read
   int savedIndex_ = -1;       // the selection when the list opened
-  int hook_ = 0;              // the message hook that closes the open list
-  int releaseHook_ = 0;       // swallows the release of the press that closed it
+  Registration hook_;         // the message hook that closes the open list
+  Registration releaseHook_;  // swallows the release of the press that closed it
   bool pressing_ = false;     // the press that opened the list is still held
 };

@@ -340,8 +340,7 @@ void TCustomEdit::UpdateAutoScroll(int x) {
 }
 
 void TCustomEdit::StopAutoScroll() {
-  if (autoScrollTimer_ && Application) Application->Timers().Stop(autoScrollTimer_);
-  autoScrollTimer_ = 0;
+  autoScrollTimer_.Reset();
 }
 
 bool TCustomEdit::ContextPopup(gfx::Point screenPos) {
@@ -549,7 +548,6 @@ void TCustomEdit::AdjustHeight() {
 void TCustomEdit::RestartCaretBlink() {
   if (!Application || !Focused()) return;
   caretOn_ = true;
-  Application->Timers().Stop(caretTimer_);
   caretTimer_ = Application->Timers().Start(kCaretBlinkMs, [this] {
     caretOn_ = !caretOn_;
     Invalidate(CaretRect());
@@ -557,7 +555,6 @@ void TCustomEdit::RestartCaretBlink() {
 }
 
 void TCustomEdit::StopCaretBlink() {
-  if (caretTimer_ && Application) Application->Timers().Stop(caretTimer_);
-  caretTimer_ = 0;
+  caretTimer_.Reset();
   caretOn_ = false;
 }

@@ -153,8 +153,8 @@ class TCustomEdit : public TWinControl {
   Drag drag_ = Drag::None;
   std::pair<int, int> dragWord_;  // the word a double click selected
   int autoScrollDir_ = 0;
-  TimerService::TimerId autoScrollTimer_ = 0;
-  TimerService::TimerId caretTimer_ = 0;
+  Registration autoScrollTimer_;
+  Registration caretTimer_;
   bool caretOn_ = false;
 
   static TCustomEdit* primaryField_;  // the field whose selection is offered

@@ -73,7 +73,7 @@ class MenuTracker {
   TMenuItem* root_;
   TTrackButton trackButton_;
   std::vector<std::unique_ptr<TMenuWindow>> levels_;
-  int hook_ = 0;
+  Registration hook_;
   bool done_ = false;
   // A press outside closed the menu: its release is swallowed too, so the click goes nowhere.
   bool dismissing_ = false;
@@ -156,8 +156,7 @@ void MenuTracker::End() {
   if (done_) return;
   done_ = true;
   TApplication& app = *Application;
-  if (hook_) app.RemoveMessageHook(hook_);
-  hook_ = 0;
+  hook_.Reset();
   if (!levels_.empty() && app.CaptureControl() == levels_[0].get()) app.SetCaptureControl(nullptr);
   for (auto it = levels_.rbegin(); it != levels_.rend(); ++it) (*it)->Hide();
 }

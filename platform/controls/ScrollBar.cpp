@@ -176,6 +176,5 @@ void TScrollBar::EndHold() {
 }
 
 void TScrollBar::StopRepeat() {
-  if (repeatTimer_ && Application) Application->Timers().Stop(repeatTimer_);
-  repeatTimer_ = 0;
+  repeatTimer_.Reset();
 }

@@ -53,5 +53,5 @@ class TScrollBar : public TControl {
   Part held_ = Part::None;
   gfx::Point pointer_;  // where the pointer is while a part is held
   int thumbGrab_ = 0;   // the pointer's offset into the thumb while dragging it
-  TimerService::TimerId repeatTimer_ = 0;
+  Registration repeatTimer_;
 };

@@ -5,24 +5,10 @@
 
 #include "platform/core/Exception.h"
 #include "platform/core/PropertyTable.h"
+#include "platform/core/ScopeExit.h"
 
 COMANDOS_REGISTER_PERSISTENT(TCollectionItem, TPersistent)
 COMANDOS_REGISTER_PERSISTENT(TCollection, TPersistent)
-
-namespace {
-
-class UpdateScope {
- public:
-  explicit UpdateScope(TCollection& c) : c_(c) { c_.BeginUpdate(); }
-  ~UpdateScope() { c_.EndUpdate(); }
-  UpdateScope(const UpdateScope&) = delete;
-  UpdateScope& operator=(const UpdateScope&) = delete;
-
- private:
-  TCollection& c_;
-};
-
-}  // namespace
 
 TCollectionItem::TCollectionItem(TCollection* collection) {
   // Joins silently: the item is not whole yet. Add and Insert announce it once it is.
@@ -117,7 +103,8 @@ void TCollection::Delete(int index) {
 
 void TCollection::Clear() {
   if (items_.empty()) return;
-  UpdateScope scope(*this);
+  BeginUpdate();
+  const ScopeExit endUpdate([this] { EndUpdate(); });
   while (!items_.empty()) {
     TCollectionItem* item = items_.back();
     Notify(item, CollectionNotification::cnDeleting);
@@ -136,7 +123,8 @@ void TCollection::Assign(const TPersistent& source) {
     return;
   }
   if (other == this) return;
-  UpdateScope scope(*this);
+  BeginUpdate();
+  const ScopeExit endUpdate([this] { EndUpdate(); });
   if (InheritsFrom(source.Class())) AssignProperties(source, *this);
   Clear();
   for (const TCollectionItem* item : other->items_) Add()->Assign(*item);

@@ -12,6 +12,7 @@
 #include "platform/core/GlobalComponents.h"
 #include "platform/core/Names.h"
 #include "platform/core/PropInfo.h"
+#include "platform/core/ScopeExit.h"
 
 namespace stream {
 
@@ -41,17 +42,6 @@ class Watcher final : public TComponent {
   std::function<void(TComponent*)> onFree_;
 };
 
-class CollectionUpdate {
- public:
-  explicit CollectionUpdate(TCollection& c) : c_(c) { c_.BeginUpdate(); }
-  ~CollectionUpdate() { c_.EndUpdate(); }
-  CollectionUpdate(const CollectionUpdate&) = delete;
-  CollectionUpdate& operator=(const CollectionUpdate&) = delete;
-
- private:
-  TCollection& c_;
-};
-
 std::string DisplayName(const TComponent& c) {
   return c.Name().empty() ? c.ClassName() : c.Name();
 }
@@ -70,14 +60,11 @@ class Reader {
   void Read(const Object& object) {
     if (!object.name.empty() && object.name != root_.Name()) root_.SetName(object.name);
     Schedule(root_);
-    try {
-      ApplyProperties(root_, object.properties);
-      ReadChildren(object, root_);
-      ResolveReferences();
-    } catch (...) {
-      Abandon();
-      throw;
-    }
+    ScopeExit abandon([this] { Abandon(); });
+    ApplyProperties(root_, object.properties);
+    ReadChildren(object, root_);
+    ResolveReferences();
+    abandon.Cancel();
     Finish();
   }
 
@@ -209,13 +196,11 @@ class Reader {
     // Items this stream read into the collection before (a repeated property) go away now;
     // so do their references.
     if (collection.Count() > 0) DropFixupsWithin(collection);
-    CollectionUpdate update(collection);
+    collection.BeginUpdate();
+    const ScopeExit endUpdate([&collection] { collection.EndUpdate(); });
     collection.Clear();
     containers_.push_back(&collection);
-    struct Pop {
-      std::vector<const TCollection*>& stack;
-      ~Pop() { stack.pop_back(); }
-    } pop{containers_};
+    const ScopeExit pop([this] { containers_.pop_back(); });
     const Context inner{context.component, context.path + storedName + "."};
     for (const CollectionItem& source : value.items) {
       TCollectionItem* item = collection.Add();
@@ -255,16 +240,16 @@ class Reader {
   }
 
   void Finish() {
-    for (std::size_t i = 0; i < loaded_.size(); ++i) {
-      TComponent* c = loaded_[i];
+    std::size_t next = 0;
+    // A Loaded that throws leaves it and those after it loading no longer either.
+    const ScopeExit cancelRest([this, &next] {
+      for (std::size_t j = next; j < loaded_.size(); ++j)
+        if (loaded_[j]) loaded_[j]->CancelLoading();
+    });
+    for (; next < loaded_.size(); ++next) {
+      TComponent* c = loaded_[next];
       if (!c) continue;
-      try {
-        c->Loaded();
-      } catch (...) {
-        for (std::size_t j = i; j < loaded_.size(); ++j)
-          if (loaded_[j]) loaded_[j]->CancelLoading();
-        throw;
-      }
+      c->Loaded();
       c->CancelLoading();  // in case an override did not call the base
     }
   }

@@ -10,6 +10,7 @@
 #include <typeinfo>
 
 #include "platform/core/Exception.h"
+#include "platform/core/TemporaryChange.h"
 #include "platform/gfx/ColorScheme.h"
 #include "platform/gfx/FontLibrary.h"
 #include "platform/wm/CustomForm.h"
@@ -56,18 +57,6 @@ std::string KindNameOf(const std::exception& e) {
   std::free(demangled);
   return name;
 }
-
-// Holds a flag set while it lives.
-class FlagScope {
- public:
-  explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
-  ~FlagScope() { flag_ = false; }
-  FlagScope(const FlagScope&) = delete;
-  FlagScope& operator=(const FlagScope&) = delete;
-
- private:
-  bool& flag_;
-};
 
 std::atomic<TApplication*> signalTarget{nullptr};
 
@@ -413,8 +402,7 @@ void TApplication::StartHint(TControl* c) {
 }
 
 void TApplication::ShowHintNow() {
-  timers_.Stop(hintTimer_);
-  hintTimer_ = 0;
+  hintTimer_.Reset();
   TControl* c = hintControl_;
   if (!c || c != mouseControl_) return;
   std::string text = c->TooltipText(c->ScreenToClient(pointerScreen_));
@@ -429,8 +417,7 @@ void TApplication::ShowHintNow() {
 }
 
 void TApplication::CancelHint() {
-  if (hintTimer_) timers_.Stop(hintTimer_);
-  hintTimer_ = 0;
+  hintTimer_.Reset();
   hintControl_ = nullptr;
   hintText_.clear();
   if (hintWindow_ && hintWindow_->Visible()) hintWindow_->Hide();
@@ -456,7 +443,7 @@ void TApplication::UpdateActions() {
   if (inputs == lastActionInputs_) return;
   lastActionInputs_ = inputs;
   ++actionPass_;
-  const FlagScope updating(updatingActions_);
+  const TemporaryChange updating(updatingActions_, true);
   std::vector<TCustomForm*> forms = forms_;
   for (TCustomForm* f : forms) {
     if (!HasForm(f) || f == hintWindow_ || !f->Showing() || !f->Enabled()) continue;
@@ -592,31 +579,23 @@ void TApplication::ReleaseImplicitCapture() {
   if (!explicitCapture_) captureControl_ = nullptr;
 }
 
-int TApplication::AddMessageHook(MessageHook hook) {
-  messageHooks_.emplace(nextToken_, std::move(hook));
-  return nextToken_++;
+Registration TApplication::AddMessageHook(MessageHook hook) {
+  return Add(messageHooks_, std::move(hook));
 }
 
-void TApplication::RemoveMessageHook(int token) {
-  messageHooks_.erase(token);
+Registration TApplication::AddIdleHandler(std::function<void()> handler) {
+  return Add(idleHandlers_, std::move(handler));
 }
 
-int TApplication::AddIdleHandler(std::function<void()> handler) {
-  idleHandlers_.emplace(nextToken_, std::move(handler));
-  return nextToken_++;
+Registration TApplication::AddShutdownHook(std::function<void()> hook) {
+  return Add(shutdownHooks_, std::move(hook));
 }
 
-void TApplication::RemoveIdleHandler(int token) {
-  idleHandlers_.erase(token);
-}
-
-int TApplication::AddShutdownHook(std::function<void()> hook) {
-  shutdownHooks_.emplace(nextToken_, std::move(hook));
-  return nextToken_++;
-}
-
-void TApplication::RemoveShutdownHook(int token) {
-  shutdownHooks_.erase(token);
+template <class F>
+Registration TApplication::Add(std::map<int, F>& list, F f) {
+  const int token = nextToken_++;
+  list.emplace(token, std::move(f));
+  return Registration(lifetime_, [&list, token] { list.erase(token); });
 }
 
 std::string LastResortText(const std::exception& e, std::string_view moduleName) {

@@ -13,6 +13,7 @@
 
 #include "platform/backend/Backend.h"
 #include "platform/core/Component.h"
+#include "platform/core/Registration.h"
 #include "platform/wm/ControlTypes.h"
 #include "platform/wm/TimerService.h"
 
@@ -125,14 +126,11 @@ class TApplication : public TComponent {
   // Hooks. Message hooks see every back-end event first, the most recently added first; true
   // consumes it (an open menu takes the keys). Idle handlers run in every idle pass. Shutdown
   // hooks run once, after the loop has ended and every window is hidden, before anything is
-  // destroyed. Each Add returns a token for Remove.
+  // destroyed. Each stays added as long as the registration Add returns.
   using MessageHook = std::function<bool(const backend::Event&)>;
-  int AddMessageHook(MessageHook hook);
-  void RemoveMessageHook(int token);
-  int AddIdleHandler(std::function<void()> handler);
-  void RemoveIdleHandler(int token);
-  int AddShutdownHook(std::function<void()> hook);
-  void RemoveShutdownHook(int token);
+  [[nodiscard]] Registration AddMessageHook(MessageHook hook);
+  [[nodiscard]] Registration AddIdleHandler(std::function<void()> handler);
+  [[nodiscard]] Registration AddShutdownHook(std::function<void()> hook);
 
   // Something a command's update reads changed (a command's state, a handler that may read
   // anything ran): the next idle pass updates the commands again.
@@ -196,6 +194,8 @@ class TApplication : public TComponent {
   void ReleaseImplicitCapture();
   // Where the pointer is, from a pointer event.
   void TrackPointer(const backend::Event& e);
+  template <class F>
+  Registration Add(std::map<int, F>& list, F f);
 
   backend::Backend& backend_;
   TimerService timers_;
@@ -226,7 +226,7 @@ class TApplication : public TComponent {
   // Waiting for or showing its tooltip; cleared when the tooltip is cancelled, so that a
   // tooltip hidden by a click or its time-out comes back only on another control.
   TControl* hintControl_ = nullptr;
-  TimerService::TimerId hintTimer_ = 0;
+  Registration hintTimer_;
   THintWindow* hintWindow_ = nullptr;  // owned
   std::string hintText_;
   int nextToken_ = 1;
@@ -238,6 +238,8 @@ class TApplication : public TComponent {
   std::uint64_t actionPass_ = 0;
   bool updatingActions_ = false;
   ActionInputs lastActionInputs_;
+  // Last, so that it goes first: registrations dropped after that find nothing to undo.
+  std::shared_ptr<char> lifetime_ = std::make_shared<char>();
 };
 
 // The one application object; the entry point creates it before anything else.

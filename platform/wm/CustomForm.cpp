@@ -8,6 +8,7 @@
 #include "platform/core/Exception.h"
 #include "platform/core/GlobalComponents.h"
 #include "platform/core/PropertyTable.h"
+#include "platform/core/TemporaryChange.h"
 #include "platform/gfx/Font.h"
 #include "platform/wm/Application.h"
 #include "platform/wm/PopupMenuBase.h"
@@ -300,11 +301,7 @@ void TCustomForm::SetBounds(int left, int top, int width, int height) {
 
 void TCustomForm::SyncBounds(gfx::Rect r) {
   if (r.IsEmpty() && r.left == 0 && r.top == 0) return;  // the back end does not know the window
-  struct Guard {
-    bool& flag;
-    explicit Guard(bool& f) : flag(f) { flag = true; }
-    ~Guard() { flag = false; }
-  } guard(syncingBounds_);
+  const TemporaryChange syncing(syncingBounds_, true);
   TWinControl::SetBounds(r.left, r.top, r.Width(), r.Height());
 }
 

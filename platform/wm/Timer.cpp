@@ -11,10 +11,6 @@ COMANDOS_REGISTER_COMPONENT(TTimer, TComponent, [](PropertyTable<TTimer>& p) {
 
 TTimer::TTimer(TComponent* owner) : TComponent(owner) {}
 
-TTimer::~TTimer() {
-  if (id_ && Application) Application->Timers().Stop(id_);
-}
-
 void TTimer::SetInterval(int v) {
   if (interval_ == v) return;
   interval_ = v;
@@ -38,10 +34,8 @@ void TTimer::Loaded() {
 }
 
 void TTimer::UpdateTimer() {
-  if (!Application) return;
-  if (id_) Application->Timers().Stop(id_);
-  id_ = 0;
+  timer_.Reset();
   // A timer runs only when it has something to do; one being read starts once it is loaded.
-  if (!enabled_ || interval_ <= 0 || !onTimer_ || IsLoading()) return;
-  id_ = Application->Timers().Start(interval_, [this] { onTimer_(this); });
+  if (!Application || !enabled_ || interval_ <= 0 || !onTimer_ || IsLoading()) return;
+  timer_ = Application->Timers().Start(interval_, [this] { onTimer_(this); });
 }

@@ -9,7 +9,6 @@ class TTimer : public TComponent {
   COMANDOS_CLASS(TTimer, TComponent)
  public:
   explicit TTimer(TComponent* owner);
-  ~TTimer() override;
 
   int Interval() const { return interval_; }
   void SetInterval(int v);
@@ -26,5 +25,5 @@ class TTimer : public TComponent {
   int interval_ = 1000;
   bool enabled_ = true;
   TNotifyEvent onTimer_;
-  TimerService::TimerId id_ = 0;
+  Registration timer_;
 };

@@ -6,16 +6,12 @@
 
 #include "platform/backend/Backend.h"
 
-TimerService::TimerId TimerService::Start(int intervalMs, std::function<void()> onTick) {
+Registration TimerService::Start(int intervalMs, std::function<void()> onTick) {
   const int interval = std::max(1, intervalMs);
   const TimerId id = nextId_++;
   timers_.emplace(id, Timer{interval, backend_.NowMs() + static_cast<std::uint64_t>(interval),
                             std::move(onTick)});
-  return id;
-}
-
-void TimerService::Stop(TimerId id) {
-  timers_.erase(id);
+  return Registration(lifetime_, [this, id] { timers_.erase(id); });
 }
 
 int TimerService::TimeoutMs() const {

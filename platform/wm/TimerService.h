@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
+
+#include "platform/core/Registration.h"
 
 namespace backend {
 class Backend;
@@ -13,14 +16,10 @@ class Backend;
 // idle program.
 class TimerService {
  public:
-  using TimerId = int;  // 0 is none
-
   explicit TimerService(backend::Backend& backend) : backend_(backend) {}
 
-  // Calls onTick every intervalMs (at least 1) from now until stopped.
-  TimerId Start(int intervalMs, std::function<void()> onTick);
-  void Stop(TimerId id);  // unknown or stopped ids are ignored
-  bool IsRunning(TimerId id) const { return timers_.count(id) != 0; }
+  // Calls onTick every intervalMs (at least 1) from now until the registration goes or is reset.
+  [[nodiscard]] Registration Start(int intervalMs, std::function<void()> onTick);
 
   // Milliseconds until the next deadline; -1 when no timer runs.
   int TimeoutMs() const;
@@ -29,6 +28,8 @@ class TimerService {
   bool FireDue();
 
  private:
+  using TimerId = int;
+
   struct Timer {
     int intervalMs = 0;
     std::uint64_t deadline = 0;
@@ -38,4 +39,6 @@ class TimerService {
   backend::Backend& backend_;
   std::map<TimerId, Timer> timers_;
   TimerId nextId_ = 1;
+  // Lives as long as the service, for the registrations to see whether it still does.
+  std::shared_ptr<char> lifetime_ = std::make_shared<char>();
 };

@@ -5,6 +5,7 @@
 
 #include "platform/core/Exception.h"
 #include "platform/core/PropertyTable.h"
+#include "platform/core/TemporaryChange.h"
 #include "platform/wm/Application.h"
 #include "platform/wm/CustomForm.h"
 
@@ -188,16 +189,12 @@ void TWinControl::Realign() {
     return;
   }
   if (aligning_ || IsDestroying()) return;
-  aligning_ = true;
   realignPending_ = false;
   gfx::Rect rect = AlignRect();
-  try {
+  {
+    const TemporaryChange aligning(aligning_, true);
     AlignControls(rect);
-  } catch (...) {
-    aligning_ = false;
-    throw;
   }
-  aligning_ = false;
   alignedRect_ = rect;
 }
 

@@ -76,9 +76,9 @@ class CustomizeFixture : public ::testing::Test, public ProgramWindow<TCustomize
 
   // Runs fn once, at the next idle pass: to answer a message box that a click brings up.
   void AtIdle(std::function<void()> fn) {
-    auto token = std::make_shared<int>(0);
-    *token = app.AddIdleHandler([this, token, fn = std::move(fn)] {
-      app.RemoveIdleHandler(*token);
+    auto once = std::make_shared<Registration>();
+    *once = app.AddIdleHandler([this, once, fn = std::move(fn)] {
+      once->Reset();
       fn();
     });
   }

@@ -441,14 +441,14 @@ class RandomCustomizeTest : public CustomizeFixture,
   // Answers every box that comes up while fn runs: OK with Enter, or Cancel with Esc.
   void Answering(bool ok, const std::function<void()>& fn) {
     TCustomForm* answered = nullptr;
-    const int token = app.AddIdleHandler([&] {
+    Registration token = app.AddIdleHandler([&] {
       TCustomForm* box = app.TopModalForm();
       if (!box || box == answered) return;
       answered = box;
       display.PressKey(ok ? vk::kReturn : vk::kEscape);
     });
     fn();
-    app.RemoveIdleHandler(token);
+    token.Reset();
   }
 
   // Opens the menu of a random heading of the menu bar with a click, and now and then submenus

@@ -448,11 +448,11 @@ TEST_F(LayoutFileTest, TheMessageBoxAsksWithYesAndNo) {
   std::string caption;
   std::vector<std::string> buttons;
   ProgramRun run([&](ProgramRun& r) {
-    auto token = std::make_shared<int>();
-    *token = r.app.AddIdleHandler([&r, &caption, &buttons, token] {
+    auto once = std::make_shared<Registration>();
+    *once = r.app.AddIdleHandler([&r, &caption, &buttons, once] {
       TCustomForm* box = r.app.TopModalForm();
       if (!box) return;
-      r.app.RemoveIdleHandler(*token);
+      once->Reset();
       caption = box->Caption();
       for (int i = 0; i < box->ControlCount(); ++i) buttons.push_back(box->Controls(i)->Caption());
       r.display.PressKey('Y');
@@ -543,9 +543,10 @@ TEST_F(LayoutFileTest, TheFileIsWrittenOnceWhenTheRunEndsAfterTheWindowsAreHidde
   bool hiddenBefore = false;
   bool writtenBefore = true;
   {
+    Registration hook;
     ProgramRun run([&](ProgramRun& r) {
       // Registered before the manager's, so it runs just before the write.
-      r.app.AddShutdownHook([&] {
+      hook = r.app.AddShutdownHook([&] {
         hiddenBefore = !r.form->Visible();
         writtenBefore = fs::exists("Actions.conf");
       });

@@ -281,9 +281,9 @@ TEST_F(CollapsedMenuTest, TheExpandDelayCountsFromTheMenusFirstFrame) {
       display.Click(Centre(*Button(*menuBar, 1)));
     app.ProcessMessages();
     ASSERT_EQ(OpenMenus().size(), 1u);
-    auto token = std::make_shared<int>();
-    *token = app.AddIdleHandler([this, token] {
-      app.RemoveIdleHandler(*token);
+    auto once = std::make_shared<Registration>();
+    *once = app.AddIdleHandler([this, once] {
+      once->Reset();
       display.AdvanceTime(100);
     });
     Paint();

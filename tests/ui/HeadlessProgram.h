@@ -85,10 +85,10 @@ class ProgramTest : public ::testing::Test {
     writesBeforeShutdown_ = writesAtShutdown_ = -1;
     TApplication app(display_, "/usr/bin/comandos");
     app.SetStartupShowCommand(showCommand_);
-    app.AddIdleHandler([this, &app] { Pass(app); });
+    const Registration passes = app.AddIdleHandler([this, &app] { Pass(app); });
     // Hooks before the form's run before its own, those after it after them: the layout file is
     // written between the two.
-    app.AddShutdownHook([this, &app] {
+    const Registration beforeForm = app.AddShutdownHook([this, &app] {
       for (TCustomForm* f : app.Forms())
         EXPECT_FALSE(display_.IsOnScreen(f->Handle())) << f->Name() << " is still shown";
       writesBeforeShutdown_ = LayoutWrites();
@@ -100,7 +100,7 @@ class ProgramTest : public ::testing::Test {
     } catch (const std::exception& e) {
       return ShowLastResortError(e);
     }
-    app.AddShutdownHook([this] {
+    const Registration afterForm = app.AddShutdownHook([this] {
       EXPECT_NE(Form1->ActionManager1, nullptr) << "nothing is destroyed yet";
       writesAtShutdown_ = LayoutWrites();
     });

@@ -475,7 +475,7 @@ TEST_F(ControlBarTest, ClosingTheWindowOfABarThatMayNotHideIsRefused) {
 
   // By its close box: the error box shows, and the bar stays in view in its window.
   std::string boxCaption;
-  const int answer = app_->AddIdleHandler([&] {
+  Registration answer = app_->AddIdleHandler([&] {
     if (TCustomForm* box = app_->TopModalForm(); box && boxCaption.empty()) {
       boxCaption = box->Caption();
       display_.PressKey(vk::kReturn);
@@ -484,7 +484,7 @@ TEST_F(ControlBarTest, ClosingTheWindowOfABarThatMayNotHideIsRefused) {
   const gfx::Rect box = window->CloseBoxRect();
   display_.Click(window->ClientToScreen({box.left + 5, box.top + 5}));
   Settle();
-  app_->RemoveIdleHandler(answer);
+  answer.Reset();
   EXPECT_EQ(boxCaption, "Comandos");
   EXPECT_TRUE(window->Visible());
   EXPECT_TRUE(menuBar_->Visible());

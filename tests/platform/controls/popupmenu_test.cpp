@@ -115,7 +115,7 @@ class PopupMenuTest : public ::testing::Test {
   void WhileOpen(const Step& open, std::vector<Step> steps) {
     std::size_t next = 0;
     bool skip = true;
-    const int token = app_.AddIdleHandler([&] {
+    Registration token = app_.AddIdleHandler([&] {
       if (!TPopupMenu::IsTracking()) return;
       skip = !skip;
       if (!skip) return;
@@ -127,7 +127,7 @@ class PopupMenuTest : public ::testing::Test {
       backend_.PressKey(vk::kEscape);
     });
     open();
-    app_.RemoveIdleHandler(token);
+    token.Reset();
     EXPECT_FALSE(TPopupMenu::IsTracking());
     EXPECT_EQ(next, steps.size()) << "the menu closed before every step had run";
   }
@@ -493,14 +493,14 @@ TEST_F(PopupMenuTest, AnErrorInTheChosenItemIsReportedAfterTheMenuHasClosed) {
     throw EInvalidOperation("Falhou");
   };
   std::string boxCaption;
-  const int token = app_.AddIdleHandler([&] {
+  Registration token = app_.AddIdleHandler([&] {
     if (TCustomForm* box = app_.TopModalForm()) {
       boxCaption = box->Caption();
       backend_.PressKey(vk::kReturn);
     }
   });
   PopupAt({300, 200}, {Press(vk::kDown), Press(vk::kReturn)});
-  app_.RemoveIdleHandler(token);
+  token.Reset();
   EXPECT_FALSE(menuShownAtClick_);
   EXPECT_EQ(boxCaption, app_.Title());
   EXPECT_EQ(backend_.GrabWindow(), backend::kNoWindow);

@@ -61,7 +61,7 @@ TEST(ApplicationLastResort, FormatsKindModuleAddressAndMessage) {
 TEST_F(ApplicationTest, QuitIsTakenAfterTheMessagesQueuedBeforeIt) {
   TestForm* form = ShowMain();
   int idlePasses = 0;
-  app->AddIdleHandler([&] { ++idlePasses; });
+  const Registration idle = app->AddIdleHandler([&] { ++idlePasses; });
   backend.KeyDown('A');
   backend.KeyDown('B');
   app->Terminate();
@@ -74,7 +74,7 @@ TEST_F(ApplicationTest, QuitIsTakenAfterTheMessagesQueuedBeforeIt) {
 TEST_F(ApplicationTest, IdlePassRunsOncePerEmptyingThenWaits) {
   TestForm* form = ShowMain();
   int idlePasses = 0;
-  app->AddIdleHandler([&] { ++idlePasses; });
+  const Registration idle = app->AddIdleHandler([&] { ++idlePasses; });
   for (int burst = 1; burst <= 2; ++burst) {
     const int waits = backend.IdleWaits();
     backend.KeyDown('A');
@@ -84,6 +84,41 @@ TEST_F(ApplicationTest, IdlePassRunsOncePerEmptyingThenWaits) {
     EXPECT_EQ(idlePasses, burst);
     EXPECT_EQ(form->log.size(), 3u * burst);
   }
+}
+
+TEST_F(ApplicationTest, HooksHandlersAndTimersLastAsLongAsTheirRegistrations) {
+  TestForm* form = ShowMain();
+  int hooked = 0, idle = 0, ticks = 0;
+  Registration hook = app->AddMessageHook([&](const backend::Event&) {
+    ++hooked;
+    return false;
+  });
+  Registration handler = app->AddIdleHandler([&] { ++idle; });
+  Registration timer = app->Timers().Start(10, [&] { ++ticks; });
+  backend.KeyDown('A');
+  for (int i = 0; i < 1000 && ticks == 0; ++i) app->HandleMessage();
+  ASSERT_EQ(ticks, 1);
+  EXPECT_GT(hooked, 0);
+  EXPECT_GT(idle, 0);
+  hook.Reset();
+  handler.Reset();
+  timer.Reset();
+  const int hookedBefore = hooked, idleBefore = idle;
+  backend.KeyDown('B');
+  Settle();  // nothing armed: the loop comes to rest
+  EXPECT_EQ(hooked, hookedBefore);
+  EXPECT_EQ(idle, idleBefore);
+  EXPECT_EQ(ticks, 1);
+  EXPECT_EQ(form->log.size(), 2u);
+
+  // Those that outlive the application object have nothing left to undo.
+  hook = app->AddMessageHook([](const backend::Event&) { return false; });
+  handler = app->AddIdleHandler([] {});
+  timer = app->Timers().Start(10, [] {});
+  app.reset();
+  hook.Reset();
+  handler.Reset();
+  timer.Reset();
 }
 
 TEST_F(ApplicationTest, ErrorInAHandlerIsShownAndTheFocusComesBack) {
@@ -137,7 +172,7 @@ TEST_P(CloseTest, RunsTheShutdownHookOnceAfterHidingBeforeDestroying) {
   app->CreateForm(form);
   form->events = &events;
   auto* dialog = new TestForm(app.get());
-  app->AddShutdownHook([&] {
+  const Registration hook = app->AddShutdownHook([&] {
     const bool hidden = !backend.IsVisible(form->Handle()) && !backend.IsVisible(dialog->Handle());
     events.push_back(hidden ? "hook, all hidden" : "hook, windows still shown");
   });
@@ -176,7 +211,7 @@ TEST_F(ApplicationTest, SessionEndRunsTheOrdinaryShutdown) {
     app = std::make_unique<TApplication>(backend, "comandos");
     app->CreateForm(form);
     int hooks = 0;
-    app->AddShutdownHook([&] { ++hooks; });
+    const Registration hook = app->AddShutdownHook([&] { ++hooks; });
     AtIdle([&] {
       if (bySignal)
         std::raise(SIGTERM);
@@ -192,14 +227,14 @@ TEST_F(ApplicationTest, WithTheDisplayGoneTheShutdownEndsWhateverItShowsOrPosts)
   TestForm* form = nullptr;
   app->CreateForm(form);
   std::vector<std::string> events;
-  app->AddShutdownHook([&] {
+  const Registration hook = app->AddShutdownHook([&] {
     // A form released while the windows are hidden posts its freeing; a box waits for an
     // answer that no display will give.
     (new TestForm(app.get()))->Release();
     MessageBox("Unable to save settings", "Comandos", mtCustom, mbOK);
     events.push_back("box closed");
   });
-  app->AddShutdownHook([&] { events.push_back("next hook"); });
+  const Registration nextHook = app->AddShutdownHook([&] { events.push_back("next hook"); });
   AtIdle([&] { backend.LoseDisplay(); });
   EXPECT_EQ(app->Run(), 0);
   EXPECT_EQ(events, (std::vector<std::string>{"box closed", "next hook"}));
@@ -209,7 +244,7 @@ TEST_F(ApplicationTest, ABoxShownAtShutdownAfterTheSessionEndedStillWaitsForItsA
   TestForm* form = nullptr;
   app->CreateForm(form);
   TModalResult answer = mrNone;
-  app->AddShutdownHook([&] {
+  const Registration hook = app->AddShutdownHook([&] {
     AtIdle([&] { backend.PressKey(vk::kReturn); });
     answer = MessageBox("Unable to save settings", "Comandos", mtCustom, mbOK);
   });

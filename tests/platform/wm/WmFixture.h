@@ -96,9 +96,9 @@ class WmTest : public ::testing::Test {
 
   // Runs fn at the next idle pass, once.
   void AtIdle(std::function<void()> fn) {
-    auto token = std::make_shared<int>(0);
-    *token = app->AddIdleHandler([this, token, fn = std::move(fn)] {
-      app->RemoveIdleHandler(*token);
+    auto once = std::make_shared<Registration>();
+    *once = app->AddIdleHandler([this, once, fn = std::move(fn)] {
+      once->Reset();
       fn();
     });
   }
