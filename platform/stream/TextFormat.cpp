@@ -170,60 +170,60 @@ class Lexer {
   }
 
   void LexNumber(Token& t) {
-    bool negative = At(pos_) == '-';
-    if (At(pos_) == '-' || At(pos_) == '+') {
-      if (std::string_view w = SpecialWordAt(pos_ + 1); !w.empty()) {
-        double v = w.starts_with("Inf") ? std::numeric_limits<double>::infinity()
-                                        : std::numeric_limits<double>::quiet_NaN();
-        t.kind = TokenKind::Real;
-        t.real = negative ? -v : v;
-        t.realKind = RealKindOfSuffix(w.size() == 4 ? w[3] : '\0');
-        pos_ += 1 + w.size();
-        return;
-      }
+    const bool negative = At(pos_) == '-';
+    if (negative || At(pos_) == '+') {
+      if (LexSignedWord(t, negative)) return;
       if (At(pos_) == '+') Fail(line_, "unexpected '+'");
       ++pos_;
       if (!IsDigit(At(pos_)) && At(pos_) != '$') Fail(line_, "expected a number after '-'");
     }
-    if (At(pos_) == '$') {
-      ++pos_;
-      std::size_t start = pos_;
-      std::uint64_t v = 0;
-      while (IsHexDigit(At(pos_))) v = (v << 4) | static_cast<unsigned>(HexValue(s_[pos_++]));
-      if (pos_ == start) Fail(line_, "expected hexadecimal digits after '$'");
-      if (pos_ - start > 16) Fail(line_, "hexadecimal number out of range");
-      EndOfNumber();
-      t.kind = TokenKind::Integer;
-      t.integer = static_cast<std::int64_t>(negative ? 0 - v : v);
-      return;
-    }
-    std::size_t start = negative ? pos_ - 1 : pos_;
-    while (IsDigit(At(pos_))) ++pos_;
-    std::size_t intEnd = pos_;
-    bool real = false;
-    if (At(pos_) == '.') {
-      if (!IsDigit(At(pos_ + 1))) Fail(line_, "expected digits after the decimal point");
-      real = true;
-      ++pos_;
-      while (IsDigit(At(pos_))) ++pos_;
-    }
-    std::size_t fractionEnd = pos_;
-    bool exponent = false;
-    if ((At(pos_) == 'e' || At(pos_) == 'E') &&
-        (IsDigit(At(pos_ + 1)) ||
-         ((At(pos_ + 1) == '+' || At(pos_ + 1) == '-') && IsDigit(At(pos_ + 2))))) {
-      real = exponent = true;
-      pos_ += 2;
-      while (IsDigit(At(pos_))) ++pos_;
-    }
-    std::string_view digits = s_.substr(start, pos_ - start);
-    ValueKind kind = RealKindOfSuffix(At(pos_));
-    if (kind != ValueKind::Extended) {
-      real = true;
-      ++pos_;
-    }
+    if (At(pos_) == '$')
+      LexHexNumber(t, negative);
+    else
+      LexDecimalNumber(t, negative);
+  }
+
+  // A sign followed by Inf or NaN (with its kind's suffix); false when no such word follows.
+  bool LexSignedWord(Token& t, bool negative) {
+    const std::string_view w = SpecialWordAt(pos_ + 1);
+    if (w.empty()) return false;
+    const double v = w.starts_with("Inf") ? std::numeric_limits<double>::infinity()
+                                          : std::numeric_limits<double>::quiet_NaN();
+    t.kind = TokenKind::Real;
+    t.real = negative ? -v : v;
+    t.realKind = RealKindOfSuffix(w.size() == 4 ? w[3] : '\0');
+    pos_ += 1 + w.size();
+    return true;
+  }
+
+  void LexHexNumber(Token& t, bool negative) {
+    ++pos_;  // the '$'
+    const std::size_t start = pos_;
+    std::uint64_t v = 0;
+    while (IsHexDigit(At(pos_))) v = (v << 4) | static_cast<unsigned>(HexValue(s_[pos_++]));
+    if (pos_ == start) Fail(line_, "expected hexadecimal digits after '$'");
+    if (pos_ - start > 16) Fail(line_, "hexadecimal number out of range");
     EndOfNumber();
-    if (!real) {
+    t.kind = TokenKind::Integer;
+    t.integer = static_cast<std::int64_t>(negative ? 0 - v : v);
+  }
+
+  // Where the parts of a decimal number end in the text.
+  struct DecimalParts {
+    std::size_t start = 0;        // the sign, or the first digit
+    std::size_t intEnd = 0;       // after the whole digits
+    std::size_t fractionEnd = 0;  // after the fraction and its point, if any
+    bool fraction = false;
+    bool exponent = false;
+  };
+
+  void LexDecimalNumber(Token& t, bool negative) {
+    const DecimalParts parts = ScanDecimal(negative);
+    const std::string_view digits = s_.substr(parts.start, pos_ - parts.start);
+    const ValueKind kind = RealKindOfSuffix(At(pos_));
+    if (kind != ValueKind::Extended) ++pos_;
+    EndOfNumber();
+    if (!parts.fraction && !parts.exponent && kind == ValueKind::Extended) {
       t.kind = TokenKind::Integer;
       auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), t.integer);
       if (ec != std::errc()) Fail(line_, "integer out of range");
@@ -232,11 +232,38 @@ class Lexer {
     t.kind = TokenKind::Real;
     t.realKind = kind;
     if (kind == ValueKind::Currency) {
-      if (exponent) Fail(line_, "a currency value takes no exponent");
-      t.integer = Currency(s_.substr(start, intEnd - start),
-                           s_.substr(intEnd, fractionEnd - intEnd), negative);
+      if (parts.exponent) Fail(line_, "a currency value takes no exponent");
+      t.integer = Currency(s_.substr(parts.start, parts.intEnd - parts.start),
+                           s_.substr(parts.intEnd, parts.fractionEnd - parts.intEnd), negative);
       return;
     }
+    ReadReal(t, digits, kind);
+  }
+
+  // Moves past the digits, the fraction and the exponent of a decimal number.
+  DecimalParts ScanDecimal(bool negative) {
+    DecimalParts parts;
+    parts.start = negative ? pos_ - 1 : pos_;
+    while (IsDigit(At(pos_))) ++pos_;
+    parts.intEnd = pos_;
+    if (At(pos_) == '.') {
+      if (!IsDigit(At(pos_ + 1))) Fail(line_, "expected digits after the decimal point");
+      parts.fraction = true;
+      ++pos_;
+      while (IsDigit(At(pos_))) ++pos_;
+    }
+    parts.fractionEnd = pos_;
+    if ((At(pos_) == 'e' || At(pos_) == 'E') &&
+        (IsDigit(At(pos_ + 1)) ||
+         ((At(pos_ + 1) == '+' || At(pos_ + 1) == '-') && IsDigit(At(pos_ + 2))))) {
+      parts.exponent = true;
+      pos_ += 2;
+      while (IsDigit(At(pos_))) ++pos_;
+    }
+    return parts;
+  }
+
+  void ReadReal(Token& t, std::string_view digits, ValueKind kind) {
     std::from_chars_result r;
     if (kind == ValueKind::Single) {
       float f = 0;
@@ -271,46 +298,55 @@ class Lexer {
     if (IsNameChar(At(pos_)) || At(pos_) == '.') Fail(line_, "malformed number");
   }
 
+  // A string is quoted parts and character codes, side by side: 'It''s '#$263A.
   void LexString(Token& t) {
     t.kind = TokenKind::String;
-    std::string& out = t.text;
     for (;;) {
-      if (At(pos_) == '\'') {
-        ++pos_;
-        for (;;) {
-          if (pos_ >= s_.size() || s_[pos_] == '\n' || s_[pos_] == '\r') {
-            Fail(line_, "unterminated string");
-          }
-          char c = s_[pos_++];
-          if (c == '\'') {
-            if (At(pos_) != '\'') break;
-            ++pos_;
-          }
-          out += c;
-        }
-      } else if (At(pos_) == '#') {
-        ++pos_;
-        std::uint64_t cp = 0;
-        std::size_t start = pos_;
-        if (At(pos_) == '$') {
-          ++pos_;
-          start = pos_;
-          while (IsHexDigit(At(pos_)) && cp <= 0x10FFFF) {
-            cp = cp * 16 + static_cast<unsigned>(HexValue(s_[pos_++]));
-          }
-        } else {
-          while (IsDigit(At(pos_)) && cp <= 0x10FFFF) cp = cp * 10 + (s_[pos_++] - '0');
-        }
-        if (pos_ == start) Fail(line_, "expected a character code after '#'");
-        if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) || IsNameChar(At(pos_))) {
-          Fail(line_, "bad character code");
-        }
-        core::AppendUtf8(out, static_cast<char32_t>(cp));
-      } else {
+      if (At(pos_) == '\'')
+        LexQuoted(t.text);
+      else if (At(pos_) == '#')
+        LexCharacterCode(t.text);
+      else
         break;
-      }
     }
-    if (!core::IsValidUtf8(out)) Fail(t.line, "string is not valid UTF-8");
+    if (!core::IsValidUtf8(t.text)) Fail(t.line, "string is not valid UTF-8");
+  }
+
+  // 'text', a doubled quote standing for one; it ends on its line.
+  void LexQuoted(std::string& out) {
+    ++pos_;
+    for (;;) {
+      if (pos_ >= s_.size() || s_[pos_] == '\n' || s_[pos_] == '\r') {
+        Fail(line_, "unterminated string");
+      }
+      char c = s_[pos_++];
+      if (c == '\'') {
+        if (At(pos_) != '\'') break;
+        ++pos_;
+      }
+      out += c;
+    }
+  }
+
+  // #code in decimal, or #$code in hexadecimal: one code point, written as UTF-8.
+  void LexCharacterCode(std::string& out) {
+    ++pos_;
+    std::uint64_t cp = 0;
+    std::size_t start = pos_;
+    if (At(pos_) == '$') {
+      ++pos_;
+      start = pos_;
+      while (IsHexDigit(At(pos_)) && cp <= 0x10FFFF) {
+        cp = cp * 16 + static_cast<unsigned>(HexValue(s_[pos_++]));
+      }
+    } else {
+      while (IsDigit(At(pos_)) && cp <= 0x10FFFF) cp = cp * 10 + (s_[pos_++] - '0');
+    }
+    if (pos_ == start) Fail(line_, "expected a character code after '#'");
+    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) || IsNameChar(At(pos_))) {
+      Fail(line_, "bad character code");
+    }
+    core::AppendUtf8(out, static_cast<char32_t>(cp));
   }
 
   void LexBinary(Token& t) {
