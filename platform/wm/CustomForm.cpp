@@ -691,10 +691,7 @@ void TCustomForm::HandleEvent(const backend::Event& e) {
     case EventType::Activated:
       SetActive(true);
       // Clicking a window that a message box disables brings the box back to the front.
-      if (!Enabled() && Application) {
-        if (TCustomForm* modal = Application->TopModalForm(); modal && modal->HandleAllocated())
-          Application->Backend().Activate(modal->Handle());
-      }
+      if (!Enabled()) BringModalForward();
       break;
     case EventType::Deactivated:
       SetActive(false);
@@ -735,6 +732,16 @@ bool TCustomForm::ShowAccelerators() const {
   return keyboardCues_ || (Application && Application->Backend().UnderlineAccessKeys());
 }
 
+void TCustomForm::BringModalForward() {
+  if (!Application) return;
+  if (TCustomForm* modal = Application->TopModalForm(); modal && modal->HandleAllocated())
+    Application->Backend().Activate(modal->Handle());
+}
+
+TWinControl* TCustomForm::KeyTarget() {
+  return activeControl_ ? activeControl_ : this;
+}
+
 void TCustomForm::HandleKey(const backend::Event& e) {
   if (!Enabled() || !Visible()) return;
   if (e.type == backend::EventType::KeyDown && e.key == vk::kMenu && !keyboardCues_) {
@@ -742,48 +749,53 @@ void TCustomForm::HandleKey(const backend::Event& e) {
     keyboardCues_ = true;
     if (!shown) InvalidateAccelerators(*this);
   }
-  TWinControl* target = activeControl_ ? activeControl_ : this;
-  const TShiftState shift = e.shift;
-  std::uint16_t key = e.key;
+  TWinControl* target = KeyTarget();
   if (e.type == backend::EventType::KeyUp) {
-    if (keyPreview_ && target != this) KeyUp(key, shift);
-    if (key) target->KeyUp(key, shift);
+    std::uint16_t key = e.key;
+    if (keyPreview_ && target != this) KeyUp(key, e.shift);
+    if (key) target->KeyUp(key, e.shift);
     return;
   }
-  if (key != 0) {
-    if (DispatchShortCut(target, ShortCutOf(key, shift))) return;
-    const TShiftState mods = shift & kModifiers;
-    if (key == vk::kApps || (key == vk::kF10 && mods == ssShift)) {
-      const gfx::Point at = target->ClientToScreen({0, 0});
-      for (TControl* c = target; c; c = c->Parent())
-        if (c->ContextPopup(at)) break;
-      return;
-    }
-    if (IsDialogKeyFor(target, key) && DialogKey(key, shift)) return;
-    if (keyPreview_ && target != this) {
-      KeyDown(key, shift);
-      if (!key) return;
-    }
-    target->KeyDown(key, shift);
-    if (!key) return;
-    target = activeControl_ ? activeControl_ : this;  // the handler may have moved the focus
-    // With no window manager running Alt+F4 reaches the program; it closes the window as the
-    // manager's close box would.
-    if (key == vk::kF4 && mods == ssAlt) {
-      Close();
-      return;
-    }
-    // Alt+letter: the accelerators of captions.
-    const bool letterOrDigit = (key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9');
-    if (letterOrDigit && mods == ssAlt && DialogChar(key, shift)) return;
+  if (e.key != 0 && !(target = HandleKeyDown(target, e.key, e.shift))) return;
+  if (!e.text.empty()) HandleCharacters(target, e);
+}
+
+TWinControl* TCustomForm::HandleKeyDown(TWinControl* target, std::uint16_t key, TShiftState shift) {
+  if (DispatchShortCut(target, ShortCutOf(key, shift))) return nullptr;
+  const TShiftState mods = shift & kModifiers;
+  if (key == vk::kApps || (key == vk::kF10 && mods == ssShift)) {
+    const gfx::Point at = target->ClientToScreen({0, 0});
+    for (TControl* c = target; c; c = c->Parent())
+      if (c->ContextPopup(at)) break;
+    return nullptr;
   }
-  if (e.text.empty()) return;
+  if (IsDialogKeyFor(target, key) && DialogKey(key, shift)) return nullptr;
+  if (keyPreview_ && target != this) {
+    KeyDown(key, shift);
+    if (!key) return nullptr;
+  }
+  target->KeyDown(key, shift);
+  if (!key) return nullptr;
+  target = KeyTarget();  // the handler may have moved the focus
+  // With no window manager running Alt+F4 reaches the program; it closes the window as the
+  // manager's close box would.
+  if (key == vk::kF4 && mods == ssAlt) {
+    Close();
+    return nullptr;
+  }
+  // Alt+letter: the accelerators of captions.
+  const bool letterOrDigit = (key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9');
+  if (letterOrDigit && mods == ssAlt && DialogChar(key, shift)) return nullptr;
+  return target;
+}
+
+void TCustomForm::HandleCharacters(TWinControl* target, const backend::Event& e) {
   // A plain character may be an accelerator when the focused control takes no characters.
   const unsigned char first = static_cast<unsigned char>(e.text[0]);
   if (!(target != this && (target->WantsKeys() & wkChars)) && e.text.size() == 1 && first >= 0x20 &&
       first < 0x7F) {
     char32_t ch = first >= 'a' && first <= 'z' ? first - 'a' + 'A' : first;
-    if (DialogChar(ch, shift)) return;
+    if (DialogChar(ch, e.shift)) return;
   }
   if (keyPreview_ && target != this) KeyPress(e.text);
   target->KeyPress(e.text);
@@ -798,14 +810,21 @@ void TCustomForm::HandleWheel(const backend::Event& e) {
   }
 }
 
+namespace {
+
+TMouseButton ButtonOf(backend::MouseButton b) {
+  if (b == backend::MouseButton::Right) return TMouseButton::mbRight;
+  if (b == backend::MouseButton::Middle) return TMouseButton::mbMiddle;
+  return TMouseButton::mbLeft;
+}
+
+}  // namespace
+
 void TCustomForm::HandleMouse(const backend::Event& e) {
   if (!Application) return;
   TApplication& app = *Application;
   if (!Enabled() || !Visible()) {
-    if (e.type == backend::EventType::MouseDown) {
-      if (TCustomForm* modal = app.TopModalForm(); modal && modal->HandleAllocated())
-        app.Backend().Activate(modal->Handle());
-    }
+    if (e.type == backend::EventType::MouseDown) BringModalForward();
     return;
   }
   if (e.button == backend::MouseButton::WheelUp || e.button == backend::MouseButton::WheelDown) {
@@ -816,48 +835,55 @@ void TCustomForm::HandleMouse(const backend::Event& e) {
   TControl* target = app.CaptureControl() ? app.CaptureControl() : hit ? hit : this;
   const gfx::Point p = target->ParentForm() == this ? e.pos - target->FormOrigin()
                                                     : target->ScreenToClient(e.screenPos);
-  TMouseButton button = TMouseButton::mbLeft;
-  if (e.button == backend::MouseButton::Right) button = TMouseButton::mbRight;
-  if (e.button == backend::MouseButton::Middle) button = TMouseButton::mbMiddle;
+  const TMouseButton button = ButtonOf(e.button);
   switch (e.type) {
     case backend::EventType::MouseMove:
       target->MouseMove(e.shift, p.x, p.y);
       break;
-    case backend::EventType::MouseDown: {
-      if (!app.CaptureControl()) app.SetImplicitCapture(target);
-      const std::uint64_t now = e.timeMs ? e.timeMs : app.Backend().NowMs();
-      const bool doubleClick = button == TMouseButton::mbLeft && target == lastClickControl_ &&
-                               now - lastClickTime_ <= kDoubleClickMs &&
-                               std::abs(e.pos.x - lastClickPos_.x) <= kDoubleClickDistance &&
-                               std::abs(e.pos.y - lastClickPos_.y) <= kDoubleClickDistance;
-      if (doubleClick) {
-        lastClickControl_ = nullptr;  // a third press starts over
-        target->DblClick();
-        target->MouseDown(button, e.shift | ssDouble, p.x, p.y);
-      } else {
-        if (button == TMouseButton::mbLeft) {
-          lastClickControl_ = target;
-          lastClickTime_ = now;
-          lastClickPos_ = e.pos;
-        }
-        target->MouseDown(button, e.shift, p.x, p.y);
-      }
+    case backend::EventType::MouseDown:
+      HandleMouseDown(*target, button, e, p);
       break;
-    }
-    case backend::EventType::MouseUp: {
-      target->MouseUp(button, e.shift, p.x, p.y);
-      if ((e.shift & (ssLeft | ssRight | ssMiddle) & ~ButtonBit(button)) == 0)
-        app.ReleaseImplicitCapture();
-      // The context menu opens when the right button comes up over a control of this window
-      // (looked up again: the release may have changed what is there).
-      if (button == TMouseButton::mbRight && gfx::Rect{0, 0, Width(), Height()}.Contains(e.pos)) {
-        TControl* under = ControlAtPos(e.pos, false, true);
-        for (TControl* c = under ? under : this; c; c = c->Parent())
-          if (c->ContextPopup(e.screenPos)) break;
-      }
+    case backend::EventType::MouseUp:
+      HandleMouseUp(*target, button, e, p);
       break;
-    }
     default:
       break;
+  }
+}
+
+void TCustomForm::HandleMouseDown(TControl& target, TMouseButton button, const backend::Event& e,
+                                  gfx::Point p) {
+  TApplication& app = *Application;
+  if (!app.CaptureControl()) app.SetImplicitCapture(&target);
+  const std::uint64_t now = e.timeMs ? e.timeMs : app.Backend().NowMs();
+  const bool doubleClick = button == TMouseButton::mbLeft && &target == lastClickControl_ &&
+                           now - lastClickTime_ <= kDoubleClickMs &&
+                           std::abs(e.pos.x - lastClickPos_.x) <= kDoubleClickDistance &&
+                           std::abs(e.pos.y - lastClickPos_.y) <= kDoubleClickDistance;
+  if (doubleClick) {
+    lastClickControl_ = nullptr;  // a third press starts over
+    target.DblClick();
+    target.MouseDown(button, e.shift | ssDouble, p.x, p.y);
+    return;
+  }
+  if (button == TMouseButton::mbLeft) {
+    lastClickControl_ = &target;
+    lastClickTime_ = now;
+    lastClickPos_ = e.pos;
+  }
+  target.MouseDown(button, e.shift, p.x, p.y);
+}
+
+void TCustomForm::HandleMouseUp(TControl& target, TMouseButton button, const backend::Event& e,
+                                gfx::Point p) {
+  target.MouseUp(button, e.shift, p.x, p.y);
+  if ((e.shift & (ssLeft | ssRight | ssMiddle) & ~ButtonBit(button)) == 0)
+    Application->ReleaseImplicitCapture();
+  // The context menu opens when the right button comes up over a control of this window
+  // (looked up again: the release may have changed what is there).
+  if (button == TMouseButton::mbRight && gfx::Rect{0, 0, Width(), Height()}.Contains(e.pos)) {
+    TControl* under = ControlAtPos(e.pos, false, true);
+    for (TControl* c = under ? under : this; c; c = c->Parent())
+      if (c->ContextPopup(e.screenPos)) break;
   }
 }

@@ -153,8 +153,18 @@ class TCustomForm : public TWinControl {
   // Back-end events addressed to this window; the application dispatches them.
   void HandleEvent(const backend::Event& e);
   void HandleMouse(const backend::Event& e);
+  void HandleMouseDown(TControl& target, TMouseButton button, const backend::Event& e,
+                       gfx::Point p);
+  void HandleMouseUp(TControl& target, TMouseButton button, const backend::Event& e, gfx::Point p);
   void HandleWheel(const backend::Event& e);
   void HandleKey(const backend::Event& e);
+  // A key pressed: the control its characters go to next, or nullptr when the key was taken.
+  TWinControl* HandleKeyDown(TWinControl* target, std::uint16_t key, TShiftState shift);
+  void HandleCharacters(TWinControl* target, const backend::Event& e);
+  // The focused control, or the form itself.
+  TWinControl* KeyTarget();
+  // A disabled window was clicked or activated: the message box that disables it comes forward.
+  void BringModalForward();
   bool DispatchShortCut(TWinControl* target, TShortCut shortCut);
   bool IsDialogKeyFor(TWinControl* target, std::uint16_t key) const;
   void SetActive(bool active);
