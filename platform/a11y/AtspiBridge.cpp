@@ -10,6 +10,7 @@
 
 #include "platform/a11y/Atspi.h"
 #include "platform/a11y/AtspiText.h"
+#include "platform/a11y/SdBus.h"
 #include "platform/controls/CustomEdit.h"
 #include "platform/wm/Application.h"
 #include "platform/wm/Control.h"
@@ -97,22 +98,22 @@ std::string FindAccessibilityBus(backend::Backend& backend) {
   if (const char* session = std::getenv("DBUS_SESSION_BUS_ADDRESS"); !session || !*session)
     return {};
   sd_bus* bus = nullptr;
-  if (sd_bus_open_user(&bus) < 0) return {};
+  if (!LoadSdBus() || Sd().sd_bus_open_user(&bus) < 0) return {};
   std::string address;
   sd_bus_message* call = nullptr;
   sd_bus_message* reply = nullptr;
   sd_bus_error error = SD_BUS_ERROR_NULL;
   const char* text = nullptr;
-  if (sd_bus_message_new_method_call(bus, &call, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus",
-                                     "GetAddress") >= 0 &&
-      sd_bus_message_set_auto_start(call, 0) >= 0 &&
-      sd_bus_call(bus, call, kAskTimeoutUsec, &error, &reply) >= 0 &&
-      sd_bus_message_read(reply, "s", &text) >= 0 && text)
+  if (Sd().sd_bus_message_new_method_call(bus, &call, "org.a11y.Bus", "/org/a11y/bus",
+                                          "org.a11y.Bus", "GetAddress") >= 0 &&
+      Sd().sd_bus_message_set_auto_start(call, 0) >= 0 &&
+      Sd().sd_bus_call(bus, call, kAskTimeoutUsec, &error, &reply) >= 0 &&
+      Sd().sd_bus_message_read(reply, "s", &text) >= 0 && text)
     address = text;
-  sd_bus_error_free(&error);
-  sd_bus_message_unref(reply);
-  sd_bus_message_unref(call);
-  sd_bus_flush_close_unref(bus);
+  Sd().sd_bus_error_free(&error);
+  Sd().sd_bus_message_unref(reply);
+  Sd().sd_bus_message_unref(call);
+  Sd().sd_bus_flush_close_unref(bus);
   return address;
 }
 
@@ -137,14 +138,14 @@ struct AtspiBridge::Interfaces {
   }
 
   static int AppendReference(sd_bus_message* m, std::uint32_t id) {
-    int r = sd_bus_message_open_container(m, 'r', "so");
+    int r = Sd().sd_bus_message_open_container(m, 'r', "so");
     if (r < 0) return r;
     if (id == AccessibleTree::kNone)
-      r = sd_bus_message_append(m, "so", "", kNullPath);
+      r = Sd().sd_bus_message_append(m, "so", "", kNullPath);
     else
-      r = sd_bus_message_append(m, "so", bridge->uniqueName_.c_str(), PathOf(id).c_str());
+      r = Sd().sd_bus_message_append(m, "so", bridge->uniqueName_.c_str(), PathOf(id).c_str());
     if (r < 0) return r;
-    return sd_bus_message_close_container(m);
+    return Sd().sd_bus_message_close_container(m);
   }
 
   // Runs a handler, turning anything it throws into an error reply.
@@ -153,7 +154,7 @@ struct AtspiBridge::Interfaces {
     try {
       return f();
     } catch (const std::exception& e) {
-      return sd_bus_error_set(error, SD_BUS_ERROR_FAILED, e.what());
+      return Sd().sd_bus_error_set(error, SD_BUS_ERROR_FAILED, e.what());
     }
   }
 
@@ -161,13 +162,13 @@ struct AtspiBridge::Interfaces {
   static int GetName(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply,
                      void* found, sd_bus_error* error) {
     return Guarded(error, [&] {
-      return sd_bus_message_append(reply, "s", Tree().Info(IdOf(found)).name.c_str());
+      return Sd().sd_bus_message_append(reply, "s", Tree().Info(IdOf(found)).name.c_str());
     });
   }
   static int GetDescription(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply,
                             void* found, sd_bus_error* error) {
     return Guarded(error, [&] {
-      return sd_bus_message_append(reply, "s", Tree().Info(IdOf(found)).description.c_str());
+      return Sd().sd_bus_message_append(reply, "s", Tree().Info(IdOf(found)).description.c_str());
     });
   }
   static int GetParent(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply,
@@ -175,61 +176,61 @@ struct AtspiBridge::Interfaces {
     return Guarded(error, [&] {
       const std::uint32_t id = IdOf(found);
       if (id != AccessibleTree::kApplication) return AppendReference(reply, Tree().Parent(id));
-      int r = sd_bus_message_open_container(reply, 'r', "so");
+      int r = Sd().sd_bus_message_open_container(reply, 'r', "so");
       if (r < 0) return r;
       r = bridge->desktopPath_.empty()
-              ? sd_bus_message_append(reply, "so", "", kNullPath)
-              : sd_bus_message_append(reply, "so", bridge->desktopName_.c_str(),
-                                      bridge->desktopPath_.c_str());
-      return r < 0 ? r : sd_bus_message_close_container(reply);
+              ? Sd().sd_bus_message_append(reply, "so", "", kNullPath)
+              : Sd().sd_bus_message_append(reply, "so", bridge->desktopName_.c_str(),
+                                           bridge->desktopPath_.c_str());
+      return r < 0 ? r : Sd().sd_bus_message_close_container(reply);
     });
   }
   static int GetChildCount(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply,
                            void* found, sd_bus_error* error) {
     return Guarded(error, [&] {
-      return sd_bus_message_append(reply, "i",
-                                   static_cast<int>(Tree().KnownChildren(IdOf(found)).size()));
+      return Sd().sd_bus_message_append(reply, "i",
+                                        static_cast<int>(Tree().KnownChildren(IdOf(found)).size()));
     });
   }
   static int GetEmpty(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*,
                       sd_bus_error*) {
-    return sd_bus_message_append(reply, "s", "");
+    return Sd().sd_bus_message_append(reply, "s", "");
   }
 
   // Accessible: methods.
   static int GetChildAtIndex(sd_bus_message* m, void* found, sd_bus_error* error) {
     return Guarded(error, [&] {
       int index = 0;
-      int r = sd_bus_message_read(m, "i", &index);
+      int r = Sd().sd_bus_message_read(m, "i", &index);
       if (r < 0) return r;
       const std::vector<std::uint32_t>& children = Tree().KnownChildren(IdOf(found));
       if (index < 0 || index >= static_cast<int>(children.size()))
-        return sd_bus_error_set(error, SD_BUS_ERROR_INVALID_ARGS, "No child at that index");
+        return Sd().sd_bus_error_set(error, SD_BUS_ERROR_INVALID_ARGS, "No child at that index");
       sd_bus_message* reply = nullptr;
-      r = sd_bus_message_new_method_return(m, &reply);
+      r = Sd().sd_bus_message_new_method_return(m, &reply);
       if (r >= 0) r = AppendReference(reply, children[index]);
-      if (r >= 0) r = sd_bus_message_send(reply);
-      sd_bus_message_unref(reply);
+      if (r >= 0) r = Sd().sd_bus_message_send(reply);
+      Sd().sd_bus_message_unref(reply);
       return r;
     });
   }
   static int GetChildren(sd_bus_message* m, void* found, sd_bus_error* error) {
     return Guarded(error, [&] {
       sd_bus_message* reply = nullptr;
-      int r = sd_bus_message_new_method_return(m, &reply);
-      if (r >= 0) r = sd_bus_message_open_container(reply, 'a', "(so)");
+      int r = Sd().sd_bus_message_new_method_return(m, &reply);
+      if (r >= 0) r = Sd().sd_bus_message_open_container(reply, 'a', "(so)");
       if (r >= 0)
         for (std::uint32_t child : Tree().Children(IdOf(found)))
           if ((r = AppendReference(reply, child)) < 0) break;
-      if (r >= 0) r = sd_bus_message_close_container(reply);
-      if (r >= 0) r = sd_bus_message_send(reply);
-      sd_bus_message_unref(reply);
+      if (r >= 0) r = Sd().sd_bus_message_close_container(reply);
+      if (r >= 0) r = Sd().sd_bus_message_send(reply);
+      Sd().sd_bus_message_unref(reply);
       return r;
     });
   }
   static int GetIndexInParent(sd_bus_message* m, void* found, sd_bus_error* error) {
     return Guarded(error, [&] {
-      return sd_bus_reply_method_return(m, "i", Tree().IndexInParent(IdOf(found)));
+      return Sd().sd_bus_reply_method_return(m, "i", Tree().IndexInParent(IdOf(found)));
     });
   }
   static int GetRelationSet(sd_bus_message* m, void* found, sd_bus_error* error) {
@@ -238,55 +239,55 @@ struct AtspiBridge::Interfaces {
       const std::uint32_t id = IdOf(found);
       const TAccessibleInfo info = Tree().Info(id);
       sd_bus_message* reply = nullptr;
-      int r = sd_bus_message_new_method_return(m, &reply);
-      if (r >= 0) r = sd_bus_message_open_container(reply, 'a', "(ua(so))");
+      int r = Sd().sd_bus_message_new_method_return(m, &reply);
+      if (r >= 0) r = Sd().sd_bus_message_open_container(reply, 'a', "(ua(so))");
       if (r >= 0 && info.labelledBy) {
-        r = sd_bus_message_open_container(reply, 'r', "ua(so)");
-        if (r >= 0) r = sd_bus_message_append(reply, "u", kLabelledBy);
-        if (r >= 0) r = sd_bus_message_open_container(reply, 'a', "(so)");
+        r = Sd().sd_bus_message_open_container(reply, 'r', "ua(so)");
+        if (r >= 0) r = Sd().sd_bus_message_append(reply, "u", kLabelledBy);
+        if (r >= 0) r = Sd().sd_bus_message_open_container(reply, 'a', "(so)");
         if (r >= 0) r = AppendReference(reply, Tree().IdOf(info.labelledBy));
-        if (r >= 0) r = sd_bus_message_close_container(reply);
-        if (r >= 0) r = sd_bus_message_close_container(reply);
+        if (r >= 0) r = Sd().sd_bus_message_close_container(reply);
+        if (r >= 0) r = Sd().sd_bus_message_close_container(reply);
       }
-      if (r >= 0) r = sd_bus_message_close_container(reply);
-      if (r >= 0) r = sd_bus_message_send(reply);
-      sd_bus_message_unref(reply);
+      if (r >= 0) r = Sd().sd_bus_message_close_container(reply);
+      if (r >= 0) r = Sd().sd_bus_message_send(reply);
+      Sd().sd_bus_message_unref(reply);
       return r;
     });
   }
   static int GetRole(sd_bus_message* m, void* found, sd_bus_error* error) {
     return Guarded(error, [&] {
-      return sd_bus_reply_method_return(m, "u",
-                                        static_cast<std::uint32_t>(Tree().Info(IdOf(found)).role));
+      return Sd().sd_bus_reply_method_return(
+          m, "u", static_cast<std::uint32_t>(Tree().Info(IdOf(found)).role));
     });
   }
   static int GetRoleName(sd_bus_message* m, void* found, sd_bus_error* error) {
     return Guarded(error, [&] {
-      return sd_bus_reply_method_return(m, "s", RoleName(Tree().Info(IdOf(found)).role));
+      return Sd().sd_bus_reply_method_return(m, "s", RoleName(Tree().Info(IdOf(found)).role));
     });
   }
   static int GetState(sd_bus_message* m, void* found, sd_bus_error* error) {
     return Guarded(error, [&] {
       const std::uint64_t states = Tree().Info(IdOf(found)).states;
       sd_bus_message* reply = nullptr;
-      int r = sd_bus_message_new_method_return(m, &reply);
+      int r = Sd().sd_bus_message_new_method_return(m, &reply);
       if (r >= 0)
-        r = sd_bus_message_append(reply, "au", 2, static_cast<std::uint32_t>(states),
-                                  static_cast<std::uint32_t>(states >> 32));
-      if (r >= 0) r = sd_bus_message_send(reply);
-      sd_bus_message_unref(reply);
+        r = Sd().sd_bus_message_append(reply, "au", 2, static_cast<std::uint32_t>(states),
+                                       static_cast<std::uint32_t>(states >> 32));
+      if (r >= 0) r = Sd().sd_bus_message_send(reply);
+      Sd().sd_bus_message_unref(reply);
       return r;
     });
   }
   static int GetAttributes(sd_bus_message* m, void*, sd_bus_error*) {
-    return sd_bus_reply_method_return(m, "a{ss}", 0);
+    return Sd().sd_bus_reply_method_return(m, "a{ss}", 0);
   }
   static int GetApplication(sd_bus_message* m, void*, sd_bus_error*) {
     sd_bus_message* reply = nullptr;
-    int r = sd_bus_message_new_method_return(m, &reply);
+    int r = Sd().sd_bus_message_new_method_return(m, &reply);
     if (r >= 0) r = AppendReference(reply, AccessibleTree::kApplication);
-    if (r >= 0) r = sd_bus_message_send(reply);
-    sd_bus_message_unref(reply);
+    if (r >= 0) r = Sd().sd_bus_message_send(reply);
+    Sd().sd_bus_message_unref(reply);
     return r;
   }
   static int GetInterfaces(sd_bus_message* m, void* found, sd_bus_error* error) {
@@ -303,13 +304,13 @@ struct AtspiBridge::Interfaces {
         names.push_back(kEditableTextInterface);
       }
       sd_bus_message* reply = nullptr;
-      int r = sd_bus_message_new_method_return(m, &reply);
-      if (r >= 0) r = sd_bus_message_open_container(reply, 'a', "s");
+      int r = Sd().sd_bus_message_new_method_return(m, &reply);
+      if (r >= 0) r = Sd().sd_bus_message_open_container(reply, 'a', "s");
       for (const char* name : names)
-        if (r >= 0) r = sd_bus_message_append(reply, "s", name);
-      if (r >= 0) r = sd_bus_message_close_container(reply);
-      if (r >= 0) r = sd_bus_message_send(reply);
-      sd_bus_message_unref(reply);
+        if (r >= 0) r = Sd().sd_bus_message_append(reply, "s", name);
+      if (r >= 0) r = Sd().sd_bus_message_close_container(reply);
+      if (r >= 0) r = Sd().sd_bus_message_send(reply);
+      Sd().sd_bus_message_unref(reply);
       return r;
     });
   }
@@ -317,43 +318,44 @@ struct AtspiBridge::Interfaces {
   // Application.
   static int GetToolkitName(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply,
                             void*, sd_bus_error*) {
-    return sd_bus_message_append(reply, "s", "comandos");
+    return Sd().sd_bus_message_append(reply, "s", "comandos");
   }
   static int GetVersion(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply,
                         void*, sd_bus_error*) {
-    return sd_bus_message_append(reply, "s", "1.0");
+    return Sd().sd_bus_message_append(reply, "s", "1.0");
   }
   static int GetAtspiVersion(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply,
                              void*, sd_bus_error*) {
-    return sd_bus_message_append(reply, "s", "2.1");
+    return Sd().sd_bus_message_append(reply, "s", "2.1");
   }
   static int GetId(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void*,
                    sd_bus_error*) {
-    return sd_bus_message_append(reply, "i", bridge->applicationId_);
+    return Sd().sd_bus_message_append(reply, "i", bridge->applicationId_);
   }
   static int SetId(sd_bus*, const char*, const char*, const char*, sd_bus_message* value, void*,
                    sd_bus_error*) {
-    return sd_bus_message_read(value, "i", &bridge->applicationId_);
+    return Sd().sd_bus_message_read(value, "i", &bridge->applicationId_);
   }
   static int GetLocale(sd_bus_message* m, void*, sd_bus_error*) {
     const char* locale = std::setlocale(LC_MESSAGES, nullptr);
-    return sd_bus_reply_method_return(m, "s", locale ? locale : "");
+    return Sd().sd_bus_reply_method_return(m, "s", locale ? locale : "");
   }
   static int GetApplicationBusAddress(sd_bus_message* m, void*, sd_bus_error* error) {
     // No connection of our own beside the bus: everything goes through the bus.
-    return sd_bus_error_set(error, SD_BUS_ERROR_NOT_SUPPORTED, "Only through the bus");
+    return Sd().sd_bus_error_set(error, SD_BUS_ERROR_NOT_SUPPORTED, "Only through the bus");
   }
 
   // Action: one action, the info's.
   static int GetNActions(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply,
                          void*, sd_bus_error*) {
-    return sd_bus_message_append(reply, "i", 1);
+    return Sd().sd_bus_message_append(reply, "i", 1);
   }
   static int ReadActionIndex(sd_bus_message* m, sd_bus_error* error) {
     int index = -1;
-    const int r = sd_bus_message_read(m, "i", &index);
+    const int r = Sd().sd_bus_message_read(m, "i", &index);
     if (r < 0) return r;
-    if (index != 0) return sd_bus_error_set(error, SD_BUS_ERROR_INVALID_ARGS, "No such action");
+    if (index != 0)
+      return Sd().sd_bus_error_set(error, SD_BUS_ERROR_INVALID_ARGS, "No such action");
     return 0;
   }
   template <std::string TAccessibleInfo::*Field>
@@ -361,14 +363,14 @@ struct AtspiBridge::Interfaces {
     return Guarded(error, [&] {
       const int r = ReadActionIndex(m, error);
       if (r < 0) return r;
-      return sd_bus_reply_method_return(m, "s", (Tree().Info(IdOf(found)).*Field).c_str());
+      return Sd().sd_bus_reply_method_return(m, "s", (Tree().Info(IdOf(found)).*Field).c_str());
     });
   }
   static int GetActions(sd_bus_message* m, void* found, sd_bus_error* error) {
     return Guarded(error, [&] {
       const TAccessibleInfo info = Tree().Info(IdOf(found));
-      return sd_bus_reply_method_return(m, "a(sss)", 1, info.action.c_str(),
-                                        info.description.c_str(), info.keyBinding.c_str());
+      return Sd().sd_bus_reply_method_return(m, "a(sss)", 1, info.action.c_str(),
+                                             info.description.c_str(), info.keyBinding.c_str());
     });
   }
   static int DoAction(sd_bus_message* m, void* found, sd_bus_error* error) {
@@ -380,7 +382,7 @@ struct AtspiBridge::Interfaces {
       if (!bridge) return;
       bridge->tree_->DoAction(id);
     });
-    return sd_bus_reply_method_return(m, "b", 1);
+    return Sd().sd_bus_reply_method_return(m, "b", 1);
   }
 
   // Component.
@@ -391,64 +393,64 @@ struct AtspiBridge::Interfaces {
   static int GetExtents(sd_bus_message* m, void* found, sd_bus_error* error) {
     return Guarded(error, [&] {
       std::uint32_t coordType = 0;
-      const int r = sd_bus_message_read(m, "u", &coordType);
+      const int r = Sd().sd_bus_message_read(m, "u", &coordType);
       if (r < 0) return r;
       const gfx::Rect e = Extents(IdOf(found), coordType);
-      return sd_bus_reply_method_return(m, "(iiii)", e.left, e.top, e.Width(), e.Height());
+      return Sd().sd_bus_reply_method_return(m, "(iiii)", e.left, e.top, e.Width(), e.Height());
     });
   }
   static int GetPosition(sd_bus_message* m, void* found, sd_bus_error* error) {
     return Guarded(error, [&] {
       std::uint32_t coordType = 0;
-      const int r = sd_bus_message_read(m, "u", &coordType);
+      const int r = Sd().sd_bus_message_read(m, "u", &coordType);
       if (r < 0) return r;
       const gfx::Rect e = Extents(IdOf(found), coordType);
-      return sd_bus_reply_method_return(m, "ii", e.left, e.top);
+      return Sd().sd_bus_reply_method_return(m, "ii", e.left, e.top);
     });
   }
   static int GetSize(sd_bus_message* m, void* found, sd_bus_error* error) {
     return Guarded(error, [&] {
       const gfx::Rect e = Extents(IdOf(found), 0);
-      return sd_bus_reply_method_return(m, "ii", e.Width(), e.Height());
+      return Sd().sd_bus_reply_method_return(m, "ii", e.Width(), e.Height());
     });
   }
   static int Contains(sd_bus_message* m, void* found, sd_bus_error* error) {
     return Guarded(error, [&] {
       int x = 0, y = 0;
       std::uint32_t coordType = 0;
-      const int r = sd_bus_message_read(m, "iiu", &x, &y, &coordType);
+      const int r = Sd().sd_bus_message_read(m, "iiu", &x, &y, &coordType);
       if (r < 0) return r;
-      return sd_bus_reply_method_return(m, "b",
-                                        Extents(IdOf(found), coordType).Contains({x, y}) ? 1 : 0);
+      return Sd().sd_bus_reply_method_return(
+          m, "b", Extents(IdOf(found), coordType).Contains({x, y}) ? 1 : 0);
     });
   }
   static int GetAccessibleAtPoint(sd_bus_message* m, void* found, sd_bus_error* error) {
     return Guarded(error, [&] {
       int x = 0, y = 0;
       std::uint32_t coordType = 0;
-      int r = sd_bus_message_read(m, "iiu", &x, &y, &coordType);
+      int r = Sd().sd_bus_message_read(m, "iiu", &x, &y, &coordType);
       if (r < 0) return r;
       std::uint32_t hit = AccessibleTree::kNone;
       for (std::uint32_t child : Tree().Children(IdOf(found)))
         if (Extents(child, coordType).Contains({x, y})) hit = child;  // the last is on top
       sd_bus_message* reply = nullptr;
-      r = sd_bus_message_new_method_return(m, &reply);
+      r = Sd().sd_bus_message_new_method_return(m, &reply);
       if (r >= 0) r = AppendReference(reply, hit);
-      if (r >= 0) r = sd_bus_message_send(reply);
-      sd_bus_message_unref(reply);
+      if (r >= 0) r = Sd().sd_bus_message_send(reply);
+      Sd().sd_bus_message_unref(reply);
       return r;
     });
   }
   static int GetLayer(sd_bus_message* m, void* found, sd_bus_error*) {
     constexpr std::uint32_t kLayerWidget = 3, kLayerWindow = 7;
     TControl* c = Tree().ControlOf(IdOf(found));
-    return sd_bus_reply_method_return(m, "u", c && !c->Parent() ? kLayerWindow : kLayerWidget);
+    return Sd().sd_bus_reply_method_return(m, "u", c && !c->Parent() ? kLayerWindow : kLayerWidget);
   }
   static int GetMDIZOrder(sd_bus_message* m, void*, sd_bus_error*) {
-    return sd_bus_reply_method_return(m, "n", std::int16_t{-1});
+    return Sd().sd_bus_reply_method_return(m, "n", std::int16_t{-1});
   }
   static int GetAlpha(sd_bus_message* m, void*, sd_bus_error*) {
-    return sd_bus_reply_method_return(m, "d", 1.0);
+    return Sd().sd_bus_reply_method_return(m, "d", 1.0);
   }
   static int GrabFocus(sd_bus_message* m, void* found, sd_bus_error*) {
     auto* c = dynamic_cast<TWinControl*>(Tree().ControlOf(IdOf(found)));
@@ -461,14 +463,14 @@ struct AtspiBridge::Interfaces {
     } catch (const std::exception&) {
       // It could not take the focus after all: the answer says so.
     }
-    return sd_bus_reply_method_return(m, "b", done ? 1 : 0);
+    return Sd().sd_bus_reply_method_return(m, "b", done ? 1 : 0);
   }
 
   static int EmbedDone(sd_bus_message* m, void*, sd_bus_error*) {
-    if (!bridge || sd_bus_message_is_method_error(m, nullptr)) return 0;
+    if (!bridge || Sd().sd_bus_message_is_method_error(m, nullptr)) return 0;
     const char* name = nullptr;
     const char* path = nullptr;
-    if (sd_bus_message_read(m, "(so)", &name, &path) >= 0 && name && path) {
+    if (Sd().sd_bus_message_read(m, "(so)", &name, &path) >= 0 && name && path) {
       bridge->desktopName_ = name;
       bridge->desktopPath_ = path;
     }
@@ -477,7 +479,7 @@ struct AtspiBridge::Interfaces {
 
   // The bulk query of the objects: nothing is kept for it, so screen readers ask one by one.
   static int GetItems(sd_bus_message* m, void*, sd_bus_error*) {
-    return sd_bus_reply_method_return(m, "a((so)(so)(so)iiassusau)", 0);
+    return Sd().sd_bus_reply_method_return(m, "a((so)(so)(so)iiassusau)", 0);
   }
 
   static const sd_bus_vtable kCacheVtable[];
@@ -567,10 +569,11 @@ void AtspiBridge::Start() {
 }
 
 bool AtspiBridge::Connect(const std::string& address) {
-  if (sd_bus_new(&bus_) < 0) return false;
+  if (!LoadSdBus() || Sd().sd_bus_new(&bus_) < 0) return false;
   const char* unique = nullptr;
-  if (sd_bus_set_address(bus_, address.c_str()) < 0 || sd_bus_set_bus_client(bus_, 1) < 0 ||
-      sd_bus_start(bus_) < 0 || sd_bus_get_unique_name(bus_, &unique) < 0 || !unique)
+  if (Sd().sd_bus_set_address(bus_, address.c_str()) < 0 ||
+      Sd().sd_bus_set_bus_client(bus_, 1) < 0 || Sd().sd_bus_start(bus_) < 0 ||
+      Sd().sd_bus_get_unique_name(bus_, &unique) < 0 || !unique)
     return false;
   uniqueName_ = unique;
   bridge = this;
@@ -582,21 +585,21 @@ bool AtspiBridge::Connect(const std::string& address) {
       {kComponent, Interfaces::kComponentVtable}};
   for (const auto& [name, vtable] : interfaces) {
     sd_bus_slot* slot = nullptr;
-    if (sd_bus_add_fallback_vtable(bus_, &slot, kPathPrefix, name, vtable, Interfaces::Find,
-                                   nullptr) < 0)
+    if (Sd().sd_bus_add_fallback_vtable(bus_, &slot, kPathPrefix, name, vtable, Interfaces::Find,
+                                        nullptr) < 0)
       return false;
     slots_.push_back(slot);
   }
   if (!AddTextInterfaces(bus_, *tree_, slots_)) return false;
   sd_bus_slot* cache = nullptr;
-  if (sd_bus_add_object_vtable(bus_, &cache, "/org/a11y/atspi/cache", "org.a11y.atspi.Cache",
-                               Interfaces::kCacheVtable, nullptr) < 0)
+  if (Sd().sd_bus_add_object_vtable(bus_, &cache, "/org/a11y/atspi/cache", "org.a11y.atspi.Cache",
+                                    Interfaces::kCacheVtable, nullptr) < 0)
     return false;
   slots_.push_back(cache);
   sd_bus_slot* embed = nullptr;
-  if (sd_bus_call_method_async(bus_, &embed, "org.a11y.atspi.Registry", kRootPath,
-                               "org.a11y.atspi.Socket", "Embed", Interfaces::EmbedDone, nullptr,
-                               "(so)", uniqueName_.c_str(), kRootPath) < 0)
+  if (Sd().sd_bus_call_method_async(bus_, &embed, "org.a11y.atspi.Registry", kRootPath,
+                                    "org.a11y.atspi.Socket", "Embed", Interfaces::EmbedDone,
+                                    nullptr, "(so)", uniqueName_.c_str(), kRootPath) < 0)
     return false;
   slots_.push_back(embed);
   pumpHandler_ = app_.AddIdleHandler([this] { Pump(); });
@@ -607,10 +610,10 @@ bool AtspiBridge::Connect(const std::string& address) {
 void AtspiBridge::Stop() {
   pumpHandler_.Reset();
   if (bus_) app_.Backend().SetWaitDescriptor(-1, 0);
-  for (sd_bus_slot* slot : slots_) sd_bus_slot_unref(slot);
+  for (sd_bus_slot* slot : slots_) Sd().sd_bus_slot_unref(slot);
   slots_.clear();
   tree_.reset();
-  if (bus_) sd_bus_flush_close_unref(bus_);
+  if (bus_) Sd().sd_bus_flush_close_unref(bus_);
   bus_ = nullptr;
   if (bridge == this) bridge = nullptr;
 }
@@ -626,7 +629,7 @@ void AtspiBridge::Pump() {
   // what the calls changed (an edit) is told after them.
   TellChanges();
   for (;;) {
-    const int r = sd_bus_process(bus_, nullptr);
+    const int r = Sd().sd_bus_process(bus_, nullptr);
     if (r < 0) {
       // The bus went (the session ends, the launcher stopped): the program goes on without.
       Stop();
@@ -635,8 +638,8 @@ void AtspiBridge::Pump() {
     if (r == 0) break;
   }
   TellChanges();
-  const int events = sd_bus_get_events(bus_);
-  app_.Backend().SetWaitDescriptor(sd_bus_get_fd(bus_),
+  const int events = Sd().sd_bus_get_events(bus_);
+  app_.Backend().SetWaitDescriptor(Sd().sd_bus_get_fd(bus_),
                                    static_cast<short>(events < 0 ? POLLIN : events));
 }
 
@@ -682,39 +685,39 @@ void AtspiBridge::Emit(const TreeEvent& e) {
       break;
   }
   sd_bus_message* m = nullptr;
-  int r = sd_bus_message_new_signal(bus_, &m, PathOf(e.node).c_str(), interface, member);
-  if (r >= 0) r = sd_bus_message_append(m, "sii", detail.c_str(), e.value, e.length);
+  int r = Sd().sd_bus_message_new_signal(bus_, &m, PathOf(e.node).c_str(), interface, member);
+  if (r >= 0) r = Sd().sd_bus_message_append(m, "sii", detail.c_str(), e.value, e.length);
   if (r >= 0) {
     switch (e.kind) {
       case TreeEvent::Kind::NameChanged:
       case TreeEvent::Kind::DescriptionChanged: {
         const TAccessibleInfo info = tree_->Info(e.node);
-        r = sd_bus_message_append(
+        r = Sd().sd_bus_message_append(
             m, "v", "s",
             (e.kind == TreeEvent::Kind::NameChanged ? info.name : info.description).c_str());
         break;
       }
       case TreeEvent::Kind::ChildAdded:
       case TreeEvent::Kind::ChildRemoved:
-        r = sd_bus_message_open_container(m, 'v', "(so)");
+        r = Sd().sd_bus_message_open_container(m, 'v', "(so)");
         if (r >= 0) r = Interfaces::AppendReference(m, e.child);
-        if (r >= 0) r = sd_bus_message_close_container(m);
+        if (r >= 0) r = Sd().sd_bus_message_close_container(m);
         break;
       case TreeEvent::Kind::WindowActivated:
       case TreeEvent::Kind::WindowDeactivated:
-        r = sd_bus_message_append(m, "v", "s", tree_->Info(e.node).name.c_str());
+        r = Sd().sd_bus_message_append(m, "v", "s", tree_->Info(e.node).name.c_str());
         break;
       case TreeEvent::Kind::TextChanged:
-        r = sd_bus_message_append(m, "v", "s", e.text.c_str());
+        r = Sd().sd_bus_message_append(m, "v", "s", e.text.c_str());
         break;
       default:
-        r = sd_bus_message_append(m, "v", "i", 0);
+        r = Sd().sd_bus_message_append(m, "v", "i", 0);
         break;
     }
   }
-  if (r >= 0) r = sd_bus_message_append(m, "a{sv}", 0);
-  if (r >= 0) sd_bus_send(bus_, m, nullptr);
-  sd_bus_message_unref(m);
+  if (r >= 0) r = Sd().sd_bus_message_append(m, "a{sv}", 0);
+  if (r >= 0) Sd().sd_bus_send(bus_, m, nullptr);
+  Sd().sd_bus_message_unref(m);
 }
 
 }  // namespace a11y

@@ -9,6 +9,7 @@
 
 #include "platform/a11y/AccessibleTree.h"
 #include "platform/a11y/Atspi.h"
+#include "platform/a11y/SdBus.h"
 #include "platform/controls/CustomEdit.h"
 #include "platform/core/Utf8.h"
 
@@ -54,40 +55,41 @@ std::uint32_t GranularityOfBoundary(std::uint32_t boundary) {
 }
 
 int ReplyPiece(sd_bus_message* m, const TCustomEdit& e, std::pair<int, int> piece) {
-  return sd_bus_reply_method_return(m, "sii", e.TextRange(piece.first, piece.second).c_str(),
-                                    piece.first, piece.second);
+  return Sd().sd_bus_reply_method_return(m, "sii", e.TextRange(piece.first, piece.second).c_str(),
+                                         piece.first, piece.second);
 }
 
 // Text: properties.
 int GetCharacterCount(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply,
                       void* found, sd_bus_error*) {
-  return sd_bus_message_append(reply, "i", Edit(found).TextLength());
+  return Sd().sd_bus_message_append(reply, "i", Edit(found).TextLength());
 }
 int GetCaretOffset(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply,
                    void* found, sd_bus_error*) {
-  return sd_bus_message_append(reply, "i", Edit(found).Caret());
+  return Sd().sd_bus_message_append(reply, "i", Edit(found).Caret());
 }
 
 // Text: methods.
 int GetText(sd_bus_message* m, void* found, sd_bus_error*) {
   int start = 0, end = 0;
-  const int r = sd_bus_message_read(m, "ii", &start, &end);
+  const int r = Sd().sd_bus_message_read(m, "ii", &start, &end);
   if (r < 0) return r;
   const TCustomEdit& e = Edit(found);
-  return sd_bus_reply_method_return(m, "s", e.TextRange(Clamp(e, start), Clamp(e, end)).c_str());
+  return Sd().sd_bus_reply_method_return(m, "s",
+                                         e.TextRange(Clamp(e, start), Clamp(e, end)).c_str());
 }
 int SetCaretOffset(sd_bus_message* m, void* found, sd_bus_error*) {
   int offset = 0;
-  const int r = sd_bus_message_read(m, "i", &offset);
+  const int r = Sd().sd_bus_message_read(m, "i", &offset);
   if (r < 0) return r;
   TCustomEdit& e = Edit(found);
   e.SetSelStart(Clamp(e, offset));
-  return sd_bus_reply_method_return(m, "b", 1);
+  return Sd().sd_bus_reply_method_return(m, "b", 1);
 }
 int GetStringAtOffset(sd_bus_message* m, void* found, sd_bus_error*) {
   int offset = 0;
   std::uint32_t granularity = 0;
-  const int r = sd_bus_message_read(m, "iu", &offset, &granularity);
+  const int r = Sd().sd_bus_message_read(m, "iu", &offset, &granularity);
   if (r < 0) return r;
   return ReplyPiece(m, Edit(found), PieceAt(Edit(found), offset, granularity));
 }
@@ -96,7 +98,7 @@ template <int Step>
 int GetTextNear(sd_bus_message* m, void* found, sd_bus_error*) {
   int offset = 0;
   std::uint32_t boundary = 0;
-  const int r = sd_bus_message_read(m, "iu", &offset, &boundary);
+  const int r = Sd().sd_bus_message_read(m, "iu", &offset, &boundary);
   if (r < 0) return r;
   const TCustomEdit& e = Edit(found);
   const std::uint32_t granularity = GranularityOfBoundary(boundary);
@@ -111,33 +113,33 @@ int GetTextNear(sd_bus_message* m, void* found, sd_bus_error*) {
 }
 int GetCharacterAtOffset(sd_bus_message* m, void* found, sd_bus_error*) {
   int offset = 0;
-  const int r = sd_bus_message_read(m, "i", &offset);
+  const int r = Sd().sd_bus_message_read(m, "i", &offset);
   if (r < 0) return r;
   const TCustomEdit& e = Edit(found);
   const std::string one = offset >= 0 ? e.TextRange(offset, offset + 1) : std::string();
   std::size_t pos = 0;
   const char32_t c = one.empty() ? 0 : core::DecodeUtf8(one, pos);
-  return sd_bus_reply_method_return(m, "i", static_cast<std::int32_t>(c));
+  return Sd().sd_bus_reply_method_return(m, "i", static_cast<std::int32_t>(c));
 }
 int GetAttributeValue(sd_bus_message* m, void*, sd_bus_error*) {
-  return sd_bus_reply_method_return(m, "s", "");
+  return Sd().sd_bus_reply_method_return(m, "s", "");
 }
 // One run of plain text: the field has no attributes of its own.
 int GetAttributes(sd_bus_message* m, void* found, sd_bus_error*) {
-  return sd_bus_reply_method_return(m, "a{ss}ii", 0, 0, Edit(found).TextLength());
+  return Sd().sd_bus_reply_method_return(m, "a{ss}ii", 0, 0, Edit(found).TextLength());
 }
 int GetDefaultAttributes(sd_bus_message* m, void*, sd_bus_error*) {
-  return sd_bus_reply_method_return(m, "a{ss}", 0);
+  return Sd().sd_bus_reply_method_return(m, "a{ss}", 0);
 }
 int ReplyExtents(sd_bus_message* m, const TCustomEdit& e, int from, int to,
                  std::uint32_t coordType) {
   const gfx::Rect r = ToCoordinates(e, e.RangeRect(from, to), coordType);
-  return sd_bus_reply_method_return(m, "iiii", r.left, r.top, r.Width(), r.Height());
+  return Sd().sd_bus_reply_method_return(m, "iiii", r.left, r.top, r.Width(), r.Height());
 }
 int GetCharacterExtents(sd_bus_message* m, void* found, sd_bus_error*) {
   int offset = 0;
   std::uint32_t coordType = 0;
-  const int r = sd_bus_message_read(m, "iu", &offset, &coordType);
+  const int r = Sd().sd_bus_message_read(m, "iu", &offset, &coordType);
   if (r < 0) return r;
   const TCustomEdit& e = Edit(found);
   offset = Clamp(e, offset);
@@ -146,7 +148,7 @@ int GetCharacterExtents(sd_bus_message* m, void* found, sd_bus_error*) {
 int GetRangeExtents(sd_bus_message* m, void* found, sd_bus_error*) {
   int start = 0, end = 0;
   std::uint32_t coordType = 0;
-  const int r = sd_bus_message_read(m, "iiu", &start, &end, &coordType);
+  const int r = Sd().sd_bus_message_read(m, "iiu", &start, &end, &coordType);
   if (r < 0) return r;
   const TCustomEdit& e = Edit(found);
   return ReplyExtents(m, e, Clamp(e, start), Clamp(e, end), coordType);
@@ -154,23 +156,23 @@ int GetRangeExtents(sd_bus_message* m, void* found, sd_bus_error*) {
 int GetOffsetAtPoint(sd_bus_message* m, void* found, sd_bus_error*) {
   int x = 0, y = 0;
   std::uint32_t coordType = 0;
-  const int r = sd_bus_message_read(m, "iiu", &x, &y, &coordType);
+  const int r = Sd().sd_bus_message_read(m, "iiu", &x, &y, &coordType);
   if (r < 0) return r;
   const TCustomEdit& e = Edit(found);
   const gfx::Point p = FromCoordinates(e, {x, y}, coordType);
   const bool inside = gfx::Rect{0, 0, e.Width(), e.Height()}.Contains(p);
-  return sd_bus_reply_method_return(m, "i", inside ? e.PositionAt(p.x) : -1);
+  return Sd().sd_bus_reply_method_return(m, "i", inside ? e.PositionAt(p.x) : -1);
 }
 int GetNSelections(sd_bus_message* m, void* found, sd_bus_error*) {
-  return sd_bus_reply_method_return(m, "i", Edit(found).SelLength() > 0 ? 1 : 0);
+  return Sd().sd_bus_reply_method_return(m, "i", Edit(found).SelLength() > 0 ? 1 : 0);
 }
 int GetSelection(sd_bus_message* m, void* found, sd_bus_error*) {
   int index = 0;
-  const int r = sd_bus_message_read(m, "i", &index);
+  const int r = Sd().sd_bus_message_read(m, "i", &index);
   if (r < 0) return r;
   const TCustomEdit& e = Edit(found);
-  if (index != 0 || e.SelLength() == 0) return sd_bus_reply_method_return(m, "ii", 0, 0);
-  return sd_bus_reply_method_return(m, "ii", e.SelStart(), e.SelStart() + e.SelLength());
+  if (index != 0 || e.SelLength() == 0) return Sd().sd_bus_reply_method_return(m, "ii", 0, 0);
+  return Sd().sd_bus_reply_method_return(m, "ii", e.SelStart(), e.SelStart() + e.SelLength());
 }
 void Select(TCustomEdit& e, int start, int end) {
   start = Clamp(e, start);
@@ -181,49 +183,49 @@ void Select(TCustomEdit& e, int start, int end) {
 // The field has one selection: adding one replaces it, and it is the only one to set or remove.
 int AddSelection(sd_bus_message* m, void* found, sd_bus_error*) {
   int start = 0, end = 0;
-  const int r = sd_bus_message_read(m, "ii", &start, &end);
+  const int r = Sd().sd_bus_message_read(m, "ii", &start, &end);
   if (r < 0) return r;
   Select(Edit(found), start, end);
-  return sd_bus_reply_method_return(m, "b", 1);
+  return Sd().sd_bus_reply_method_return(m, "b", 1);
 }
 int SetSelection(sd_bus_message* m, void* found, sd_bus_error*) {
   int index = 0, start = 0, end = 0;
-  const int r = sd_bus_message_read(m, "iii", &index, &start, &end);
+  const int r = Sd().sd_bus_message_read(m, "iii", &index, &start, &end);
   if (r < 0) return r;
-  if (index != 0) return sd_bus_reply_method_return(m, "b", 0);
+  if (index != 0) return Sd().sd_bus_reply_method_return(m, "b", 0);
   Select(Edit(found), start, end);
-  return sd_bus_reply_method_return(m, "b", 1);
+  return Sd().sd_bus_reply_method_return(m, "b", 1);
 }
 int RemoveSelection(sd_bus_message* m, void* found, sd_bus_error*) {
   int index = 0;
-  const int r = sd_bus_message_read(m, "i", &index);
+  const int r = Sd().sd_bus_message_read(m, "i", &index);
   if (r < 0) return r;
   TCustomEdit& e = Edit(found);
-  if (index != 0 || e.SelLength() == 0) return sd_bus_reply_method_return(m, "b", 0);
+  if (index != 0 || e.SelLength() == 0) return Sd().sd_bus_reply_method_return(m, "b", 0);
   e.SetSelStart(e.Caret());
-  return sd_bus_reply_method_return(m, "b", 1);
+  return Sd().sd_bus_reply_method_return(m, "b", 1);
 }
 
 // EditableText: each edit goes through what the keys and the edit menu use, so that the limits,
 // read-only, undo and OnChange hold as they do for the user.
 int ReplyEdited(sd_bus_message* m, const TCustomEdit& e, const std::string& before) {
-  return sd_bus_reply_method_return(m, "b", e.Text() != before ? 1 : 0);
+  return Sd().sd_bus_reply_method_return(m, "b", e.Text() != before ? 1 : 0);
 }
 int SetTextContents(sd_bus_message* m, void* found, sd_bus_error*) {
   const char* text = nullptr;
-  const int r = sd_bus_message_read(m, "s", &text);
+  const int r = Sd().sd_bus_message_read(m, "s", &text);
   if (r < 0) return r;
   TCustomEdit& e = Edit(found);
   if (!e.ReadOnly()) {
     e.SelectAll();
     e.SetSelText(text);
   }
-  return sd_bus_reply_method_return(m, "b", !e.ReadOnly() && e.Text() == text ? 1 : 0);
+  return Sd().sd_bus_reply_method_return(m, "b", !e.ReadOnly() && e.Text() == text ? 1 : 0);
 }
 int InsertText(sd_bus_message* m, void* found, sd_bus_error*) {
   int position = 0, length = 0;
   const char* text = nullptr;
-  const int r = sd_bus_message_read(m, "isi", &position, &text, &length);
+  const int r = Sd().sd_bus_message_read(m, "isi", &position, &text, &length);
   if (r < 0) return r;
   TCustomEdit& e = Edit(found);
   const std::string before = e.Text();
@@ -235,17 +237,17 @@ int InsertText(sd_bus_message* m, void* found, sd_bus_error*) {
 }
 int CopyText(sd_bus_message* m, void* found, sd_bus_error*) {
   int start = 0, end = 0;
-  const int r = sd_bus_message_read(m, "ii", &start, &end);
+  const int r = Sd().sd_bus_message_read(m, "ii", &start, &end);
   if (r < 0) return r;
   TCustomEdit& e = Edit(found);
   Select(e, start, end);
   e.CopyToClipboard();
-  return sd_bus_reply_method_return(m, "");
+  return Sd().sd_bus_reply_method_return(m, "");
 }
 template <void (TCustomEdit::*Operation)()>
 int EditRange(sd_bus_message* m, void* found, sd_bus_error*) {
   int start = 0, end = 0;
-  const int r = sd_bus_message_read(m, "ii", &start, &end);
+  const int r = Sd().sd_bus_message_read(m, "ii", &start, &end);
   if (r < 0) return r;
   TCustomEdit& e = Edit(found);
   const std::string before = e.Text();
@@ -257,7 +259,7 @@ int EditRange(sd_bus_message* m, void* found, sd_bus_error*) {
 }
 int PasteText(sd_bus_message* m, void* found, sd_bus_error*) {
   int position = 0;
-  const int r = sd_bus_message_read(m, "i", &position);
+  const int r = Sd().sd_bus_message_read(m, "i", &position);
   if (r < 0) return r;
   TCustomEdit& e = Edit(found);
   const std::string before = e.Text();
@@ -311,7 +313,7 @@ bool AddTextInterfaces(sd_bus* bus, AccessibleTree& tree, std::vector<sd_bus_slo
       {kTextInterface, kTextVtable}, {kEditableTextInterface, kEditableTextVtable}};
   for (const auto& [name, vtable] : interfaces) {
     sd_bus_slot* slot = nullptr;
-    if (sd_bus_add_fallback_vtable(bus, &slot, kPathPrefix, name, vtable, Find, &tree) < 0)
+    if (Sd().sd_bus_add_fallback_vtable(bus, &slot, kPathPrefix, name, vtable, Find, &tree) < 0)
       return false;
     slots.push_back(slot);
   }

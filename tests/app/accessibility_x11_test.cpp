@@ -10,6 +10,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -390,6 +392,11 @@ TEST(AccessibilityWithoutBusTest, NoAccessibilityBusMeansNoDBusConnection) {
   Keys("Tab");
   usleep(500000);
   EXPECT_LT(accept(listener, nullptr, nullptr), 0) << "the program connected to the bus";
+  // Nor is the D-Bus library loaded: it would cost every start-up.
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  const std::string mapped{std::istreambuf_iterator<char>(maps), std::istreambuf_iterator<char>()};
+  EXPECT_FALSE(mapped.empty());
+  EXPECT_EQ(mapped.find("libsystemd"), std::string::npos);
   kill(pid, SIGTERM);
   waitpid(pid, nullptr, 0);
   close(listener);
