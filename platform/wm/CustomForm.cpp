@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <tuple>
 
 #include "platform/backend/VirtualKeys.h"
 #include "platform/core/Exception.h"
@@ -24,15 +25,41 @@ constexpr int kBandArea = 1 << 16;
 // The sunken edge around an MDI form's client area: two rings.
 constexpr int kMDIEdgeWidth = 2;
 
-// What of r lies outside hole (a part of r, or empty): up to four rectangles.
-std::vector<gfx::Rect> Outside(gfx::Rect r, gfx::Rect hole) {
-  if (hole.IsEmpty()) return {r};
-  std::vector<gfx::Rect> parts = {{r.left, r.top, r.right, hole.top},
-                                  {r.left, hole.bottom, r.right, r.bottom},
-                                  {r.left, hole.top, hole.left, hole.bottom},
-                                  {hole.right, hole.top, r.right, hole.bottom}};
-  std::erase_if(parts, [](const gfx::Rect& p) { return p.IsEmpty(); });
+// Beyond this many pieces, a work area crowded with controls is painted like the rest.
+constexpr std::size_t kMaxPlainPieces = 64;
+
+// What of rects lies outside hole: each rectangle that meets it leaves up to four pieces.
+std::vector<gfx::Rect> Outside(const std::vector<gfx::Rect>& rects, gfx::Rect hole) {
+  std::vector<gfx::Rect> parts;
+  for (const gfx::Rect& r : rects) {
+    const gfx::Rect h = r.Intersect(hole);
+    if (h.IsEmpty()) {
+      parts.push_back(r);
+      continue;
+    }
+    for (const gfx::Rect& p :
+         {gfx::Rect{r.left, r.top, r.right, h.top}, gfx::Rect{r.left, h.bottom, r.right, r.bottom},
+          gfx::Rect{r.left, h.top, h.left, h.bottom}, gfx::Rect{h.right, h.top, r.right, h.bottom}})
+      if (!p.IsEmpty()) parts.push_back(p);
+  }
   return parts;
+}
+
+// Pieces one above the other with the same sides made one, so that cutting out many plain
+// parts does not leave the rest painted and copied in slivers.
+std::vector<gfx::Rect> Joined(std::vector<gfx::Rect> pieces) {
+  std::ranges::sort(pieces, {},
+                    [](const gfx::Rect& r) { return std::tuple(r.left, r.right, r.top); });
+  std::vector<gfx::Rect> joined;
+  for (const gfx::Rect& r : pieces) {
+    if (!joined.empty() && joined.back().left == r.left && joined.back().right == r.right &&
+        joined.back().bottom == r.top) {
+      joined.back().bottom = r.bottom;
+    } else {
+      joined.push_back(r);
+    }
+  }
+  return joined;
 }
 
 template <auto Member>
@@ -524,15 +551,20 @@ void TCustomForm::PaintDamaged() {
   rects.swap(damage_);
   backend::Backend& b = BackendOf();
   const gfx::Rect client{0, 0, b.Bounds(handle_).Width(), b.Bounds(handle_).Height()};
-  const gfx::Rect plain = PlainArea();
+  const std::vector<gfx::Rect> plain = PlainArea();
   gfx::Pixel plainPixel = 0;
   gfx::PixelOf(Color(), plainPixel);
   for (gfx::Rect r : rects) {
     r = r.Intersect(client);
     if (r.IsEmpty()) continue;
-    const gfx::Rect filled = r.Intersect(plain);
-    if (!filled.IsEmpty()) b.Fill(handle_, filled, plainPixel);
-    for (const gfx::Rect& part : Outside(r, filled))
+    std::vector<gfx::Rect> painted = {r};
+    for (const gfx::Rect& p : plain) {
+      const gfx::Rect filled = r.Intersect(p);
+      if (filled.IsEmpty()) continue;
+      b.Fill(handle_, filled, plainPixel);
+      painted = Outside(painted, filled);
+    }
+    for (const gfx::Rect& part : Joined(std::move(painted)))
       if (!PaintBands(part)) return;
   }
 }
@@ -554,15 +586,18 @@ bool TCustomForm::PaintBands(gfx::Rect r) {
   return true;
 }
 
-gfx::Rect TCustomForm::PlainArea() const {
+std::vector<gfx::Rect> TCustomForm::PlainArea() const {
   gfx::Pixel unused;
   if (formStyle_ != fsMDIForm || !gfx::PixelOf(Color(), unused)) return {};
-  const gfx::Rect inside = MDIClientRect().Inflate(-kMDIEdgeWidth, -kMDIEdgeWidth);
+  std::vector<gfx::Rect> plain = {MDIClientRect().Inflate(-kMDIEdgeWidth, -kMDIEdgeWidth)};
   for (int i = 0; i < ControlCount(); ++i) {
     const TControl* c = Controls(i);
-    if (c->Visible() && c->BoundsRect().Intersects(inside)) return {};
+    if (!c->Visible()) continue;
+    plain = Outside(plain, c->BoundsRect());
+    if (plain.size() > kMaxPlainPieces) return {};
   }
-  return inside;
+  std::erase_if(plain, [](const gfx::Rect& p) { return p.IsEmpty(); });
+  return plain;
 }
 
 void TCustomForm::PaintArea(gfx::Canvas& canvas, gfx::Rect area) {

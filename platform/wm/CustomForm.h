@@ -179,10 +179,10 @@ class TCustomForm : public TWinControl {
   // Paints r (client coordinates) through the back end; false when the window's size changed
   // since the damage was taken.
   bool PaintBands(gfx::Rect r);
-  // The part of the client area the form shows in its colour alone, which the display fills
-  // without any painting: inside the sunken edge of an MDI form's client area, while no control
-  // lies there. (A form that paints more there must say so here.)
-  gfx::Rect PlainArea() const;
+  // The parts of the client area the form shows in its colour alone, which the display fills
+  // without any painting: inside the sunken edge of an MDI form's client area, around the
+  // controls that lie there. (A form that paints more there must say so here.)
+  std::vector<gfx::Rect> PlainArea() const;
   void ApplyPosition();
   void ApplyScaling();
   backend::ShowState BackendState() const;

@@ -355,10 +355,12 @@ TEST_F(FormTest, TheEmptyMdiAreaIsFilledByTheDisplayWithoutBeingPainted) {
   EXPECT_EQ(shot.At(inside.right - 1, inside.bottom - 1), pixel(gfx::clGrayText));
   EXPECT_EQ(shot.At(inside.left - 1, inside.top + 10), pixel(gfx::cl3DDkShadow));
 
-  // A control in the area is painted with all around it.
+  // A control in the area is painted; what lies around it is still filled.
   new Probe(form, {100, 100, 120, 120}, "Inside");
   repaintAll();
-  EXPECT_EQ(backend.PaintedArea(), window);
+  EXPECT_EQ(backend.PaintedArea(),
+            window - std::int64_t{inside.Width()} * inside.Height() + 20 * 20);
+  EXPECT_EQ(backend.WindowImage(form->Handle()).At(99, 110), pixel(gfx::clGrayText));
 }
 
 TEST_F(FormTest, AWindowGainingOrLosingTheFocusPaintsNothingOfItsOwn) {
