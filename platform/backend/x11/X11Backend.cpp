@@ -205,8 +205,21 @@ struct X11Backend::Impl {
 
   // Events.
   void Translate(XEvent& xe);
-  void TranslateKey(Win& win, XKeyEvent& key);
+  // What the clipboards, the settings, the keyboard map and the root window take; true when
+  // the event was theirs.
+  bool TranslateShared(XEvent& xe);
+  static Event EventFor(const Win& win, EventType type);
+  void TranslateExpose(Win& win, const XExposeEvent& expose);
   void TranslateConfigure(Win& win, const XConfigureEvent& configure);
+  void TranslateDestroy(Win& win, const XDestroyWindowEvent& destroy);
+  void TranslateProperty(Win& win, const XPropertyEvent& property);
+  void TranslateClientMessage(Win& win, const XClientMessageEvent& message);
+  void TranslateFocus(Win& win, const XFocusChangeEvent& focus);
+  void TranslateKey(Win& win, XKeyEvent& key);
+  void TranslateButton(Win& win, const XButtonEvent& b);
+  // Takes the moves queued after it in the same window and state, and tells the last one.
+  void TranslateMotion(Win& win, XEvent& xe);
+  void TranslateCrossing(Win& win, const XCrossingEvent& c);
   void Push(Event e) {
     e.timeMs = NowMs();
     pending.push_back(std::move(e));
@@ -1019,38 +1032,12 @@ std::uint32_t X11Backend::Impl::ShiftOf(unsigned state) const {
 }
 
 void X11Backend::Impl::Translate(XEvent& xe) {
-  if (clipboard->HandleEvent(xe)) {
-    if (clipboard->TakeChanged()) PushNotice(EventType::ClipboardChanged);
-    return;
-  }
-  if (primary && primary->HandleEvent(xe)) return;
-  if (bool changed = false; settings->HandleEvent(xe, changed)) {
-    if (changed) PushNotice(EventType::SettingsChanged);
-    return;
-  }
-  if (xe.type == MappingNotify) {
-    XRefreshKeyboardMapping(&xe.xmapping);
-    if (xe.xmapping.request == MappingModifier || xe.xmapping.request == MappingKeyboard) {
-      ReadAltMask();
-    }
-    return;
-  }
-  if (xe.xany.window == root) {
-    if (xe.type == ConfigureNotify && !xe.xconfigure.send_event) {
-      screenSize = {xe.xconfigure.width, xe.xconfigure.height};
-    }
-    return;
-  }
+  if (TranslateShared(xe)) return;
   Win* win = FindX(xe.xany.window);
   if (!win) return;
-  Event e;
-  e.window = win->id;
   switch (xe.type) {
     case Expose:
-      if (!xe.xexpose.send_event && xe.xexpose.serial <= win->exposedSerial) break;
-      e.type = kExposeEvent;
-      e.rect = gfx::Rect::FromXYWH(xe.xexpose.x, xe.xexpose.y, xe.xexpose.width, xe.xexpose.height);
-      Push(e);
+      TranslateExpose(*win, xe.xexpose);
       break;
     case ConfigureNotify:
       TranslateConfigure(*win, xe.xconfigure);
@@ -1060,62 +1047,18 @@ void X11Backend::Impl::Translate(XEvent& xe) {
       win->reparented = xe.xreparent.parent != root;
       break;
     case DestroyNotify:
-      // Ours are forgotten as they are destroyed, so this one went by another client's hand
-      // (a desktop tool, xkill's kin): the program ends as at the session's end. A notice
-      // another client merely sent is no destruction.
-      if (xe.xdestroywindow.send_event || xe.xdestroywindow.window != win->xid) break;
-      win->destroyed = true;
-      win->mapped = false;
-      byXid.erase(win->xid);
-      e.type = EventType::Quit;
-      Push(e);
+      TranslateDestroy(*win, xe.xdestroywindow);
       break;
-    case PropertyNotify: {
-      lastTime = xe.xproperty.time;
-      if (!managed || (xe.xproperty.atom != wmState && xe.xproperty.atom != netWmState)) break;
-      const ShowState state = ReadState(*win);
-      if (state == win->state || !win->visible) break;
-      ApplyState(*win, state);
-      e.type = EventType::StateChanged;
-      e.state = state;
-      Push(e);
+    case PropertyNotify:
+      TranslateProperty(*win, xe.xproperty);
       break;
-    }
     case ClientMessage:
-      if (xe.xclient.message_type != wmProtocols) break;
-      if (static_cast<Atom>(xe.xclient.data.l[0]) == wmDeleteWindow) {
-        e.type = EventType::CloseRequest;
-        Push(e);
-      } else if (static_cast<Atom>(xe.xclient.data.l[0]) == netWmSyncRequest && win->resizeSync) {
-        win->resizeSync->Requested(xe.xclient);
-      } else if (static_cast<Atom>(xe.xclient.data.l[0]) == netWmPing) {
-        XEvent pong = xe;
-        pong.xclient.window = root;
-        XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &pong);
-      }
+      TranslateClientMessage(*win, xe.xclient);
       break;
     case FocusIn:
-    case FocusOut: {
-      const XFocusChangeEvent& focus = xe.xfocus;
-      // Grabs (a manager's Alt+Tab, a menu) and the pointer's own focus are not activation.
-      if (focus.mode == NotifyGrab || focus.mode == NotifyUngrab || focus.detail == NotifyPointer ||
-          focus.detail == NotifyInferior) {
-        break;
-      }
-      const bool in = xe.type == FocusIn;
-      if (in == (active == win->id)) break;
-      active = in ? win->id : kNoWindow;
-      if (win->xic) (in ? XSetICFocus : XUnsetICFocus)(win->xic);
-      if (!in) keysDown.reset();  // their releases go elsewhere now
-      e.type = in ? EventType::Activated : EventType::Deactivated;
-      Push(e);
-      if (in && !clipboard->TracksOwner()) {
-        // Someone may have copied while we were in the background.
-        clipboard->RefreshOwner();
-        if (clipboard->TakeChanged()) PushNotice(EventType::ClipboardChanged);
-      }
+    case FocusOut:
+      TranslateFocus(*win, xe.xfocus);
       break;
-    }
     case KeyPress:
     case KeyRelease:
       lastTime = xe.xkey.time;
@@ -1123,60 +1066,162 @@ void X11Backend::Impl::Translate(XEvent& xe) {
       TranslateKey(*win, xe.xkey);
       break;
     case ButtonPress:
-    case ButtonRelease: {
-      lastTime = xe.xbutton.time;
-      const XButtonEvent& b = xe.xbutton;
-      static constexpr MouseButton kButtons[] = {MouseButton::Left, MouseButton::Middle,
-                                                 MouseButton::Right, MouseButton::WheelUp,
-                                                 MouseButton::WheelDown};
-      if (b.button < 1 || b.button > 5) break;
-      const bool press = xe.type == ButtonPress;
-      if (press) UserActed(*win, lastTime);
-      if (!press && b.button >= 4) break;  // a wheel notch is one press
-      e.type = press ? EventType::MouseDown : EventType::MouseUp;
-      e.button = kButtons[b.button - 1];
-      e.pos = {b.x, b.y};
-      e.screenPos = {b.x_root, b.y_root};
-      // The state is from before the event; the button's own bit follows the press.
-      static constexpr unsigned kMasks[] = {0, Button1Mask, Button2Mask, Button3Mask, 0, 0};
-      e.shift = ShiftOf(press ? b.state | kMasks[b.button] : b.state & ~kMasks[b.button]);
-      Push(e);
+    case ButtonRelease:
+      TranslateButton(*win, xe.xbutton);
       break;
-    }
-    case MotionNotify: {
-      // Only the latest position of a run of moves matters.
-      XEvent next;
-      while (XEventsQueued(display, QueuedAlready) > 0) {
-        XPeekEvent(display, &next);
-        if (next.type != MotionNotify || next.xmotion.window != xe.xmotion.window ||
-            next.xmotion.state != xe.xmotion.state) {
-          break;
-        }
-        XNextEvent(display, &xe);
-      }
-      lastTime = xe.xmotion.time;
-      e.type = EventType::MouseMove;
-      e.pos = {xe.xmotion.x, xe.xmotion.y};
-      e.screenPos = {xe.xmotion.x_root, xe.xmotion.y_root};
-      e.shift = ShiftOf(xe.xmotion.state);
-      Push(e);
+    case MotionNotify:
+      TranslateMotion(*win, xe);
       break;
-    }
     case EnterNotify:
-    case LeaveNotify: {
-      const XCrossingEvent& c = xe.xcrossing;
-      lastTime = c.time;
-      if (c.mode != NotifyNormal) break;  // a grab starting or ending moves no pointer
-      e.type = xe.type == EnterNotify ? EventType::MouseMove : EventType::MouseLeave;
-      e.pos = {c.x, c.y};
-      e.screenPos = {c.x_root, c.y_root};
-      e.shift = ShiftOf(c.state);
-      Push(e);
+    case LeaveNotify:
+      TranslateCrossing(*win, xe.xcrossing);
       break;
-    }
     default:
       break;
   }
+}
+
+bool X11Backend::Impl::TranslateShared(XEvent& xe) {
+  if (clipboard->HandleEvent(xe)) {
+    if (clipboard->TakeChanged()) PushNotice(EventType::ClipboardChanged);
+    return true;
+  }
+  if (primary && primary->HandleEvent(xe)) return true;
+  if (bool changed = false; settings->HandleEvent(xe, changed)) {
+    if (changed) PushNotice(EventType::SettingsChanged);
+    return true;
+  }
+  if (xe.type == MappingNotify) {
+    XRefreshKeyboardMapping(&xe.xmapping);
+    if (xe.xmapping.request == MappingModifier || xe.xmapping.request == MappingKeyboard) {
+      ReadAltMask();
+    }
+    return true;
+  }
+  if (xe.xany.window != root) return false;
+  if (xe.type == ConfigureNotify && !xe.xconfigure.send_event) {
+    screenSize = {xe.xconfigure.width, xe.xconfigure.height};
+  }
+  return true;
+}
+
+Event X11Backend::Impl::EventFor(const Win& win, EventType type) {
+  Event e;
+  e.window = win.id;
+  e.type = type;
+  return e;
+}
+
+void X11Backend::Impl::TranslateExpose(Win& win, const XExposeEvent& expose) {
+  if (!expose.send_event && expose.serial <= win.exposedSerial) return;
+  Event e = EventFor(win, kExposeEvent);
+  e.rect = gfx::Rect::FromXYWH(expose.x, expose.y, expose.width, expose.height);
+  Push(e);
+}
+
+void X11Backend::Impl::TranslateDestroy(Win& win, const XDestroyWindowEvent& destroy) {
+  // Ours are forgotten as they are destroyed, so this one went by another client's hand
+  // (a desktop tool, xkill's kin): the program ends as at the session's end. A notice
+  // another client merely sent is no destruction.
+  if (destroy.send_event || destroy.window != win.xid) return;
+  win.destroyed = true;
+  win.mapped = false;
+  byXid.erase(win.xid);
+  Push(EventFor(win, EventType::Quit));
+}
+
+void X11Backend::Impl::TranslateProperty(Win& win, const XPropertyEvent& property) {
+  lastTime = property.time;
+  if (!managed || (property.atom != wmState && property.atom != netWmState)) return;
+  const ShowState state = ReadState(win);
+  if (state == win.state || !win.visible) return;
+  ApplyState(win, state);
+  Event e = EventFor(win, EventType::StateChanged);
+  e.state = state;
+  Push(e);
+}
+
+void X11Backend::Impl::TranslateClientMessage(Win& win, const XClientMessageEvent& message) {
+  if (message.message_type != wmProtocols) return;
+  const auto protocol = static_cast<Atom>(message.data.l[0]);
+  if (protocol == wmDeleteWindow) {
+    Push(EventFor(win, EventType::CloseRequest));
+  } else if (protocol == netWmSyncRequest && win.resizeSync) {
+    win.resizeSync->Requested(message);
+  } else if (protocol == netWmPing) {
+    XEvent pong{};
+    pong.xclient = message;
+    pong.xclient.window = root;
+    XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &pong);
+  }
+}
+
+void X11Backend::Impl::TranslateFocus(Win& win, const XFocusChangeEvent& focus) {
+  // Grabs (a manager's Alt+Tab, a menu) and the pointer's own focus are not activation.
+  if (focus.mode == NotifyGrab || focus.mode == NotifyUngrab || focus.detail == NotifyPointer ||
+      focus.detail == NotifyInferior) {
+    return;
+  }
+  const bool in = focus.type == FocusIn;
+  if (in == (active == win.id)) return;
+  active = in ? win.id : kNoWindow;
+  if (win.xic) (in ? XSetICFocus : XUnsetICFocus)(win.xic);
+  if (!in) keysDown.reset();  // their releases go elsewhere now
+  Push(EventFor(win, in ? EventType::Activated : EventType::Deactivated));
+  if (in && !clipboard->TracksOwner()) {
+    // Someone may have copied while we were in the background.
+    clipboard->RefreshOwner();
+    if (clipboard->TakeChanged()) PushNotice(EventType::ClipboardChanged);
+  }
+}
+
+void X11Backend::Impl::TranslateButton(Win& win, const XButtonEvent& b) {
+  lastTime = b.time;
+  static constexpr MouseButton kButtons[] = {MouseButton::Left, MouseButton::Middle,
+                                             MouseButton::Right, MouseButton::WheelUp,
+                                             MouseButton::WheelDown};
+  if (b.button < 1 || b.button > 5) return;
+  const bool press = b.type == ButtonPress;
+  if (press) UserActed(win, lastTime);
+  if (!press && b.button >= 4) return;  // a wheel notch is one press
+  Event e = EventFor(win, press ? EventType::MouseDown : EventType::MouseUp);
+  e.button = kButtons[b.button - 1];
+  e.pos = {b.x, b.y};
+  e.screenPos = {b.x_root, b.y_root};
+  // The state is from before the event; the button's own bit follows the press.
+  static constexpr unsigned kMasks[] = {0, Button1Mask, Button2Mask, Button3Mask, 0, 0};
+  e.shift = ShiftOf(press ? b.state | kMasks[b.button] : b.state & ~kMasks[b.button]);
+  Push(e);
+}
+
+void X11Backend::Impl::TranslateMotion(Win& win, XEvent& xe) {
+  // Only the latest position of a run of moves matters.
+  XEvent next;
+  while (XEventsQueued(display, QueuedAlready) > 0) {
+    XPeekEvent(display, &next);
+    if (next.type != MotionNotify || next.xmotion.window != xe.xmotion.window ||
+        next.xmotion.state != xe.xmotion.state) {
+      break;
+    }
+    XNextEvent(display, &xe);
+  }
+  const XMotionEvent& motion = xe.xmotion;
+  lastTime = motion.time;
+  Event e = EventFor(win, EventType::MouseMove);
+  e.pos = {motion.x, motion.y};
+  e.screenPos = {motion.x_root, motion.y_root};
+  e.shift = ShiftOf(motion.state);
+  Push(e);
+}
+
+void X11Backend::Impl::TranslateCrossing(Win& win, const XCrossingEvent& c) {
+  lastTime = c.time;
+  if (c.mode != NotifyNormal) return;  // a grab starting or ending moves no pointer
+  Event e = EventFor(win, c.type == EnterNotify ? EventType::MouseMove : EventType::MouseLeave);
+  e.pos = {c.x, c.y};
+  e.screenPos = {c.x_root, c.y_root};
+  e.shift = ShiftOf(c.state);
+  Push(e);
 }
 
 void X11Backend::Impl::TranslateConfigure(Win& win, const XConfigureEvent& configure) {
