@@ -64,11 +64,10 @@ bool IsBelow(const TActionClientItem* item, const TActionClientItem* ancestor) {
 
 TCustomActionBar::TCustomActionBar(TComponent* owner) : TWinControl(owner) {
   SetTabStop(false);
-  schemeToken_ = gfx::ColorScheme::Current().Subscribe([this] { ResetColorMap(); });
+  schemeListener_ = gfx::ColorScheme::Current().Subscribe([this] { ResetColorMap(); });
 }
 
 TCustomActionBar::~TCustomActionBar() {
-  gfx::ColorScheme::Current().Unsubscribe(schemeToken_);
   if (TMenuSession::Active() && &TMenuSession::Current().Root() == this) TMenuSession::End();
   ClearControls();
   if (entry_) entry_->actionBar_ = nullptr;

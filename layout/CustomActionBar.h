@@ -8,6 +8,7 @@
 #include "layout/XPColorMap.h"
 #include "platform/controls/DockableBar.h"
 #include "platform/core/ComponentRef.h"
+#include "platform/core/Registration.h"
 #include "platform/wm/WinControl.h"
 
 class TActionManager;
@@ -162,7 +163,7 @@ class TCustomActionBar : public TWinControl, public TDockableBar {
   TActionBarItem* entry_ = nullptr;
   TActionClients* items_ = nullptr;
   TXPColorMap colorMap_;
-  int schemeToken_ = 0;
+  Registration schemeListener_;
   int spacing_ = 0;
   int horzMargin_ = 1;
   int vertMargin_ = 1;

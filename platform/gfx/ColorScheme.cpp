@@ -64,14 +64,10 @@ void ColorScheme::ResetToClassic() {
   values_ = kClassic;
 }
 
-int ColorScheme::Subscribe(Listener listener) {
-  int token = nextToken_++;
+Registration ColorScheme::Subscribe(Listener listener) {
+  const int token = nextToken_++;
   listeners_.emplace(token, std::move(listener));
-  return token;
-}
-
-void ColorScheme::Unsubscribe(int token) {
-  listeners_.erase(token);
+  return Registration(lifetime_, [this, token] { listeners_.erase(token); });
 }
 
 void ColorScheme::NotifyChanged() {

@@ -3,8 +3,10 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <memory>
 
 #include "platform/core/Color.h"
+#include "platform/core/Registration.h"
 
 namespace gfx {
 
@@ -23,9 +25,9 @@ class ColorScheme {
   void SetValue(SystemColorIndex i, Color literal);
   void ResetToClassic();
 
+  // A listener hears of changes as long as the registration Subscribe returns.
   using Listener = std::function<void()>;
-  int Subscribe(Listener listener);
-  void Unsubscribe(int token);
+  [[nodiscard]] Registration Subscribe(Listener listener);
   // The desktop announced a change of its settings. Listeners may subscribe or unsubscribe
   // (themselves or others) while being told; one removed during the notice is not called.
   void NotifyChanged();
@@ -34,6 +36,8 @@ class ColorScheme {
   std::array<Color, kSystemColorCount> values_{};
   std::map<int, Listener> listeners_;
   int nextToken_ = 1;
+  // Last, so that it goes first: registrations dropped after that find nothing to undo.
+  std::shared_ptr<char> lifetime_ = std::make_shared<char>();
 };
 
 }  // namespace gfx

@@ -59,10 +59,10 @@ TEST(ColorSchemeTest, SetValueAndResetToClassic) {
 TEST(ColorSchemeTest, NotifiesSubscribersUntilTheyUnsubscribe) {
   ColorScheme scheme;
   std::vector<int> calls;
-  const int first = scheme.Subscribe([&] { calls.push_back(1); });
-  scheme.Subscribe([&] { calls.push_back(2); });
+  Registration first = scheme.Subscribe([&] { calls.push_back(1); });
+  const Registration second = scheme.Subscribe([&] { calls.push_back(2); });
   scheme.NotifyChanged();
-  scheme.Unsubscribe(first);
+  first.Reset();
   scheme.NotifyChanged();
   EXPECT_EQ(calls, (std::vector<int>{1, 2, 2}));
 }
@@ -70,11 +70,11 @@ TEST(ColorSchemeTest, NotifiesSubscribersUntilTheyUnsubscribe) {
 TEST(ColorSchemeTest, AListenerMayRemoveItselfAndOthersWhileBeingTold) {
   ColorScheme scheme;
   std::vector<int> calls;
-  int self = 0, other = 0;
+  Registration self, other;
   self = scheme.Subscribe([&] {
     calls.push_back(1);
-    scheme.Unsubscribe(self);
-    scheme.Unsubscribe(other);
+    self.Reset();
+    other.Reset();
   });
   other = scheme.Subscribe([&] { calls.push_back(2); });
   scheme.NotifyChanged();
