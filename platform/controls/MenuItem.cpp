@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/backend/VirtualKeys.h"
 #include "platform/controls/PopupMenu.h"
 #include "platform/core/Exception.h"
 #include "platform/core/PropertyTable.h"
+#include "platform/wm/KeyNames.h"
 
 COMANDOS_REGISTER_COMPONENT(TMenuItem, TComponent, [](PropertyTable<TMenuItem>& p) {
   p.String("Caption", "", &TMenuItem::Caption, &TMenuItem::SetCaption);
@@ -128,63 +128,8 @@ std::vector<TComponent*> TMenuItem::GetChildren(TComponent* root) const {
   return children;
 }
 
-namespace {
-
-std::string KeyName(std::uint16_t key) {
-  if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9')) return std::string(1, char(key));
-  if (key >= vk::kF1 && key < vk::kF1 + 24) return "F" + std::to_string(key - vk::kF1 + 1);
-  if (key >= vk::kNumpad0 && key <= vk::kNumpad0 + 9)
-    return "Num " + std::string(1, char('0' + key - vk::kNumpad0));
-  switch (key) {
-    case vk::kBack:
-      return "BkSp";
-    case vk::kTab:
-      return "Tab";
-    case vk::kReturn:
-      return "Enter";
-    case vk::kEscape:
-      return "Esc";
-    case vk::kSpace:
-      return "Space";
-    case vk::kPrior:
-      return "PgUp";
-    case vk::kNext:
-      return "PgDn";
-    case vk::kEnd:
-      return "End";
-    case vk::kHome:
-      return "Home";
-    case vk::kLeft:
-      return "Left";
-    case vk::kUp:
-      return "Up";
-    case vk::kRight:
-      return "Right";
-    case vk::kDown:
-      return "Down";
-    case vk::kInsert:
-      return "Ins";
-    case vk::kDelete:
-      return "Del";
-    case vk::kMultiply:
-      return "Num *";
-    case vk::kAdd:
-      return "Num +";
-    case vk::kSubtract:
-      return "Num -";
-    case vk::kDecimal:
-      return "Num .";
-    case vk::kDivide:
-      return "Num /";
-    default:
-      return {};
-  }
-}
-
-}  // namespace
-
 std::string ShortCutToText(TShortCut shortCut) {
-  const std::string name = KeyName(shortCut & 0xFF);
+  const std::string name = KeyNames(shortCut & 0xFF).text;
   if (name.empty()) return {};
   std::string text;
   if (shortCut & scShift) text += "Shift+";

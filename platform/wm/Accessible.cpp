@@ -1,57 +1,11 @@
 #include "platform/wm/Accessible.h"
 
-#include "platform/backend/VirtualKeys.h"
 #include "platform/gfx/Font.h"
 #include "platform/wm/ControlTypes.h"
-
-namespace {
-
-std::string KeySymName(std::uint16_t key) {
-  if (key >= 'A' && key <= 'Z') return std::string(1, static_cast<char>(key - 'A' + 'a'));
-  if (key >= '0' && key <= '9') return std::string(1, static_cast<char>(key));
-  if (key >= vk::kF1 && key < vk::kF1 + 24) return "F" + std::to_string(key - vk::kF1 + 1);
-  if (key >= vk::kNumpad0 && key <= vk::kNumpad0 + 9)
-    return "KP_" + std::string(1, static_cast<char>('0' + key - vk::kNumpad0));
-  switch (key) {
-    case vk::kBack:
-      return "BackSpace";
-    case vk::kTab:
-      return "Tab";
-    case vk::kReturn:
-      return "Return";
-    case vk::kEscape:
-      return "Escape";
-    case vk::kSpace:
-      return "space";
-    case vk::kPrior:
-      return "Page_Up";
-    case vk::kNext:
-      return "Page_Down";
-    case vk::kEnd:
-      return "End";
-    case vk::kHome:
-      return "Home";
-    case vk::kLeft:
-      return "Left";
-    case vk::kUp:
-      return "Up";
-    case vk::kRight:
-      return "Right";
-    case vk::kDown:
-      return "Down";
-    case vk::kInsert:
-      return "Insert";
-    case vk::kDelete:
-      return "Delete";
-    default:
-      return {};
-  }
-}
-
-}  // namespace
+#include "platform/wm/KeyNames.h"
 
 std::string AccessibleShortCut(std::uint16_t shortCut) {
-  std::string name = KeySymName(shortCut & 0xFF);
+  const std::string name = KeyNames(shortCut & 0xFF).keysym;
   if (name.empty()) return {};
   std::string text;
   if (shortCut & scShift) text += "<Shift>";
