@@ -212,8 +212,10 @@ BENCHMARK(BM_ReadLayoutFile)->Apply(Sizes);
 
 void BM_SaveStream(benchmark::State& state) {
   TActionManager& manager = *TheScene().manager;
-  Measure(state, "save",
-          [&] { benchmark::DoNotOptimize(stream::WriteBinary(stream::WriteComponent(manager))); });
+  Measure(state, "save", [&] {
+    benchmark::DoNotOptimize(stream::WriteBinary(
+        [&manager](stream::ObjectSink& sink) { stream::WriteComponent(manager, sink); }));
+  });
 }
 BENCHMARK(BM_SaveStream)->Apply(Sizes);
 

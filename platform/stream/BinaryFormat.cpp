@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/core/Exception.h"
+#include "platform/core/TemporaryChange.h"
 #include "platform/stream/TextEncoding.h"
 
 namespace stream {
@@ -363,11 +364,13 @@ class Reader {
   std::size_t nodes_ = 0;
 };
 
-class Writer {
+// Encodes what it is given as it comes; the depths and counts are the reader's, counted as it
+// counts them.
+class Writer final : public ObjectSink {
  public:
-  std::vector<std::uint8_t> Write(const Object& root) {
-    out_.assign(std::begin(kSignature), std::end(kSignature));
-    WriteObject(root, 1);
+  Writer() { out_.assign(std::begin(kSignature), std::end(kSignature)); }
+
+  std::vector<std::uint8_t> Finish() {
     // What the reader would refuse is not written: it would be lost at the next reading.
     if (nodes_ > MaxNodes(out_.size())) {
       Fail(std::to_string(nodes_) + " values in a stream of " + std::to_string(out_.size()) +
@@ -375,6 +378,27 @@ class Writer {
     }
     return std::move(out_);
   }
+
+  void WriteObject(const Object& o) {
+    OpenObject(o);
+    for (const Property& p : o.properties) WriteProperty(p.name, p.value);
+    Byte(0);
+    for (const Object& child : o.children) WriteObject(child);
+    CloseObject();
+  }
+
+  void BeginObject(Object header) override { OpenObject(header); }
+  void AddProperty(std::string name, Value value) override { WriteProperty(name, value); }
+  void BeginCollection(std::string name) override {
+    PropertyName(name);
+    ++nodes_;
+    OpenCollection();
+  }
+  void BeginItem(CollectionItem item) override { OpenItem(item); }
+  void EndItem() override { Byte(0); }
+  void EndCollection() override { CloseCollection(); }
+  void EndProperties() override { Byte(0); }
+  void EndObject() override { CloseObject(); }
 
  private:
   [[noreturn]] static void Fail(const std::string& what) {
@@ -424,8 +448,9 @@ class Writer {
       Fail("values nested deeper than " + std::to_string(kMaxNesting) + " levels");
   }
 
-  void WriteObject(const Object& o, int depth) {
-    Enter(depth);
+  // The object's own fields; its properties follow, a level deeper than its parent's.
+  void OpenObject(const Object& o) {
+    Enter(++depth_);
     ++nodes_;
     std::uint8_t flags = o.flags & (kInherited | kChildPos | kInline);
     if (flags) {
@@ -439,18 +464,38 @@ class Writer {
     }
     ShortString(o.className, "a class name");
     ShortString(o.name, "an object name");
-    WriteProperties(o.properties, depth);
-    for (const Object& child : o.children) WriteObject(child, depth + 1);
-    Byte(0);
   }
 
-  void WriteProperties(const std::vector<Property>& properties, int depth) {
-    for (const Property& p : properties) {
-      if (p.name.empty()) Fail("a property without a name");
-      ShortString(p.name, "a property name");
-      WriteValue(p.value, depth);
-    }
+  void CloseObject() {
     Byte(0);
+    --depth_;
+  }
+
+  void PropertyName(const std::string& name) {
+    if (name.empty()) Fail("a property without a name");
+    ShortString(name, "a property name");
+  }
+
+  void WriteProperty(const std::string& name, const Value& value) {
+    PropertyName(name);
+    WriteValue(value);
+  }
+
+  void OpenCollection() {
+    Enter(depth_ + 1);
+    Kind(ValueKind::Collection);
+    ++depth_;
+  }
+
+  void OpenItem(const CollectionItem& item) {
+    ++nodes_;
+    if (item.order) Integer(*item.order, item.orderKind);
+    Kind(ValueKind::List);
+  }
+
+  void CloseCollection() {
+    Byte(0);
+    --depth_;
   }
 
   void WriteString(const Value& v) {
@@ -486,17 +531,18 @@ class Writer {
     for (char16_t u : units) Unsigned(u, 2);
   }
 
-  void WriteValue(const Value& v, int depth) {
+  void WriteValue(const Value& v) {
     ++nodes_;
     switch (v.kind) {
       case ValueKind::Null:
         Fail("an end-of-list marker as a value");
-      case ValueKind::List:
-        Enter(depth + 1);
+      case ValueKind::List: {
+        Enter(depth_ + 1);
         Kind(v.kind);
-        for (const Value& e : v.list) WriteValue(e, depth + 1);
-        Byte(0);
-        return;
+        const TemporaryChange deeper(depth_, depth_ + 1);
+        for (const Value& e : v.list) WriteValue(e);
+        return Byte(0);
+      }
       case ValueKind::Int8:
       case ValueKind::Int16:
       case ValueKind::Int32:
@@ -552,21 +598,20 @@ class Writer {
         }
         return Byte(0);
       case ValueKind::Collection:
-        Enter(depth + 1);
-        Kind(v.kind);
+        OpenCollection();
         for (const CollectionItem& item : v.items) {
-          ++nodes_;
-          if (item.order) Integer(*item.order, item.orderKind);
-          Kind(ValueKind::List);
-          WriteProperties(item.properties, depth + 1);
+          OpenItem(item);
+          for (const Property& p : item.properties) WriteProperty(p.name, p.value);
+          Byte(0);
         }
-        return Byte(0);
+        return CloseCollection();
     }
     Fail("a value of unknown kind " + std::to_string(static_cast<int>(v.kind)));
   }
 
   std::vector<std::uint8_t> out_;
   std::size_t nodes_ = 0;
+  int depth_ = 0;  // of the values being written, as the reader counts it
 };
 
 }  // namespace
@@ -582,7 +627,15 @@ void ReadBinaryInto(std::span<const std::uint8_t> data, Object& root) {
 }
 
 std::vector<std::uint8_t> WriteBinary(const Object& root) {
-  return Writer().Write(root);
+  Writer writer;
+  writer.WriteObject(root);
+  return writer.Finish();
+}
+
+std::vector<std::uint8_t> WriteBinary(const std::function<void(ObjectSink&)>& produce) {
+  Writer writer;
+  produce(writer);
+  return writer.Finish();
 }
 
 }  // namespace stream

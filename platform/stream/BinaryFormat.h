@@ -2,11 +2,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
 #include "platform/core/Value.h"
 #include "platform/stream/Limits.h"
+#include "platform/stream/ObjectSink.h"
 
 namespace stream {
 
@@ -25,5 +27,7 @@ void ReadBinaryInto(std::span<const std::uint8_t> data, Object& root);
 // refuse (more values than MaxNodes allows for the stream's size, deeper nesting), so that
 // whatever is written can be read again.
 std::vector<std::uint8_t> WriteBinary(const Object& root);
+// The same for the object produce gives the sink, encoded as it comes, without its tree.
+std::vector<std::uint8_t> WriteBinary(const std::function<void(ObjectSink&)>& produce);
 
 }  // namespace stream

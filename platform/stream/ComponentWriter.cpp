@@ -11,45 +11,52 @@ namespace {
 
 class Writer {
  public:
-  explicit Writer(TComponent& root) : root_(root) {}
+  Writer(TComponent& root, ObjectSink& sink) : root_(root), sink_(sink) {}
 
-  Object Write(TComponent& c) {
-    Object object;
-    object.className = c.ClassName();
-    object.name = c.Name();
-    WriteProperties(c, "", object.properties);
-    for (TComponent* child : c.GetChildren(&root_)) object.children.push_back(Write(*child));
-    return object;
+  void Write(TComponent& c) {
+    Object header;
+    header.className = c.ClassName();
+    header.name = c.Name();
+    sink_.BeginObject(std::move(header));
+    WriteProperties(c, "");
+    sink_.EndProperties();
+    for (TComponent* child : c.GetChildren(&root_)) Write(*child);
+    sink_.EndObject();
   }
 
  private:
-  void WriteProperties(TPersistent& object, const std::string& prefix, std::vector<Property>& out) {
+  void Add(std::string name, Value value) {
+    ++written_;
+    sink_.AddProperty(std::move(name), std::move(value));
+  }
+
+  void WriteProperties(TPersistent& object, const std::string& prefix) {
     for (const PropInfo* p : object.Class().Properties()) {
       if (p->storedIf && !p->storedIf(object)) continue;
       const std::string name = prefix + p->name;
       if (IsSimpleKind(p->kind)) {
-        if (!p->isDefault || !p->isDefault(object)) out.push_back({name, p->get(object)});
+        if (!p->isDefault || !p->isDefault(object)) Add(name, p->get(object));
         continue;
       }
       switch (p->kind) {
         case PropKind::Defined:
-          if (auto v = p->writeDefined(object)) out.push_back({name, std::move(*v)});
+          if (auto v = p->writeDefined(object)) Add(name, std::move(*v));
           break;
         case PropKind::Reference:
           // An unnamed component cannot be named in a stream.
           if (TComponent* target = p->getReference(object); target && !target->Name().empty())
-            out.push_back({name, Value::Identifier(ReferenceName(*target))});
+            Add(name, Value::Identifier(ReferenceName(*target)));
           break;
         case PropKind::Event:
           if (TNotifyEvent e = p->getEvent(object); !e.methodName.empty())
-            out.push_back({name, Value::Identifier(e.methodName)});
+            Add(name, Value::Identifier(e.methodName));
           break;
         case PropKind::Object:
-          if (TPersistent* nested = p->getObject(object)) WriteProperties(*nested, name + ".", out);
+          if (TPersistent* nested = p->getObject(object)) WriteProperties(*nested, name + ".");
           break;
         case PropKind::Collection:
           if (TCollection* collection = p->getCollection(object))
-            WriteCollection(*collection, name, out);
+            WriteCollection(*collection, name);
           break;
         default:  // the simple kinds, above
           break;
@@ -59,19 +66,18 @@ class Writer {
 
   // Its settings first; the items when there are any, or after settings that differ, so that
   // reading it back gives the same (empty) list.
-  void WriteCollection(TCollection& collection, const std::string& name,
-                       std::vector<Property>& out) {
-    const std::size_t before = out.size();
-    WriteProperties(collection, name + ".", out);
-    if (collection.Count() == 0 && out.size() == before) return;
-    std::vector<CollectionItem> items;
-    items.reserve(collection.ItemList().size());
+  void WriteCollection(TCollection& collection, const std::string& name) {
+    const std::size_t before = written_;
+    WriteProperties(collection, name + ".");
+    if (collection.Count() == 0 && written_ == before) return;
+    ++written_;
+    sink_.BeginCollection(name);
     for (TCollectionItem* item : collection.ItemList()) {
-      CollectionItem written;
-      WriteProperties(*item, "", written.properties);
-      items.push_back(std::move(written));
+      sink_.BeginItem({});
+      WriteProperties(*item, "");
+      sink_.EndItem();
     }
-    out.push_back({name, Value::CollectionOf(std::move(items))});
+    sink_.EndCollection();
   }
 
   std::string ReferenceName(const TComponent& target) const {
@@ -82,12 +88,56 @@ class Writer {
   }
 
   TComponent& root_;
+  ObjectSink& sink_;
+  std::size_t written_ = 0;  // properties given to the sink
+};
+
+// Builds the tree of what is written.
+class TreeBuilder final : public ObjectSink {
+ public:
+  Object Take() { return std::move(root_); }
+
+  void BeginObject(Object header) override {
+    Object& object = objects_.empty() ? root_ : objects_.back()->children.emplace_back();
+    object = std::move(header);
+    objects_.push_back(&object);
+    properties_.push_back(&object.properties);
+  }
+  void AddProperty(std::string name, Value value) override {
+    properties_.back()->push_back({std::move(name), std::move(value)});
+  }
+  void BeginCollection(std::string name) override {
+    properties_.back()->push_back({std::move(name), Value::CollectionOf({})});
+    collections_.push_back(&properties_.back()->back().value.items);
+  }
+  void BeginItem(CollectionItem item) override {
+    CollectionItem& added = collections_.back()->emplace_back(std::move(item));
+    properties_.push_back(&added.properties);
+  }
+  void EndItem() override { properties_.pop_back(); }
+  void EndCollection() override { collections_.pop_back(); }
+  void EndProperties() override { properties_.pop_back(); }
+  void EndObject() override { objects_.pop_back(); }
+
+ private:
+  Object root_;
+  // What is open, innermost last; each stays in place while it is open, since only the
+  // innermost grows.
+  std::vector<Object*> objects_;
+  std::vector<std::vector<Property>*> properties_;
+  std::vector<std::vector<CollectionItem>*> collections_;
 };
 
 }  // namespace
 
 Object WriteComponent(TComponent& root) {
-  return Writer(root).Write(root);
+  TreeBuilder tree;
+  WriteComponent(root, tree);
+  return tree.Take();
+}
+
+void WriteComponent(TComponent& root, ObjectSink& sink) {
+  Writer(root, sink).Write(root);
 }
 
 }  // namespace stream

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/Value.h"
+#include "platform/stream/ObjectSink.h"
 
 class TComponent;
 
@@ -12,5 +13,7 @@ namespace stream {
 // A reference names the target alone when the target is root or belongs to root, else
 // "Owner.Name"; an event names the handler method bound to it.
 Object WriteComponent(TComponent& root);
+// The same into sink, as it is written.
+void WriteComponent(TComponent& root, ObjectSink& sink);
 
 }  // namespace stream

@@ -13,6 +13,7 @@
 #include "platform/core/Exception.h"
 #include "platform/core/GlobalComponents.h"
 #include "platform/core/PropertyTable.h"
+#include "platform/stream/BinaryFormat.h"
 #include "platform/stream/ComponentReader.h"
 #include "platform/stream/ComponentWriter.h"
 
@@ -615,6 +616,19 @@ TEST_F(ComponentStreamTest, ReadingWhatWasWrittenGivesTheSameTreeWithLiveReferen
   form->Button1->OnClick()(form->Button1);
   cut->OnExecute()(cut);
   EXPECT_EQ(form->handled, (std::vector<std::string>{"ButtonClick Button1", "Cut1Execute Cut1"}));
+}
+
+TEST_F(ComponentStreamTest, WrittenAsItGoesTheStreamIsTheBytesOfItsTree) {
+  DesignedForm designed;
+  // Children, a sub-component, item lists to any depth, an empty one with settings of its own.
+  for (TComponent* root : {static_cast<TComponent*>(designed.form.get()),
+                           static_cast<TComponent*>(designed.form->ActionManager1)}) {
+    SCOPED_TRACE(root->Name());
+    const std::vector<std::uint8_t> streamed = stream::WriteBinary(
+        [root](stream::ObjectSink& sink) { stream::WriteComponent(*root, sink); });
+    EXPECT_EQ(streamed, stream::WriteBinary(stream::WriteComponent(*root)));
+    EXPECT_EQ(Describe(stream::ReadBinary(streamed)), Describe(stream::WriteComponent(*root)));
+  }
 }
 
 TEST_F(ComponentStreamTest, FinishesLoadingTheRootFirstThenEachComponentAfterItsNestedOnes) {
