@@ -3,6 +3,7 @@
 // UI test would; and, without an accessibility bus, never touching D-Bus at all.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -75,6 +76,8 @@ class AccessibilityTest : public ProgramTest {
     const pid_t pid = fork();
     if (pid == 0) {
       setpgid(0, group_ > 0 ? group_ : 0);
+      // The buses go with the test even when it ends before tearing down.
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
       if (out) {
         dup2(fds[1], STDOUT_FILENO);
         close(fds[0]);
