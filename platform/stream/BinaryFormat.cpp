@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <string>
 
@@ -331,8 +332,12 @@ class Reader {
         break;
       case ValueKind::Collection:
         Enter(depth + 1, at);
-        while (Peek("a collection item or the end of the collection") != 0) {
-          v.items.push_back(ReadItem(depth + 1));
+        {
+          const std::size_t mark = items_.size();
+          while (Peek("a collection item or the end of the collection") != 0) {
+            items_.push_back(ReadItem(depth + 1));
+          }
+          MoveOut(items_, mark, v.items);
         }
         ++pos_;
         break;
@@ -352,16 +357,31 @@ class Reader {
     if (Byte("a collection item") != static_cast<std::uint8_t>(ValueKind::List)) {
       Fail(at, "collection item does not begin with a list marker");
     }
+    const std::size_t mark = properties_.size();
     while (Peek("a property name or the end of the item") != 0) {
-      item.properties.push_back(ReadProperty(depth));
+      properties_.push_back(ReadProperty(depth));
     }
     ++pos_;
+    MoveOut(properties_, mark, item.properties);
     return item;
+  }
+
+  // The items of a collection and the properties of an item are gathered on top of a list kept
+  // for the whole read (those nested in them above their own) and moved out from mark in one
+  // block of their number: a list grown one by one takes and lets go of several blocks, which
+  // scatters a large layout's tree over the heap and makes the allocator's work grow with it.
+  template <class T>
+  static void MoveOut(std::vector<T>& gathered, std::size_t mark, std::vector<T>& out) {
+    const auto first = gathered.begin() + static_cast<std::ptrdiff_t>(mark);
+    out.assign(std::make_move_iterator(first), std::make_move_iterator(gathered.end()));
+    gathered.erase(first, gathered.end());
   }
 
   std::span<const std::uint8_t> data_;
   std::size_t pos_ = 0;
   std::size_t nodes_ = 0;
+  std::vector<Property> properties_;   // of the items being read, innermost last
+  std::vector<CollectionItem> items_;  // of the collections being read, innermost last
 };
 
 // Encodes what it is given as it comes; the depths and counts are the reader's, counted as it
