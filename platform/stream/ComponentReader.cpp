@@ -1,7 +1,9 @@
 #include "platform/stream/ComponentReader.h"
 
 #include <algorithm>
+#include <deque>
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <unordered_set>
 
@@ -13,6 +15,7 @@
 #include "platform/core/Names.h"
 #include "platform/core/PropInfo.h"
 #include "platform/core/ScopeExit.h"
+#include "platform/core/TemporaryChange.h"
 
 namespace stream {
 
@@ -69,20 +72,29 @@ class Reader {
   }
 
  private:
+  using Containers = std::vector<const TCollection*>;  // outermost first
+
   // A reference to resolve once the whole stream is read.
   struct Fixup {
     TPersistent* instance;
     const PropInfo* prop;
-    std::string target;
-    std::string where;                           // "Obj.Path.Prop" for messages
-    TComponent* component;                       // the component instance belongs to
-    std::vector<const TCollection*> containers;  // collections instance is an item of
+    // What it points to lasts as long as the read: the stream's text, the paths the reader
+    // keeps, the chain of collections that the items of one collection share. A layout has a
+    // reference in almost every item, and copies of these for each were most of its read.
+    const std::string* target;
+    std::string componentName;  // for messages: "componentName.path storedName"
+    const std::string* path;
+    const std::string* storedName;
+    TComponent* component;  // the component instance belongs to
+    std::shared_ptr<const Containers> containers;
+
+    std::string Where() const { return componentName + "." + *path + *storedName; }
   };
 
   // Where a property is being applied: its component and the path of collections above it.
   struct Context {
     TComponent* component;
-    std::string path;  // "ActionBars.Items." inside an item of an item
+    const std::string* path;  // "ActionBars.Items." inside an item of an item
   };
 
   void ReadChildren(const Object& object, TComponent& parent) {
@@ -111,7 +123,7 @@ class Reader {
   }
 
   void ApplyProperties(TComponent& component, const std::vector<Property>& properties) {
-    const Context context{&component, ""};
+    const Context context{&component, &paths_.front()};
     for (const Property& p : properties) ApplyStored(component, p, context);
   }
 
@@ -121,7 +133,7 @@ class Reader {
     } catch (const PropertyError&) {
       throw;
     } catch (const Exception& e) {
-      throw PropertyError("Error reading " + DisplayName(*context.component) + "." + context.path +
+      throw PropertyError("Error reading " + DisplayName(*context.component) + "." + *context.path +
                           p.name + ": " + e.Message());
     }
   }
@@ -155,9 +167,8 @@ class Reader {
         if (value.kind == ValueKind::Nil) {
           info->setReference(target, nullptr);
         } else if (value.kind == ValueKind::Ident) {
-          fixups_.push_back({&target, info, value.text,
-                             DisplayName(*context.component) + "." + context.path + storedName,
-                             context.component, containers_});
+          fixups_.push_back({&target, info, &value.text, DisplayName(*context.component),
+                             context.path, &storedName, context.component, containers_});
         } else {
           throw EReadError(kInvalidValue);
         }
@@ -199,9 +210,10 @@ class Reader {
     collection.BeginUpdate();
     const ScopeExit endUpdate([&collection] { collection.EndUpdate(); });
     collection.Clear();
-    containers_.push_back(&collection);
-    const ScopeExit pop([this] { containers_.pop_back(); });
-    const Context inner{context.component, context.path + storedName + "."};
+    auto chain = std::make_shared<Containers>(*containers_);
+    chain->push_back(&collection);
+    const TemporaryChange<std::shared_ptr<const Containers>> inside(containers_, std::move(chain));
+    const Context inner{context.component, &paths_.emplace_back(*context.path + storedName + ".")};
     for (const CollectionItem& source : value.items) {
       TCollectionItem* item = collection.Add();
       for (const Property& p : source.properties) ApplyStored(*item, p, inner);
@@ -213,12 +225,12 @@ class Reader {
       const Fixup f = fixups_[i];
       // A name that finds nothing (a command that no longer exists, a window that is not
       // there) leaves the reference as it was, nil for what this read created.
-      TComponent* target = Resolve(f.target);
+      TComponent* target = Resolve(*f.target);
       if (!target) continue;
       try {
         f.prop->setReference(*f.instance, target);
       } catch (const Exception& e) {
-        throw PropertyError("Error reading " + f.where + ": " + e.Message());
+        throw PropertyError("Error reading " + f.Where() + ": " + e.Message());
       }
     }
   }
@@ -300,7 +312,7 @@ class Reader {
 
   void DropFixupsWithin(const TCollection& collection) {
     std::erase_if(fixups_, [&collection](const Fixup& f) {
-      return std::find(f.containers.begin(), f.containers.end(), &collection) != f.containers.end();
+      return std::ranges::find(*f.containers, &collection) != f.containers->end();
     });
   }
 
@@ -313,7 +325,9 @@ class Reader {
   std::unordered_set<TComponent*> scheduled_;
   std::vector<TComponent*> created_;  // by this read; nullptr once freed
   std::vector<Fixup> fixups_;
-  std::vector<const TCollection*> containers_;  // collections being read, outermost first
+  // The collections being read.
+  std::shared_ptr<const Containers> containers_ = std::make_shared<Containers>();
+  std::deque<std::string> paths_{""};  // of the contexts; their places stay
 };
 
 }  // namespace
