@@ -81,7 +81,9 @@ TEST_F(ComandosTest, ShowsItsMaximizedWindowAsTheTaskbarEntryWithTheProgramIcon)
   };
   EXPECT_TRUE(
       Eventually([&] { return server_->PixelAt(window, 900, 600) == rgb(gfx::clGrayText); }));
-  EXPECT_EQ(server_->PixelAt(window, 1200, 12), rgb(gfx::clBtnFace)) << "the bar area";
+  // The work area is filled before the bars are painted: each is waited for.
+  EXPECT_TRUE(Eventually([&] { return server_->PixelAt(window, 1200, 12) == rgb(gfx::clBtnFace); }))
+      << "the bar area";
   server_->SendCloseRequest(window);
   EXPECT_EQ(WaitForExit(), 0);
 }
@@ -276,7 +278,9 @@ TEST_F(ComandosTest, OnASixteenBitScreenItShowsInThatScreensColours) {
   };
   EXPECT_TRUE(
       Eventually([&] { return server.PixelAt(window, 900, 600) == rgb565(gfx::clGrayText); }));
-  EXPECT_EQ(server.PixelAt(window, 1200, 12), rgb565(gfx::clBtnFace)) << "the bar area";
+  EXPECT_TRUE(Eventually([&] {
+    return server.PixelAt(window, 1200, 12) == rgb565(gfx::clBtnFace);
+  })) << "the bar area";
   server.SendCloseRequest(window);
   EXPECT_EQ(WaitForExit(), 0);
 }
