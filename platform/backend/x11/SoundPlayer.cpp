@@ -1,6 +1,7 @@
 #include "platform/backend/x11/SoundPlayer.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -59,10 +60,19 @@ void SoundPlayer::Play(const std::string& eventName) {
   std::string id = sound;
   std::string option = "-i";
   char* argv[] = {player_.data(), option.data(), id.data(), nullptr};
+  // The player takes the signals' usual meanings, not this program's ignoring of SIGPIPE.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t usual;
+  sigemptyset(&usual);
+  sigaddset(&usual, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &usual);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   pid_t pid = 0;
-  if (posix_spawn(&pid, player_.c_str(), &actions, nullptr, argv, environ) == 0) {
+  if (posix_spawn(&pid, player_.c_str(), &actions, &attributes, argv, environ) == 0) {
     children_.push_back(pid);
   }
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
 }
 

@@ -14,6 +14,7 @@ constexpr backend::EventType kExposeEvent = backend::EventType::Expose;
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <sys/socket.h>
@@ -328,6 +329,10 @@ struct X11Backend::Impl {
 X11Backend::Impl::Impl(const std::string& displayName) {
   XSetErrorHandler(RecordProtocolError);
   XSetIOErrorHandler(ReturnFromIOError);
+  // A server that goes while a request is being written would end the process by SIGPIPE,
+  // before Xlib reports the connection lost and the session's ordinary end saves the layout:
+  // the write fails instead.
+  signal(SIGPIPE, SIG_IGN);
   display = XOpenDisplay(displayName.empty() ? nullptr : displayName.c_str());
   if (!display) {
     const char* name = displayName.empty() ? std::getenv("DISPLAY") : displayName.c_str();

@@ -1,6 +1,7 @@
 #include "platform/backend/x11/SoundPlayer.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -69,6 +70,20 @@ TEST_F(SoundPlayerTest, NoPlayerMeansSilence) {
   sounds.Play("MenuPopup");
   sounds.Reap();
   EXPECT_FALSE(fs::exists(dir_ / "calls"));
+}
+
+// The X back end ignores SIGPIPE; a player that writes to a closed pipe ends as usual.
+TEST_F(SoundPlayerTest, ThePlayerTakesSigpipeAsUsual) {
+  std::ofstream(dir_ / "canberra-gtk-play")
+      << "#!/bin/sh\nawk '/^SigIgn:/ { print $2 }' /proc/$$/status >> " << (dir_ / "calls").string()
+      << "\n";
+  void (*const before)(int) = signal(SIGPIPE, SIG_IGN);
+  SoundPlayer sounds;
+  sounds.Play("MenuPopup");
+  const std::string ignored = Calls(1);
+  signal(SIGPIPE, before);
+  ASSERT_FALSE(ignored.empty());
+  EXPECT_EQ(std::stoull(ignored, nullptr, 16) & (1ull << (SIGPIPE - 1)), 0u) << ignored;
 }
 
 }  // namespace

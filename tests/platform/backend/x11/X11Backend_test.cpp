@@ -679,6 +679,15 @@ TEST_F(X11BackendTest, LostConnectionBecomesQuitAndLaterCallsDoNothing) {
   EXPECT_EQ(e.type, EventType::Quit);
 }
 
+// A request written as the server goes fails with SIGPIPE raised (xcb writes with writev); the
+// process goes on to report the connection lost.
+TEST_F(X11BackendTest, ASigpipeAsTheServerGoesLeavesTheLostConnectionToBeReported) {
+  Shown(gfx::Rect::FromXYWH(0, 0, 300, 200));
+  server_.Kill();
+  kill(getpid(), SIGPIPE);
+  EXPECT_TRUE(PumpUntil(*backend_, [](const Event& e) { return e.type == EventType::Quit; }));
+}
+
 TEST_F(X11BackendTest, AWindowDestroyedByAnotherClientEndsTheSessionOnce) {
   const WindowId w = Shown(gfx::Rect::FromXYWH(0, 0, 300, 200));
   const WindowId other = Shown(gfx::Rect::FromXYWH(400, 0, 300, 200));
