@@ -37,9 +37,11 @@ class WindowManagerTest : public ProgramTest {
   }
 
   // Opens the customization dialog from the bar area's context menu, right of the menu bar.
+  // Returns the dialog's window, 0 when the menu or the dialog does not show.
   unsigned long OpenDialog() {
+    const std::size_t shown = server_->StackingOrder().size();
     Click(InMain(1200, 12), 3);
-    Status("sleep 0.3");
+    if (!Eventually([&] { return server_->StackingOrder().size() > shown; })) return 0;
     Keys("c");
     return WaitForWindow(kDialog);
   }
