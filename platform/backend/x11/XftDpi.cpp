@@ -74,9 +74,21 @@ class SettingsReader {
 
 enum SettingType : std::uint8_t { kInteger = 0, kString = 1, kColor = 2 };
 
+// Whether the resources could hold a specification that Xft.dpi resolves to: one whose last
+// component is "dpi", its class "Dpi" or the wildcard "?" (lines continued on the next, and
+// other files named, are left to the resource manager). Most desktops' resources say nothing
+// of it, and the first database the resource manager makes loads Xlib's locale tables, a good
+// part of a millisecond.
+bool MayNameTheResolution(std::string_view resources) {
+  for (std::string_view token : {"dpi", "Dpi", "?", "\\\n", "include"})
+    if (resources.find(token) != std::string_view::npos) return true;
+  return false;
+}
+
 }  // namespace
 
 std::optional<int> XftDpi(std::string_view resources) {
+  if (!MayNameTheResolution(resources)) return std::nullopt;
   static std::once_flag initialized;
   std::call_once(initialized, [] { XrmInitialize(); });
   const std::string text(resources);  // the resource manager wants it ended by a NUL

@@ -30,6 +30,8 @@ TEST(XftDpi, ReadFromTheDesktopsResources) {
       {"Xft.dpi: -96\n", std::nullopt},
       {"Xft.dpi:\n", std::nullopt},
       {"Xft.dpi: 12\\\n0\n", 120},  // a value continued on the next line
+      {"?.dpi: 130\n", 130},
+      {"Xft.antialias:\t1\nXcursor.size:\t24\n", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(XftDpi(c.resources), c.dpi) << c.resources;
 }
