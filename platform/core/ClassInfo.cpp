@@ -1,5 +1,6 @@
 #include "platform/core/ClassInfo.h"
 
+#include <mutex>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -12,10 +13,15 @@ struct ClassInfo::Impl {
   ClassBuilder::ComponentFactory createComponent;
   ClassBuilder::ItemFactory createItem;
   std::vector<std::unique_ptr<PropInfo>> own;
-  std::vector<const PropInfo*> properties;  // inherited and own, in writing order
+  // Inherited and own, in writing order, and by name: made when first asked for, since most
+  // registered classes are never read or written in a run.
+  std::once_flag tablesMade;
+  std::vector<const PropInfo*> properties;
   std::unordered_map<std::string, const PropInfo*> byName;
   std::unordered_map<std::string, ClassBuilder::MethodBinder> methods;
   std::unordered_map<std::string, ClassBuilder::FieldSetter> fields;
+
+  void MakeTables();
 };
 
 namespace {
@@ -77,11 +83,28 @@ TCollectionItem* ClassInfo::CreateItem(TCollection* collection) const {
   return impl_->createItem ? impl_->createItem(collection) : nullptr;
 }
 
+void ClassInfo::Impl::MakeTables() {
+  std::vector<const PropInfo*> published;
+  std::vector<const PropInfo*> defined;
+  if (parent) {
+    for (const PropInfo* p : parent->Properties())
+      (p->kind == PropKind::Defined ? defined : published).push_back(p);
+  }
+  for (const auto& p : own) Place(p->kind == PropKind::Defined ? defined : published, p.get());
+  properties = std::move(published);
+  properties.insert(properties.end(), defined.begin(), defined.end());
+  // A published property wins over a Defined one of the same name (a control's Left over the
+  // designer position every component has).
+  for (const PropInfo* p : properties) byName.emplace(NameKey(p->name), p);
+}
+
 const std::vector<const PropInfo*>& ClassInfo::Properties() const {
+  std::call_once(impl_->tablesMade, [this] { impl_->MakeTables(); });
   return impl_->properties;
 }
 
 const PropInfo* ClassInfo::FindProperty(std::string_view name) const {
+  Properties();
   auto it = impl_->byName.find(NameKey(name));
   return it == impl_->byName.end() ? nullptr : it->second;
 }
@@ -151,20 +174,6 @@ const ClassInfo& ClassBuilder::Register() {
   // Two classes of one name would make streams ambiguous; this is a mistake in the program.
   if (registry.byName.contains(key))
     throw std::logic_error("class " + impl_->name + " is registered twice");
-
-  std::vector<const PropInfo*> published;
-  std::vector<const PropInfo*> defined;
-  if (impl_->parent) {
-    for (const PropInfo* p : impl_->parent->Properties())
-      (p->kind == PropKind::Defined ? defined : published).push_back(p);
-  }
-  for (const auto& p : impl_->own)
-    Place(p->kind == PropKind::Defined ? defined : published, p.get());
-  impl_->properties = std::move(published);
-  impl_->properties.insert(impl_->properties.end(), defined.begin(), defined.end());
-  // A published property wins over a Defined one of the same name (a control's Left over the
-  // designer position every component has).
-  for (const PropInfo* p : impl_->properties) impl_->byName.emplace(NameKey(p->name), p);
 
   registry.classes.push_back(std::make_unique<ClassInfo>(std::move(impl_)));
   const ClassInfo& info = *registry.classes.back();
