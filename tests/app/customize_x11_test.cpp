@@ -183,12 +183,24 @@ TEST_F(CustomizeX11Test, ClosedWithTheDialogOpenBothWindowsGoBeforeTheLayoutFile
   inotify_add_watch(watch, dir_.c_str(), IN_CREATE | IN_MOVED_TO | IN_CLOSE_WRITE);
   server_->SendCloseRequest(windows[0]);
   EXPECT_TRUE(LayoutSaveBegins(watch));
-  for (unsigned long w : windows)
-    EXPECT_EQ(server_->StructureNotices(w), std::vector<std::string>{"unmapped"}) << w;
+  // What the server did before the save began: each window unmapped (and, should the program
+  // be done already, destroyed after).
+  std::vector<std::string> notices[2];
+  for (int i = 0; i < 2; ++i) {
+    notices[i] = server_->StructureNotices(windows[i]);
+    EXPECT_EQ(notices[i].empty() ? "" : notices[i].front(), "unmapped") << windows[i];
+  }
   EXPECT_EQ(WaitForExit(), 0);
   close(watch);
-  for (unsigned long w : windows)
-    EXPECT_EQ(server_->StructureNotices(w), std::vector<std::string>{"destroyed"}) << w;
+  // The server destroys the windows once it sees the program's connection close.
+  for (int i = 0; i < 2; ++i) {
+    Eventually([&] {
+      for (std::string& notice : server_->StructureNotices(windows[i]))
+        notices[i].push_back(notice);
+      return !notices[i].empty() && notices[i].back() == "destroyed";
+    });
+    EXPECT_EQ(notices[i], (std::vector<std::string>{"unmapped", "destroyed"})) << windows[i];
+  }
 }
 
 }  // namespace

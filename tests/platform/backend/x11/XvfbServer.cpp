@@ -394,8 +394,9 @@ void XvfbServer::WatchStructure(unsigned long window) {
 
 std::vector<std::string> XvfbServer::StructureNotices(unsigned long window) {
   std::vector<std::string> notices;
+  // The round trip brings in what the server did before it took this call.
+  XSync(Connection(), False);
   XEvent e;
-  // Also takes what has reached the connection but not Xlib's queue yet.
   while (XCheckWindowEvent(Connection(), window, StructureNotifyMask, &e)) {
     if (e.type == MapNotify) notices.push_back("mapped");
     if (e.type == UnmapNotify) notices.push_back("unmapped");

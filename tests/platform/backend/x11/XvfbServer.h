@@ -74,7 +74,7 @@ class XvfbServer {
   // Binds a spare key code to the key symbol, so that tools can type it.
   void BindSpareKey(const char* keysymName);
   // Structure notices of a window from now on: what happened to it ("mapped", "unmapped",
-  // "destroyed") as the server has told this connection so far, each told once.
+  // "destroyed") of every request the server took before this call, each told once.
   void WatchStructure(unsigned long window);
   std::vector<std::string> StructureNotices(unsigned long window);
   // How often the window has been given the keyboard focus since it was watched or last
