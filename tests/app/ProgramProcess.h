@@ -106,10 +106,17 @@ class ProgramTest : public ::testing::Test {
   }
 
   // A window once it is mapped, found with xdotool's search options: by default the main
-  // window, by its class as a taskbar would find it.
+  // window, by its class as a taskbar would find it. xdotool ends at an X error when a window
+  // goes while it looks at it (a manager's, a menu): it is asked again.
   static unsigned long WaitForWindow(const std::string& search = "--class comandos") {
-    const std::string id =
-        Output("timeout 20 xdotool search --sync --onlyvisible " + search + " | head -n 1");
+    std::string id;
+    for (const std::uint64_t deadline = NowMs() + kPatienceMs; id.empty();) {
+      const std::uint64_t now = NowMs();
+      if (now >= deadline) break;
+      id = Output("timeout " + std::to_string((deadline - now + 999) / 1000) +
+                  " xdotool search --sync --onlyvisible " + search + " 2>/dev/null | head -n 1");
+      if (id.empty()) usleep(20000);
+    }
     return id.empty() ? 0 : std::stoul(id);
   }
 
