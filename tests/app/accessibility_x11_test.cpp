@@ -351,9 +351,15 @@ TEST_F(AccessibilityTest, FocusEventsFollowTheTabKey) {
   char line[512];
   ASSERT_NE(fgets(line, sizeof line, events), nullptr);
   EXPECT_STREQ(line, "ready\n");
-  Keys("Tab Tab Tab");
+  // One key at a time, each once the last one's event is heard: with no window manager the
+  // first Tab makes the window active, and a Tab taken before it is moves the focus within a
+  // window that is not active, which is no focus to tell.
   std::string heard;
-  while (fgets(line, sizeof line, events)) heard += line;
+  for (int tab = 0; tab < 3; ++tab) {
+    Keys("Tab");
+    if (!fgets(line, sizeof line, events)) break;
+    heard += line;
+  }
   pclose(events);
   EXPECT_EQ(heard,
             "object:state-changed:focused text 'LabeledEdit1'\n"
