@@ -1554,8 +1554,12 @@ void X11Backend::SetIcon(WindowId w, const std::vector<gfx::Bitmap>& images) {
   Impl::Win* win = x.Find(w);
   if (!win || x.connectionLost) return;
   // For each image its width, height, then ARGB pixels, each in a long as format-32 properties
-  // are passed.
+  // are passed. Sized at once: grown as it is filled, it would touch twice the memory at start.
+  std::size_t longs = 0;
+  for (const gfx::Bitmap& icon : images)
+    if (!icon.IsEmpty()) longs += 2 + static_cast<std::size_t>(icon.Width()) * icon.Height();
   std::vector<unsigned long> data;
+  data.reserve(longs);
   for (const gfx::Bitmap& icon : images) {
     if (icon.IsEmpty()) continue;
     data.push_back(static_cast<unsigned long>(icon.Width()));
