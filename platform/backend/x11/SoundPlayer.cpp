@@ -41,7 +41,7 @@ std::string FindOnPath(std::string_view program) {
 
 }  // namespace
 
-SoundPlayer::SoundPlayer() : player_(FindOnPath("canberra-gtk-play")) {}
+SoundPlayer::SoundPlayer() = default;
 
 SoundPlayer::~SoundPlayer() {
   Reap();
@@ -50,7 +50,9 @@ SoundPlayer::~SoundPlayer() {
 void SoundPlayer::Play(const std::string& eventName) {
   Reap();
   const char* sound = ThemeSound(eventName);
-  if (player_.empty() || !sound || children_.size() >= kMaxPlaying) return;
+  if (!sound || children_.size() >= kMaxPlaying) return;
+  if (!player_) player_ = FindOnPath("canberra-gtk-play");
+  if (player_->empty()) return;
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -59,7 +61,7 @@ void SoundPlayer::Play(const std::string& eventName) {
   }
   std::string id = sound;
   std::string option = "-i";
-  char* argv[] = {player_.data(), option.data(), id.data(), nullptr};
+  char* argv[] = {player_->data(), option.data(), id.data(), nullptr};
   // The player takes the signals' usual meanings, not this program's ignoring of SIGPIPE.
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
@@ -69,7 +71,7 @@ void SoundPlayer::Play(const std::string& eventName) {
   posix_spawnattr_setsigdefault(&attributes, &usual);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   pid_t pid = 0;
-  if (posix_spawn(&pid, player_.c_str(), &actions, &attributes, argv, environ) == 0) {
+  if (posix_spawn(&pid, player_->c_str(), &actions, &attributes, argv, environ) == 0) {
     children_.push_back(pid);
   }
   posix_spawnattr_destroy(&attributes);
