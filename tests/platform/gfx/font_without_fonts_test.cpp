@@ -2,10 +2,12 @@
 // nothing. Each test runs in a process of its own, so the configuration is set before the font
 // library first starts.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "platform/gfx/Canvas.h"
 #include "platform/gfx/Font.h"
@@ -13,10 +15,18 @@
 namespace gfx {
 namespace {
 
+// A file of this process's own: the tests run in parallel, and one's writing it must not
+// meet another's reading it.
 const bool kNoFonts = [] {
-  const auto path = std::filesystem::temp_directory_path() / "comandos-gfx-no-fonts.conf";
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("comandos-gfx-no-fonts-" + std::to_string(getpid()) + ".conf");
   std::ofstream(path) << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
   setenv("FONTCONFIG_FILE", path.c_str(), 1);
+  // Gone when the process ends; the font library reads it when it first starts.
+  static const struct Remover {
+    std::filesystem::path file;
+    ~Remover() { std::filesystem::remove(file); }
+  } remover{path};
   return true;
 }();
 

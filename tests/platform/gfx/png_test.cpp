@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 
 #include "platform/core/Exception.h"
 
@@ -52,7 +54,9 @@ TEST(PngTest, EmptyBitmapIsAnError) {
 }
 
 TEST(PngTest, WritePngWritesTheEncodedBytes) {
-  const auto path = std::filesystem::temp_directory_path() / "comandos-gfx-png-test.png";
+  // Of this process's own, so that parallel runs do not share it.
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("comandos-gfx-png-test-" + std::to_string(getpid()) + ".png");
   WritePng(Sample(), path.string());
   std::ifstream in(path, std::ios::binary);
   const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
