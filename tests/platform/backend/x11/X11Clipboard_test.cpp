@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <iterator>
 #include <thread>
 
@@ -19,6 +20,9 @@
 // program.
 namespace backend {
 namespace {
+
+// Long enough for a loaded machine running the sanitizers; a healthy run takes a fraction.
+constexpr auto kPatience = std::chrono::seconds(20);
 
 class X11ClipboardTest : public ::testing::Test {
  protected:
@@ -162,7 +166,8 @@ TEST_F(X11ClipboardTest, MultipleConvertsEachPairOnItsOwn) {
 
   XEvent reply{};
   bool answered = false;
-  for (int i = 0; i < 100 && !answered; ++i) {
+  for (const auto deadline = std::chrono::steady_clock::now() + kPatience;
+       !answered && std::chrono::steady_clock::now() < deadline;) {
     Event e;
     while (backend_->NextEvent(e)) {
     }
@@ -214,7 +219,8 @@ TEST_F(X11ClipboardTest, PrimarySelectionTravelsBothWays) {
   Stop(xclip_);
   xclip_ = StartInBackground({"xclip", "-selection", "primary", "-i", "-quiet"}, "lá fora");
   std::optional<std::string> text;
-  for (int i = 0; i < 100 && text != "lá fora"; ++i) {
+  for (const auto deadline = std::chrono::steady_clock::now() + kPatience;
+       text != "lá fora" && std::chrono::steady_clock::now() < deadline;) {
     text = backend_->PrimaryText();
     if (text != "lá fora") usleep(20000);
   }
