@@ -117,6 +117,28 @@ void ChooseLocale() {
   if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
+// Whether translating the event needs the keyboard's map: every key does; a pointer event only
+// when it carries a modifier whose meaning the map gives (which one is Alt), so that the
+// pointer entering the window as it is first shown reads nothing.
+bool NeedsKeyboardMap(const XEvent& e) {
+  constexpr unsigned kMappedModifiers = Mod1Mask | Mod2Mask | Mod3Mask | Mod4Mask | Mod5Mask;
+  switch (e.type) {
+    case KeyPress:
+    case KeyRelease:
+      return true;
+    case ButtonPress:
+    case ButtonRelease:
+      return (e.xbutton.state & kMappedModifiers) != 0;
+    case MotionNotify:
+      return (e.xmotion.state & kMappedModifiers) != 0;
+    case EnterNotify:
+    case LeaveNotify:
+      return (e.xcrossing.state & kMappedModifiers) != 0;
+    default:
+      return false;
+  }
+}
+
 // What can be typed: control characters stay out of text.
 std::string TypedText(std::string text) {
   std::erase_if(text, [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
@@ -1691,10 +1713,7 @@ bool X11Backend::NextEvent(Event& e) {
     XEvent xe;
     XNextEvent(x.display, &xe);
     const bool key = xe.type == KeyPress || xe.type == KeyRelease;
-    const bool pointer = xe.type == ButtonPress || xe.type == ButtonRelease ||
-                         xe.type == MotionNotify || xe.type == EnterNotify ||
-                         xe.type == LeaveNotify;
-    if ((key || pointer) && !x.keyboardRead) x.ReadKeyboard();
+    if (!x.keyboardRead && NeedsKeyboardMap(xe)) x.ReadKeyboard();
     if (key && !x.inputMethodOpened) x.OpenInputMethod();
     if (XFilterEvent(&xe, None)) continue;     // the input method's
     if (xe.type == x.shmCompletion) continue;  // a copy done: Surface needs only the serial
