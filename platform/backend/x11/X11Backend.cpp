@@ -324,6 +324,7 @@ struct X11Backend::Impl {
   ::Window clipboardWindow = None;
   // Never mapped: the client leader and window group that all our windows name.
   ::Window leader = None;
+  const std::string hostName = HostName();  // in every window's WM_CLIENT_MACHINE
   std::unique_ptr<X11Clipboard> clipboard;
   bool syncCounters = false;  // the server keeps counters
   // Resized in a step of the manager's since the program last drew.
@@ -738,10 +739,9 @@ void X11Backend::Impl::SetClientProperties(::Window xid) {
   const unsigned long pid = static_cast<unsigned long>(getpid());
   XChangeProperty(display, xid, netWmPid, XA_CARDINAL, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(&pid), 1);
-  const std::string host = HostName();
   XChangeProperty(display, xid, XA_WM_CLIENT_MACHINE, XA_STRING, 8, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(host.data()),
-                  static_cast<int>(host.size()));
+                  reinterpret_cast<const unsigned char*>(hostName.data()),
+                  static_cast<int>(hostName.size()));
   XChangeProperty(display, xid, wmClientLeader, XA_WINDOW, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(&leader), 1);
 }
