@@ -550,7 +550,8 @@ void TCustomForm::PaintDamaged() {
   std::vector<gfx::Rect> rects;
   rects.swap(damage_);
   backend::Backend& b = BackendOf();
-  const gfx::Rect client{0, 0, b.Bounds(handle_).Width(), b.Bounds(handle_).Height()};
+  const gfx::Size size = b.Bounds(handle_).GetSize();
+  const gfx::Rect client{0, 0, size.width, size.height};
   const std::vector<gfx::Rect> plain = PlainArea();
   gfx::Pixel plainPixel = 0;
   gfx::PixelOf(Color(), plainPixel);
