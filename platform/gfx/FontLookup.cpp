@@ -117,18 +117,16 @@ struct FontLookup::Impl {
   // Several classic names stand for one face: each face and style is looked up once.
   std::map<std::tuple<std::string, bool, bool>, std::optional<FaceFile>> faceFiles;
 
-  // The configuration as the environment gives it, read once.
+  // The configuration as the environment gives it, read once: its rules first (enough for the
+  // rendering of faces found in the caches), its fonts only when they are asked for.
+  bool rulesRead = false;
   bool configurationRead = false;
   FcConfig* config = nullptr;
-  // Its rules alone, without its fonts, for the rendering of faces found in the caches.
-  bool rulesRead = false;
-  FcConfig* rules = nullptr;
   FcFontSet* sansFaces = nullptr;  // in order of preference
 
   ~Impl() {
     if (sansFaces) FcFontSetDestroy(sansFaces);
     if (config) FcConfigDestroy(config);
-    if (rules) FcConfigDestroy(rules);
     for (FcFontSet* set : cachedSets) FcFontSetDestroy(set);
     for (FcCache* cache : caches) FcDirCacheUnload(cache);
     if (bare) FcConfigDestroy(bare);
@@ -137,7 +135,11 @@ struct FontLookup::Impl {
   FcConfig* Configuration() {
     if (!configurationRead) {
       configurationRead = true;
-      config = FcInitLoadConfigAndFonts();
+      FcConfig* read = Rules();
+      if (read && !FcConfigBuildFonts(read)) {
+        FcConfigDestroy(read);
+        config = nullptr;
+      }
     }
     return config;
   }
@@ -208,12 +210,11 @@ struct FontLookup::Impl {
   }
 
   FcConfig* Rules() {
-    if (configurationRead || config) return Configuration();
     if (!rulesRead) {
       rulesRead = true;
-      rules = FcInitLoadConfig();
+      config = FcInitLoadConfig();
     }
-    return rules;
+    return config;
   }
 
   // The face's pattern among the cached fonts, else among the configuration's.
