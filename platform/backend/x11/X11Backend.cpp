@@ -1612,6 +1612,7 @@ gfx::PixelView X11Backend::Surface(WindowId w, gfx::Rect area) {
   const gfx::Rect client{0, 0, win->bounds.Width(), win->bounds.Height()};
   if (!client.Contains(area.TopLeft())) return {};
   const gfx::Rect part = area.Intersect(client);
+  if (part.IsEmpty()) return {};
   const int width = part.Width();
   const int height = part.Height();
   Impl::PaintBuffer& buffer = x.buffers[x.nextBuffer];

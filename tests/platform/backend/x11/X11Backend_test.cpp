@@ -187,6 +187,17 @@ TEST_F(X11BackendTest, ANoticeOfAnotherClientsMakingMovesAWindowButNeverSizesIt)
   EXPECT_EQ(backend_->Surface(w, {0, 0, 6000, 6000}).height, 1024);
 }
 
+TEST_F(X11BackendTest, AnEmptyAreaLendsAnEmptyView) {
+  const WindowId w = Shown(gfx::Rect::FromXYWH(100, 80, 400, 300));
+  for (int pass = 0; pass < 2; ++pass) {  // with the buffers still unmade, then made
+    EXPECT_EQ(backend_->Surface(w, {10, 10, 10, 50}).pixels, nullptr);
+    EXPECT_EQ(backend_->Surface(w, {10, 10, 50, 10}).pixels, nullptr);
+    backend_->Present(w);  // nothing lent: nothing shown
+    EXPECT_EQ(backend_->Surface(w, {10, 10, 50, 20}).width, 40);
+    backend_->Present(w);
+  }
+}
+
 // A 16-bit screen takes the pixels converted, over shared memory and over the connection.
 class X11SixteenBitTest : public ::testing::TestWithParam<bool> {};
 
