@@ -27,58 +27,55 @@ char32_t ToUpper(char32_t cp) {
 
 namespace {
 
-// A text decoded and shaped once, so that its heads and lines are measured without shaping all
-// of it again.
+// A text's shared layout (so that repainting a wrapped or cut-off text shapes nothing again),
+// from which its heads and lines are measured without shaping all of it again.
 class MeasuredText {
  public:
   MeasuredText(const Font& font, std::string_view text)
-      : font_(font), codePoints_(Decode(text, offsets_)), layout_(font, codePoints_) {}
+      : font_(font), text_(text), offsets_(Offsets(text)), layout_(TextLayout::Of(font, text)) {}
 
-  std::size_t Boundaries() const { return layout_.Boundaries().size(); }
+  std::size_t Boundaries() const { return layout_->Boundaries().size(); }
   // Byte offset of a cluster boundary (an index into the layout's boundaries).
   std::size_t Offset(std::size_t boundary) const {
-    return offsets_[static_cast<std::size_t>(layout_.Boundaries()[boundary])];
+    return offsets_[static_cast<std::size_t>(layout_->Boundaries()[boundary])];
   }
   // The first boundary at or after a byte offset.
   std::size_t BoundaryAt(std::size_t offset) const {
     const auto cp = std::lower_bound(offsets_.begin(), offsets_.end(), offset) - offsets_.begin();
-    const std::vector<int>& b = layout_.Boundaries();
+    const std::vector<int>& b = layout_->Boundaries();
     return static_cast<std::size_t>(std::lower_bound(b.begin(), b.end(), cp) - b.begin());
   }
   // The furthest boundary to which the clusters from first fit in maxWidth; with atLeastOne,
   // the one after first when none fits.
   std::size_t FittingEnd(std::size_t first, int maxWidth, bool atLeastOne) const {
-    const std::vector<int>& b = layout_.Boundaries();
+    const std::vector<int>& b = layout_->Boundaries();
     std::size_t end = first;
     for (int width = 0; end + 1 < b.size(); ++end) {
-      width += layout_.LogicalWidth(b[end], b[end + 1]);
+      width += layout_->LogicalWidth(b[end], b[end + 1]);
       if (width > maxWidth) break;
     }
     // Shaped alone the head may come out wider (a kerning pair cut in two): it gives back
     // clusters until it fits.
-    const std::u32string_view text = codePoints_;
     while (end > first &&
-           TextLayout(font_, text.substr(b[first], b[end] - b[first])).Width() > maxWidth)
+           TextWidth(font_, text_.substr(Offset(first), Offset(end) - Offset(first))) > maxWidth)
       --end;
     if (end == first && atLeastOne && end + 1 < b.size()) ++end;
     return end;
   }
 
  private:
-  static std::u32string Decode(std::string_view text, std::vector<std::size_t>& offsets) {
-    std::u32string codePoints;
-    for (std::size_t pos = 0; pos < text.size();) {
+  static std::vector<std::size_t> Offsets(std::string_view text) {
+    std::vector<std::size_t> offsets;
+    for (std::size_t pos = 0; pos < text.size(); core::DecodeUtf8(text, pos))
       offsets.push_back(pos);
-      codePoints.push_back(core::DecodeUtf8(text, pos));
-    }
     offsets.push_back(text.size());
-    return codePoints;
+    return offsets;
   }
 
   const Font& font_;
+  std::string_view text_;
   std::vector<std::size_t> offsets_;  // of each code point, then the end
-  std::u32string codePoints_;
-  TextLayout layout_;
+  std::shared_ptr<const TextLayout> layout_;
 };
 
 // Byte length of the longest head of text (whole grapheme clusters) at most maxWidth wide.
