@@ -116,7 +116,9 @@ int GetCharacterAtOffset(sd_bus_message* m, void* found, sd_bus_error*) {
   const int r = Sd().sd_bus_message_read(m, "i", &offset);
   if (r < 0) return r;
   const TCustomEdit& e = Edit(found);
-  const std::string one = offset >= 0 ? e.TextRange(offset, offset + 1) : std::string();
+  // Clamped first, so that the next offset is never past what an int holds.
+  const int at = Clamp(e, offset);
+  const std::string one = e.TextRange(at, at + 1);
   std::size_t pos = 0;
   const char32_t c = one.empty() ? 0 : core::DecodeUtf8(one, pos);
   return Sd().sd_bus_reply_method_return(m, "i", static_cast<std::int32_t>(c));
@@ -159,9 +161,12 @@ int GetOffsetAtPoint(sd_bus_message* m, void* found, sd_bus_error*) {
   const int r = Sd().sd_bus_message_read(m, "iiu", &x, &y, &coordType);
   if (r < 0) return r;
   const TCustomEdit& e = Edit(found);
-  const gfx::Point p = FromCoordinates(e, {x, y}, coordType);
-  const bool inside = gfx::Rect{0, 0, e.Width(), e.Height()}.Contains(p);
-  return Sd().sd_bus_reply_method_return(m, "i", inside ? e.PositionAt(p.x) : -1);
+  // Tested where the caller's point lies, so that a point far away is never moved by the
+  // field's origin, which could take it past what an int holds.
+  const gfx::Rect field = ToCoordinates(e, {0, 0, e.Width(), e.Height()}, coordType);
+  if (!field.Contains({x, y})) return Sd().sd_bus_reply_method_return(m, "i", -1);
+  return Sd().sd_bus_reply_method_return(m, "i",
+                                         e.PositionAt(FromCoordinates(e, {x, y}, coordType).x));
 }
 int GetNSelections(sd_bus_message* m, void* found, sd_bus_error*) {
   return Sd().sd_bus_reply_method_return(m, "i", Edit(found).SelLength() > 0 ? 1 : 0);

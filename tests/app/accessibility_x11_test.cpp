@@ -244,6 +244,10 @@ TEST_F(AccessibilityTest, AFieldsTextIsReadAndEditedThroughTheBus) {
   EXPECT_EQ(Driver("text LabeledEdit1"), "text:  def\ncaret: 0\nselections: ");
   EXPECT_EQ(Driver("edit LabeledEdit1 pasteText 4 "), "True");
   EXPECT_EQ(Driver("text LabeledEdit1"), "text:  defxy\ncaret: 6\nselections: ");
+  // Offsets and points far outside the field are answered as nothing there.
+  EXPECT_EQ(Driver("call LabeledEdit1 getCharacterAtOffset 2147483647"), "0");
+  EXPECT_EQ(Driver("call LabeledEdit1 getOffsetAtPoint -2147483648 -2147483648 0"), "-1");
+  EXPECT_EQ(Driver("call LabeledEdit1 getOffsetAtPoint -2147483648 -2147483648 1"), "-1");
   // The label beside it names it and is its label.
   EXPECT_NE(Driver("info LabeledEdit1").find("relations: labelled by LabeledEdit1"),
             std::string::npos);

@@ -9,6 +9,8 @@
   atspi_driver.py text PATH            a text's characters, caret and selections
   atspi_driver.py edit PATH METHOD ARG...
                                        an EditableText method (insertText 3 abc 3, cutText 0 2)
+  atspi_driver.py call PATH METHOD ARG...
+                                       a Text method (getCharacterAtOffset 3)
   atspi_driver.py events COUNT KIND    prints "ready", then the first COUNT events of KIND (those
                                        heard within the patience)
 
@@ -111,9 +113,16 @@ def text(node):
     print("selections: %s" % " ".join("%d-%d" % s for s in selections))
 
 
+def arguments(args):
+    return [int(a) if a.lstrip("-").isdigit() else a for a in args]
+
+
 def edit(node, method, args):
-    values = [int(a) if a.lstrip("-").isdigit() else a for a in args]
-    print(getattr(node.queryEditableText(), method)(*values))
+    print(getattr(node.queryEditableText(), method)(*arguments(args)))
+
+
+def call(node, method, args):
+    print(getattr(node.queryText(), method)(*arguments(args)))
 
 
 def events(count, kind):
@@ -144,7 +153,7 @@ def main(argv):
             print("%s %r" % (frame.getRoleName(), frame.name))
     elif command == "tree":
         print_tree(window(argv[2] if len(argv) > 2 else None))
-    elif command in ("info", "do", "text", "edit"):
+    elif command in ("info", "do", "text", "edit", "call"):
         node = find_path(argv[2])
         if node is None:
             sys.exit("no object %s" % argv[2])
@@ -154,6 +163,8 @@ def main(argv):
             text(node)
         elif command == "edit":
             edit(node, argv[3], argv[4:])
+        elif command == "call":
+            call(node, argv[3], argv[4:])
         else:
             print(node.queryAction().doAction(0))
     elif command == "events":
