@@ -157,14 +157,18 @@ void TCustomActionBar::SetItems(TActionClients* list) {
 void TCustomActionBar::ClearControls() {
   // An open menu of this bar drops from one of these controls.
   if (TMenuSession::Active() && &TMenuSession::Current().Root() == this) TMenuSession::End();
+  DeleteControls();
+  delete mark_;
+  mark_ = nullptr;
+  insertionMark_ = -1;
+}
+
+void TCustomActionBar::DeleteControls() {
   std::vector<TCustomActionControl*> controls;
   controls.swap(controls_);
   controlOf_.clear();
   // The last first, as they were made.
   for (auto it = controls.rbegin(); it != controls.rend(); ++it) delete *it;
-  delete mark_;
-  mark_ = nullptr;
-  insertionMark_ = -1;
 }
 
 void TCustomActionBar::RecreateControls() {
@@ -395,10 +399,7 @@ void TCustomActionBar::DropControlsOf(const TActionClientItem* item) {
     return;
   }
   if (!IsBelow(dynamic_cast<const TActionClientItem*>(items_->Holder()), item)) return;
-  std::vector<TCustomActionControl*> controls;
-  controls.swap(controls_);
-  controlOf_.clear();
-  for (auto it = controls.rbegin(); it != controls.rend(); ++it) delete *it;
+  DeleteControls();
 }
 
 void TCustomActionBar::LayoutChanged(const TLayoutChange& change) {

@@ -155,6 +155,8 @@ class TCustomActionBar : public TWinControl, public TDockableBar {
   // Called by the entry when it attaches itself (or nullptr when it lets go).
   void AttachEntry(TActionBarItem* entry);
   void ClearControls();
+  // Deletes every item control, the last made first; the bar's other state stays.
+  void DeleteControls();
   bool Floating() const;
   // Drops the controls that show item or what is below it.
   void DropControlsOf(const TActionClientItem* item);
