@@ -6,8 +6,7 @@
 #include <vector>
 
 #include "platform/a11y/AtspiBridge.h"
-#include "platform/backend/x11/PlainMessageBox.h"
-#include "platform/backend/x11/X11Backend.h"
+#include "platform/backend/factory/OpenDisplay.h"
 #include "platform/gfx/Bitmap.h"
 #include "platform/gfx/BitmapScaling.h"
 #include "platform/wm/Application.h"
@@ -20,7 +19,7 @@ const char kHelp[] =
     "Usage: comandos [--help | --version]\n"
     "Shows the Comandos window on the X display that $DISPLAY names. The layout of its menu\n"
     "bar and toolbar is kept in Actions.conf in the current directory. Other arguments are\n"
-    "ignored.\n";
+    "ignored. $COMANDOS_BACKEND may name the display system to use (x11).\n";
 
 // "MAINICON" at the sizes taskbars, title bars and switchers show, so that no manager has to
 // scale it (most would blur it).
@@ -53,15 +52,15 @@ int main(int argc, char** argv) {
       return 0;
     }
   }
-  std::unique_ptr<backend::X11Backend> display;
+  std::unique_ptr<backend::Backend> display;
   try {
-    display = std::make_unique<backend::X11Backend>();
+    display = backend::OpenDisplay();
   } catch (const backend::EUnsupportedDisplay& e) {
     std::fprintf(stderr, "comandos: %s\n", e.what());
     // The program's own box is drawn in colours this screen cannot take; the server's plain
     // one shows anywhere.
-    backend::ShowPlainMessageBox(
-        "", "Comandos", std::string("Comandos cannot start on this display:\n") + e.what() + ".");
+    backend::ShowPlainBox("Comandos",
+                          std::string("Comandos cannot start on this display:\n") + e.what() + ".");
     return 1;
   } catch (const std::exception& e) {
     // Without a display no box can show; one line on standard error says all there is.

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/core/Exception.h"
 #include "platform/gfx/Bitmap.h"
 #include "platform/gfx/Geometry.h"
 
@@ -12,6 +13,9 @@
 // the clipboard, a clock and a wait. Two implementations: X11 and an in-memory headless one.
 // Controls inside windows are not the back end's business.
 namespace backend {
+
+// The display is there, but the program cannot draw on its screen (8-bit colour, say).
+COMANDOS_EXCEPTION(EUnsupportedDisplay, Exception);
 
 using WindowId = std::uint32_t;  // 0 is no window
 constexpr WindowId kNoWindow = 0;

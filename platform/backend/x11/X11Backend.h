@@ -4,12 +4,8 @@
 #include <string>
 
 #include "platform/backend/Backend.h"
-#include "platform/core/Exception.h"
 
 namespace backend {
-
-// The display is there, but the program cannot draw on its screen (8-bit colour, say).
-COMANDOS_EXCEPTION(EUnsupportedDisplay, Exception);
 
 // The back end on a real X server (Xlib). Windows are painted part by part through two buffers
 // used in turn, in shared memory when the server is on this machine, else in ordinary memory
