@@ -1,14 +1,14 @@
 // The reference for the start-up benchmark: the least an X program does to show one window
-// filling the screen in one colour. Maps the window, waits until it is exposed, fills it, and
-// stays until it is told to end.
+// filling the screen with the colours of another program's first frame. Maps the window, waits
+// until it is exposed, fills each rectangle its arguments name (LEFT,TOP,WIDTH,HEIGHT,RRGGBB, in
+// the order given), and stays until it is told to end.
 #include <X11/Xlib.h>
 #include <signal.h>
 #include <unistd.h>
 
-#include <cstdlib>
+#include <cstdio>
 
 int main(int argc, char** argv) {
-  const unsigned long colour = argc > 1 ? std::strtoul(argv[1], nullptr, 16) : 0x808080;
   Display* display = XOpenDisplay(nullptr);
   if (!display) return 1;
   const int screen = DefaultScreen(display);
@@ -23,8 +23,14 @@ int main(int argc, char** argv) {
     XNextEvent(display, &event);
   } while (event.type != Expose);
   GC gc = XCreateGC(display, window, 0, nullptr);
-  XSetForeground(display, gc, colour);
-  XFillRectangle(display, window, gc, 0, 0, width, height);
+  for (int i = 1; i < argc; ++i) {
+    int left = 0, top = 0;
+    unsigned w = 0, h = 0;
+    unsigned long colour = 0;
+    if (std::sscanf(argv[i], "%d,%d,%u,%u,%lx", &left, &top, &w, &h, &colour) != 5) return 2;
+    XSetForeground(display, gc, colour);
+    XFillRectangle(display, window, gc, left, top, w, h);
+  }
   XFlush(display);
   pause();  // until a signal ends it
   return 0;

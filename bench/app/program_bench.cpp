@@ -1,6 +1,7 @@
 // The program as a whole, run as a process on a private Xvfb and watched from outside:
-//   - start-up: from the exec to the first frame of the maximized main window on the screen,
-//     against a bare Xlib program that maps one window and fills it (counter "ratio");
+//   - start-up: from the exec to the whole first frame of the maximized main window on the
+//     screen, against a bare Xlib program that maps one window and fills the same colours in the
+//     same places (counter "ratio");
 //   - page faults: those the program has taken by then, against the bare program's (counter
 //     "faults_ratio");
 //   - start-up with a big layout: the same with 10 000 items more on the toolbar, read from the
@@ -21,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -40,10 +42,27 @@ using Clock = std::chrono::steady_clock;
 constexpr int kRuns = 9;  // each program, interleaved; the medians are compared
 constexpr double kMemoryBudgetMb = 8;
 
-// The point watched for the first frame: inside comandos's work area, near its bottom right
-// corner, the last part of a frame to reach the screen (a large repaint goes top down).
-constexpr int kWatchX = 1200;
-constexpr int kWatchY = 1000;
+// A part of comandos's first frame on the 1280 x 1024 screen: the point watched, and the
+// rectangle around it that the bare program fills in the colour comandos shows there. The frame
+// is on the screen when every point shows its colour. They are listed in the order comandos
+// paints them (the work area by the server first, then its edges, the bars and the fields as
+// they are drawn), so that waiting for each in turn looks little more than once after the last.
+struct FramePart {
+  int left, top, width, height;
+  int x, y;
+};
+constexpr FramePart kFrameParts[] = {
+    {2, 58, 1276, 964, 1200, 1000},  // the work area
+    {0, 58, 2, 964, 0, 500},         // its left edge
+    {0, 0, 1280, 52, 1270, 40},      // the bar area, at the toolbar's far end (one band with the
+                                     // menu bar's text)
+    {0, 52, 1280, 6, 1270, 55},      // the bar area's lower border
+    {0, 1022, 1280, 2, 640, 1023},   // the work area's bottom edge
+    {24, 168, 250, 21, 150, 177},    // the three fields
+    {24, 208, 250, 21, 150, 217},
+    {24, 256, 250, 21, 150, 265},
+    {1278, 58, 2, 964, 1279, 500},  // the work area's right edge
+};
 
 unsigned long WorkAreaColour() {
   return gfx::ToPixel(gfx::ColorScheme::Current().Resolve(gfx::clGrayText)) & 0xFFFFFF;
@@ -73,14 +92,24 @@ class Watcher {
     XDestroyImage(image);
     return p;
   }
-  // Waits until the watched point shows colour (or stops showing it); false after 20 s.
-  bool WaitFor(unsigned long colour, bool shown) {
+  // Waits until every point shows its colour, in turn; false after 20 s.
+  bool WaitFor(const std::vector<unsigned long>& colours) {
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(20);
-    while (Clock::now() < deadline) {
-      if ((PixelAt(kWatchX, kWatchY) == colour) == shown) return true;
-      usleep(100);
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+      while (PixelAt(kFrameParts[i].x, kFrameParts[i].y) != colours[i]) {
+        if (Clock::now() > deadline) return false;
+        usleep(100);
+      }
     }
-    return false;
+    return true;
+  }
+  // Waits until the work area shows: the first sign of a frame.
+  bool WaitForWorkArea() { return WaitFor({WorkAreaColour()}); }
+  // What the points show now.
+  std::vector<unsigned long> Colours() {
+    std::vector<unsigned long> colours;
+    for (const FramePart& part : kFrameParts) colours.push_back(PixelAt(part.x, part.y));
+    return colours;
   }
 
  private:
@@ -145,11 +174,16 @@ class Process {
   pid_t pid_ = -1;
 };
 
-// The private server and the directory the programs run in, shared by every benchmark.
+// The private server, what its screen shows with no window, and the directory the programs run
+// in, shared by every benchmark.
 struct Setting {
   backend::XvfbServer server;
+  std::vector<unsigned long> empty;
   fs::path dir = fs::temp_directory_path() / ("comandos-bench-" + std::to_string(getpid()));
-  Setting() { fs::create_directories(dir); }
+  Setting() {
+    fs::create_directories(dir);
+    if (server.Running()) empty = Watcher().Colours();
+  }
   ~Setting() { fs::remove_all(dir); }
 };
 
@@ -158,40 +192,71 @@ Setting& Shared() {
   return setting;
 }
 
+// A program's end: its window goes from the screen before the next one starts.
+void AwaitEnd(std::optional<Process>& p, Watcher& screen) {
+  p.reset();
+  screen.WaitFor(Shared().empty);
+}
+
+// What the points show once comandos, started in dir, has drawn its first frame: it is started
+// once, given half a second more than its work area takes, and read. Nothing when a point shows
+// the same with the frame as without (it could not tell the frame is there).
+std::optional<std::vector<unsigned long>> LearnFrame(Watcher& screen, const fs::path& dir) {
+  std::optional<Process> p(std::in_place, dir, std::vector<std::string>{COMANDOS_PROGRAM});
+  if (!screen.WaitForWorkArea()) return {};
+  usleep(500000);
+  const std::vector<unsigned long> frame = screen.Colours();
+  AwaitEnd(p, screen);
+  for (std::size_t i = 0; i < frame.size(); ++i)
+    if (frame[i] == Shared().empty[i]) return {};
+  return frame;
+}
+
+// The bare program's command: it fills each part in the colour the frame shows there.
+std::vector<std::string> BareProgram(const std::vector<unsigned long>& frame) {
+  std::vector<std::string> args = {BARE_WINDOW_PROGRAM};
+  for (std::size_t i = 0; i < frame.size(); ++i) {
+    const FramePart& part = kFrameParts[i];
+    char text[64];
+    std::snprintf(text, sizeof text, "%d,%d,%d,%d,%06lx", part.left, part.top, part.width,
+                  part.height, frame[i]);
+    args.push_back(text);
+  }
+  return args;
+}
+
 struct FirstFrame {
   double ms = -1;  // -1: it never showed
   double pageFaults = 0;
 };
 
-// From the exec to the watched point showing colour, and the page faults taken until then;
-// then the program is ended and the screen waited for to clear.
+// From the exec to every point showing the frame's colour, and the page faults taken until
+// then; then the program is ended and the screen waited for to clear.
 FirstFrame StartUntilFirstFrame(Watcher& screen, std::vector<std::string> args,
-                                unsigned long colour, const fs::path& dir = Shared().dir) {
+                                const std::vector<unsigned long>& colours,
+                                const fs::path& dir = Shared().dir) {
   const Clock::time_point start = Clock::now();
   FirstFrame frame;
-  {
-    Process p(dir, std::move(args));
-    if (screen.WaitFor(colour, true)) {
-      frame.ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-      frame.pageFaults = static_cast<double>(p.PageFaults());
-    }
+  std::optional<Process> p(std::in_place, dir, std::move(args));
+  if (screen.WaitFor(colours)) {
+    frame.ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    frame.pageFaults = static_cast<double>(p->PageFaults());
   }
-  screen.WaitFor(colour, false);
+  AwaitEnd(p, screen);
   return frame;
 }
 
 void BM_StartUpToFirstFrame(benchmark::State& state) {
   if (!Shared().server.Running()) return state.SkipWithError("Xvfb is not installed");
   Watcher screen;
-  const unsigned long colour = WorkAreaColour();
-  char colourText[16];
-  std::snprintf(colourText, sizeof colourText, "%06lx", colour);
+  const std::optional<std::vector<unsigned long>> frame = LearnFrame(screen, Shared().dir);
+  if (!frame) return state.SkipWithError("comandos never showed its first frame");
   std::vector<double> program, programFaults;
   std::vector<double> bare, bareFaults;
   for (auto _ : state) {
     for (int i = 0; i < kRuns; ++i) {
-      const FirstFrame p = StartUntilFirstFrame(screen, {COMANDOS_PROGRAM}, colour);
-      const FirstFrame b = StartUntilFirstFrame(screen, {BARE_WINDOW_PROGRAM, colourText}, colour);
+      const FirstFrame p = StartUntilFirstFrame(screen, {COMANDOS_PROGRAM}, *frame);
+      const FirstFrame b = StartUntilFirstFrame(screen, BareProgram(*frame), *frame);
       if (p.ms < 0 || b.ms < 0) return state.SkipWithError("a program never showed its window");
       program.push_back(p.ms);
       programFaults.push_back(p.pageFaults);
@@ -213,11 +278,9 @@ BENCHMARK(BM_StartUpToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(1);
 // converter makes that text, the items go in, and the converter makes it binary again.
 bool MakeLayoutWithToolbarItems(const fs::path& dir, int count) {
   Watcher screen;
-  {
-    Process p(dir, {COMANDOS_PROGRAM});
-    if (!screen.WaitFor(WorkAreaColour(), true)) return false;
-  }
-  screen.WaitFor(WorkAreaColour(), false);
+  std::optional<Process> p(std::in_place, dir, std::vector<std::string>{COMANDOS_PROGRAM});
+  if (!screen.WaitForWorkArea()) return false;
+  AwaitEnd(p, screen);
   if (count == 0) return true;
   const std::string file = (dir / "Actions.conf").string(), text = (dir / "layout.txt").string();
   const std::string converter = COMANDOS_STREAM_PROGRAM;
@@ -250,10 +313,12 @@ void BM_StartUpWithToolbarItems(benchmark::State& state) {
   if (!MakeLayoutWithToolbarItems(dir, count))
     return state.SkipWithError("the layout file could not be made");
   Watcher screen;
+  const std::optional<std::vector<unsigned long>> frame = LearnFrame(screen, dir);
+  if (!frame) return state.SkipWithError("comandos never showed its first frame");
   std::vector<double> ms;
   for (auto _ : state) {
     for (int i = 0; i < kRuns; ++i) {
-      const FirstFrame f = StartUntilFirstFrame(screen, {COMANDOS_PROGRAM}, WorkAreaColour(), dir);
+      const FirstFrame f = StartUntilFirstFrame(screen, {COMANDOS_PROGRAM}, *frame, dir);
       if (f.ms < 0) return state.SkipWithError("comandos never showed its window");
       ms.push_back(f.ms);
     }
@@ -278,15 +343,16 @@ void BM_IdleWakeUps(benchmark::State& state) {
   long wakeUps = 0;
   double cpuMs = 0;
   for (auto _ : state) {
-    Process p(Shared().dir, {COMANDOS_PROGRAM});
-    if (!screen.WaitFor(WorkAreaColour(), true))
-      return state.SkipWithError("comandos never showed its window");
+    std::optional<Process> p(std::in_place, Shared().dir,
+                             std::vector<std::string>{COMANDOS_PROGRAM});
+    if (!screen.WaitForWorkArea()) return state.SkipWithError("comandos never showed its window");
     sleep(1);  // the start-up's last events settle
-    const long switches = p.ProcStatus("voluntary_ctxt_switches");
-    const double cpu = p.CpuMs();
+    const long switches = p->ProcStatus("voluntary_ctxt_switches");
+    const double cpu = p->CpuMs();
     sleep(kSeconds);
-    wakeUps = p.ProcStatus("voluntary_ctxt_switches") - switches;
-    cpuMs = p.CpuMs() - cpu;
+    wakeUps = p->ProcStatus("voluntary_ctxt_switches") - switches;
+    cpuMs = p->CpuMs() - cpu;
+    AwaitEnd(p, screen);
   }
   state.counters["wake_ups"] = static_cast<double>(wakeUps);
   state.counters["cpu_ms"] = cpuMs;
@@ -301,15 +367,16 @@ void BM_PeakMemory(benchmark::State& state) {
   Watcher screen;
   double peakMb = 0;
   for (auto _ : state) {
-    Process p(Shared().dir, {COMANDOS_PROGRAM});
-    if (!screen.WaitFor(WorkAreaColour(), true))
-      return state.SkipWithError("comandos never showed its window");
+    std::optional<Process> p(std::in_place, Shared().dir,
+                             std::vector<std::string>{COMANDOS_PROGRAM});
+    if (!screen.WaitForWorkArea()) return state.SkipWithError("comandos never showed its window");
     if (backend::HaveProgram("xdotool")) {
       usleep(300000);
       std::system("xdotool key --delay 100 alt+e Escape Escape");
       usleep(300000);
     }
-    peakMb = static_cast<double>(p.ProcStatus("VmHWM")) / 1024;
+    peakMb = static_cast<double>(p->ProcStatus("VmHWM")) / 1024;
+    AwaitEnd(p, screen);
   }
   state.counters["peak_mb"] = peakMb;
   state.counters["ratio_to_budget"] = peakMb / kMemoryBudgetMb;
