@@ -137,12 +137,28 @@ std::vector<std::uint32_t> AccessibleTree::ChildIds(std::uint32_t id) {
   return ids;
 }
 
+std::uint32_t AccessibleTree::KnownId(const TControl* c) const {
+  if (!c) return kApplication;
+  auto it = ids_.find({const_cast<TControl*>(c), kControl});
+  return it == ids_.end() ? kNone : it->second;
+}
+
+void AccessibleTree::SetChildren(std::uint32_t id, Seen& seen,
+                                 std::vector<std::uint32_t> children) {
+  for (const std::uint32_t child : children) seen_[child].listedIn = id;
+  seen.childrenSeen = true;
+  seen.children = std::move(children);
+}
+
+void AccessibleTree::ChildrenMayHaveChanged(std::uint32_t id) {
+  if (auto it = seen_.find(id); it != seen_.end() && it->second.alive && it->second.childrenSeen)
+    childrenDirty_.insert(id);
+}
+
 std::vector<std::uint32_t> AccessibleTree::Children(std::uint32_t id) {
   std::vector<std::uint32_t> ids = ChildIds(id);
-  if (auto it = seen_.find(id); it != seen_.end() && it->second.alive) {
-    it->second.childrenSeen = true;
-    it->second.children = ids;
-  }
+  if (auto it = seen_.find(id); it != seen_.end() && it->second.alive)
+    SetChildren(id, it->second, ids);
   return ids;
 }
 
@@ -260,7 +276,7 @@ void AccessibleTree::CompareChildren(std::uint32_t id, Seen& seen, std::vector<T
   for (std::size_t i = 0; i < now.size(); ++i)
     if (!before.contains(now[i]))
       events.push_back({TreeEvent::Kind::ChildAdded, id, "add", static_cast<int>(i), now[i]});
-  seen.children = std::move(now);
+  SetChildren(id, seen, std::move(now));
 }
 
 void AccessibleTree::TrackFocus(TControl* c, std::vector<TreeEvent>& events) {
@@ -307,21 +323,19 @@ void AccessibleTree::CollectEvents(std::vector<TreeEvent>& events) {
   }
   std::ranges::sort(changed);
 
-  // Children first, so that what comes is known before its states and the focus are told. A
-  // control that changed may show other items; anywhere, controls may have come or gone.
-  std::vector<std::uint32_t> parents;
-  if (treeDirty_) {
-    for (auto& [id, seen] : seen_)
-      if (seen.alive && seen.childrenSeen) parents.push_back(id);
-  } else {
-    parents.push_back(kApplication);
-    for (const auto& [id, c] : changed)
-      if (id != kNone && seen_[id].childrenSeen) parents.push_back(id);
-  }
-  treeDirty_ = false;
+  // Children first, so that what comes is known before its states and the focus are told: of
+  // what controls came into or went from, of a control that changed (it may show other items),
+  // and of the application, whose windows come and go unannounced.
+  std::vector<std::uint32_t> parents(childrenDirty_.begin(), childrenDirty_.end());
+  childrenDirty_.clear();
+  parents.push_back(kApplication);
+  for (const auto& [id, c] : changed)
+    if (id != kNone) parents.push_back(id);
   std::ranges::sort(parents);
+  parents.erase(std::unique(parents.begin(), parents.end()), parents.end());
   for (std::uint32_t id : parents)
-    if (seen_[id].childrenSeen) CompareChildren(id, seen_[id], events);
+    if (auto it = seen_.find(id); it != seen_.end() && it->second.alive && it->second.childrenSeen)
+      CompareChildren(id, it->second, events);
 
   for (const auto& [id, c] : changed) {
     // The control and the items of it that were handed out.
@@ -330,16 +344,21 @@ void AccessibleTree::CollectEvents(std::vector<TreeEvent>& events) {
     if (id != kNone) CompareText(id, seen_[id], events);
     TrackFocus(c, events);
   }
-  if (gone_) std::erase_if(seen_, [](const auto& entry) { return !entry.second.alive; });
-  gone_ = false;
+  for (const std::uint32_t id : gone_) seen_.erase(id);
+  gone_.clear();
 }
 
 void AccessibleTree::ControlChanged(TControl& c) {
   dirty_.insert(&c);
 }
 
-void AccessibleTree::TreeChanged() {
-  treeDirty_ = true;
+void AccessibleTree::ChildrenChanged(TControl* parent, TControl& child) {
+  ChildrenMayHaveChanged(KnownId(parent));
+  // Where it is read, which need not be its parent (a menu's items are read under what opened
+  // the menu), and where it was read last.
+  ChildrenMayHaveChanged(KnownId(child.AccessibleParent()));
+  if (const std::uint32_t id = KnownId(&child); id != kNone)
+    ChildrenMayHaveChanged(seen_[id].listedIn);
 }
 
 void AccessibleTree::ControlDestroyed(TControl& c) {
@@ -350,12 +369,13 @@ void AccessibleTree::ControlDestroyed(TControl& c) {
   if (it == ids_.end() || it->first.first != &c) return;
   while (it != ids_.end() && it->first.first == &c) {
     Seen& seen = seen_[it->second];
+    ChildrenMayHaveChanged(seen.listedIn);
     seen.alive = false;
     seen.control = nullptr;
     if (focus_ == it->second) focus_ = kNone;
+    gone_.push_back(it->second);
     it = ids_.erase(it);
   }
-  treeDirty_ = gone_ = true;
 }
 
 }  // namespace a11y

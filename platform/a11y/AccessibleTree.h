@@ -85,7 +85,7 @@ class AccessibleTree : public TAccessibleObserver {
   void CollectEvents(std::vector<TreeEvent>& events);
 
   void ControlChanged(TControl& c) override;
-  void TreeChanged() override;
+  void ChildrenChanged(TControl* parent, TControl& child) override;
   void ControlDestroyed(TControl& c) override;
 
  private:
@@ -99,6 +99,8 @@ class AccessibleTree : public TAccessibleObserver {
     std::uint64_t states = 0;
     bool childrenSeen = false;
     std::vector<std::uint32_t> children;
+    // The object among whose children it was last handed out.
+    std::uint32_t listedIn = kNone;
     // Of a text field: its text, caret and selection.
     std::u32string text;
     int caret = 0;
@@ -109,6 +111,11 @@ class AccessibleTree : public TAccessibleObserver {
   static const TCustomEdit* TextField(const Seen& seen);
   std::vector<TControl*> ChildControls(std::uint32_t id) const;
   std::vector<std::uint32_t> ChildIds(std::uint32_t id);
+  // The id of a control already handed out (the application's for nullptr); kNone otherwise.
+  std::uint32_t KnownId(const TControl* c) const;
+  void SetChildren(std::uint32_t id, Seen& seen, std::vector<std::uint32_t> children);
+  // The children of id, if they were handed out, are compared at the next collection.
+  void ChildrenMayHaveChanged(std::uint32_t id);
   void Remember(std::uint32_t id, Seen& seen);
   void CompareInfo(std::uint32_t id, Seen& seen, std::vector<TreeEvent>& events);
   void CompareText(std::uint32_t id, Seen& seen, std::vector<TreeEvent>& events);
@@ -121,8 +128,9 @@ class AccessibleTree : public TAccessibleObserver {
   std::map<std::pair<TControl*, int>, std::uint32_t> ids_;
   std::unordered_map<std::uint32_t, Seen> seen_;
   std::unordered_set<TControl*> dirty_;
-  bool treeDirty_ = false;
-  bool gone_ = false;  // objects went: their last news is told, then they are forgotten
+  // Only these are read again, so that a change costs what it touches, not what was read.
+  std::unordered_set<std::uint32_t> childrenDirty_;
+  std::vector<std::uint32_t> gone_;  // their last news is told, then they are forgotten
   std::uint32_t focus_ = kNone;
   TControl* activeForm_ = nullptr;
 };

@@ -89,8 +89,9 @@ class TAccessibleObserver {
   virtual ~TAccessibleObserver() = default;
   // What c shows may have changed (it was invalidated, its text set).
   virtual void ControlChanged(TControl& c) = 0;
-  // Controls came, went, were shown or hidden somewhere.
-  virtual void TreeChanged() = 0;
+  // child came into parent, went from it, or was shown or hidden in it (parent nullptr: child
+  // is a window).
+  virtual void ChildrenChanged(TControl* parent, TControl& child) = 0;
   // c is being destroyed.
   virtual void ControlDestroyed(TControl& c) = 0;
 };

@@ -118,7 +118,7 @@ void TControl::SetVisible(bool v) {
   if (Application) Application->ControlsChanged();
   if (!v) Invalidate();
   visible_ = v;
-  if (accessibleObserver_) accessibleObserver_->TreeChanged();
+  if (accessibleObserver_) accessibleObserver_->ChildrenChanged(parent_, *this);
   if (v) Invalidate();
   if (parent_) parent_->ChildChanged(this);
   if (!v) LostInput();

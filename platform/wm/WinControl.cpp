@@ -68,7 +68,7 @@ void TWinControl::InsertControl(TControl* c) {
   c->ParentColorChanged();
   c->ParentShowHintChanged();
   c->Invalidate();
-  if (accessibleObserver_) accessibleObserver_->TreeChanged();
+  if (accessibleObserver_) accessibleObserver_->ChildrenChanged(this, *c);
   ChildChanged(c);
 }
 
@@ -79,7 +79,7 @@ void TWinControl::RemoveControl(TControl* c) {
   // Controls mostly go last first (a bar freeing its items): from the back, freeing stays linear.
   controls_.erase(std::next(std::find(controls_.rbegin(), controls_.rend(), c)).base());
   c->parent_ = nullptr;
-  if (accessibleObserver_) accessibleObserver_->TreeChanged();
+  if (accessibleObserver_) accessibleObserver_->ChildrenChanged(this, *c);
   ChildChanged(c);
 }
 
