@@ -433,40 +433,38 @@ gfx::Rect TActionMenuWindow::MenuRect() const {
   return gfx::Rect::FromXYWH(Left(), Top(), menu_->Width(), menu_->Height());
 }
 
-void TActionMenuWindow::Place(gfx::Point topLeft) {
-  const gfx::Size screen = ScreenSize();
-  const int w = menu_->Width() + ShadowSize(), h = menu_->Height() + ShadowSize();
-  const int x = std::max(0, std::min(topLeft.x, screen.width - w));
-  const int y = std::max(0, std::min(topLeft.y, screen.height - h));
-  SetBounds(x, y, w, h);
+void TActionMenuWindow::Place(TCustomForm* parent, const backend::PopupPlacement& placement) {
+  placedOver_ = parent;
+  PlacePopup(parent, {menu_->Width() + ShadowSize(), menu_->Height() + ShadowSize()}, placement);
 }
 
-void TActionMenuWindow::PopupBelow(gfx::Rect opener) {
-  const gfx::Size screen = ScreenSize();
-  const int h = menu_->Height() + ShadowSize();
-  int y = opener.bottom;
-  if (y + h > screen.height && opener.top - h >= 0) y = opener.top - h;
-  Place({opener.left, y});
+void TActionMenuWindow::PopupBelow(TCustomForm* parent, gfx::Rect opener) {
+  Place(parent, {opener, backend::PopupAlign::Start, backend::PopupAlign::After});
   Show();
   StartAnimation();
 }
 
-void TActionMenuWindow::PopupBeside(gfx::Rect item) {
-  const gfx::Size screen = ScreenSize();
-  const int w = menu_->Width() + ShadowSize();
-  int x = item.right;
-  if (x + w > screen.width && item.left - menu_->Width() >= 0) x = item.left - menu_->Width();
-  Place({x, item.top - xpstyle::kMenuBorder});
+void TActionMenuWindow::PopupBeside(TCustomForm* parent, gfx::Rect item) {
+  // On the left the shadow lies over the item: the menu's own edge meets the item's.
+  const gfx::Rect anchor{item.left + ShadowSize(), item.top - xpstyle::kMenuBorder, item.right,
+                         item.bottom};
+  Place(parent, {anchor, backend::PopupAlign::After, backend::PopupAlign::Start});
   Show();
   StartAnimation();
 }
 
 void TActionMenuWindow::MenuResized() {
   if (!menu_) return;  // the menu is still being made
-  if (Visible())
-    Place(BoundsRect().TopLeft());
-  else
+  if (Visible()) {
+    // It keeps its top-left corner, moved back onto the screen, over the window it opened from.
+    TCustomForm* parent = placedOver_;
+    gfx::Point at = BoundsRect().TopLeft();
+    if (parent) at = at - parent->BoundsRect().TopLeft();
+    Place(parent,
+          {{at.x, at.y, at.x, at.y}, backend::PopupAlign::Start, backend::PopupAlign::Start});
+  } else {
     SetBounds(Left(), Top(), menu_->Width() + ShadowSize(), menu_->Height() + ShadowSize());
+  }
 }
 
 void TActionMenuWindow::StartAnimation() {

@@ -155,12 +155,12 @@ class TActionMenuWindow : public TCustomForm {
 
   TActionPopupMenu& Menu() const { return *menu_; }
   int Level() const { return menu_->Level(); }
-  // Shows the window below the screen rectangle opener (above it when there is no room below),
-  // kept on the screen.
-  void PopupBelow(gfx::Rect opener);
-  // Shows the window beside the screen rectangle of an item of its parent menu: on the right,
-  // or on the left when there is no room, moved up to stay on the screen.
-  void PopupBeside(gfx::Rect item);
+  // Shows the window below opener, a rectangle of parent's client area (of the screen without a
+  // parent), above it when there is no room below, kept on the screen.
+  void PopupBelow(TCustomForm* parent, gfx::Rect opener);
+  // Shows the window beside item, a rectangle of parent's client area (an item of its parent
+  // menu): on the right, or on the left when there is no room, moved up to stay on the screen.
+  void PopupBeside(TCustomForm* parent, gfx::Rect item);
   // The menu's size changed: the window follows it, its top-left kept, then kept on the screen.
   void MenuResized();
   // The menu's part of the window on the screen, without the shadow.
@@ -188,13 +188,14 @@ class TActionMenuWindow : public TCustomForm {
   static constexpr int kFullyRevealed = std::numeric_limits<int>::max();
 
   int ShadowSize() const;
-  void Place(gfx::Point topLeft);
+  void Place(TCustomForm* parent, const backend::PopupPlacement& placement);
   void StartAnimation();
   void Tick();
   void StopAnimation();
 
   TCustomActionBar& root_;
   TActionPopupMenu* menu_ = nullptr;
+  TComponentRef<TCustomForm> placedOver_{*this};  // the window it opened over
   Registration timer_;
   std::uint64_t openedAt_ = 0;
   int revealed_ = kFullyRevealed;

@@ -18,6 +18,11 @@ namespace {
 // How long the pointer rests on an item before its submenu opens (or another one closes).
 constexpr int kSubmenuDelayMs = 250;
 
+gfx::Rect FormRectOf(const TControl& c) {
+  const gfx::Point p = c.FormOrigin();
+  return gfx::Rect::FromXYWH(p.x, p.y, c.Width(), c.Height());
+}
+
 gfx::Rect ScreenRectOf(const TControl& c) {
   const gfx::Point p = c.ClientToScreen({0, 0});
   return gfx::Rect::FromXYWH(p.x, p.y, c.Width(), c.Height());
@@ -125,16 +130,17 @@ void TMenuSession::OpenMenu(TActionClients& list, bool selectFirst) {
   auto* window = new TActionMenuWindow(*root_, list, level);
   menus_.push_back(window);
   if (level == 0) {
-    const gfx::Rect opener = ScreenRectOf(*opener_);
+    TCustomForm* form = opener_->ParentForm();
+    const gfx::Rect opener = FormRectOf(*opener_);
     if (root_->Vertical())
-      window->PopupBeside(opener);
+      window->PopupBeside(form, opener);
     else
-      window->PopupBelow(opener);
+      window->PopupBelow(form, opener);
   } else {
-    const TActionPopupMenu& parent = menus_[level - 1]->Menu();
-    const gfx::Rect item = ScreenRectOf(*parent.ItemControl(parent.Selected()));
-    const gfx::Rect menu = menus_[level - 1]->MenuRect();
-    window->PopupBeside({menu.left, item.top, menu.right, item.bottom});
+    TActionMenuWindow& parent = *menus_[level - 1];
+    const gfx::Rect item = FormRectOf(*parent.Menu().ItemControl(parent.Menu().Selected()));
+    const gfx::Rect menu = FormRectOf(parent.Menu());
+    window->PopupBeside(&parent, {menu.left, item.top, menu.right, item.bottom});
   }
   TActionPopupMenu& menu = window->Menu();
   TMenuExpander::Current().MenuOpened(menu);

@@ -37,6 +37,27 @@ inline bool IsUnmanaged(WindowKind kind) {
 
 enum class ShowState { Normal, Maximized, Minimized };
 
+// Along one axis, where a popup goes from its anchor rectangle.
+enum class PopupAlign {
+  Start,   // from where the rectangle begins: left or top edges level
+  After,   // from where it ends: right of it, below it
+  Before,  // up to where it begins: left of it, above it
+  Center,  // centred on it
+};
+
+// Where a popup (a menu, a submenu, a drop-down list, a tooltip) opens: by a rectangle of its
+// parent window, in that window's client coordinates, on a side of it along each axis. A
+// submenu's parent is the menu it opens from, anchored at its item. The back end keeps the popup
+// on the screen: After and Before flip to the other side when there is no room and the other
+// side has it; then the popup slides along each axis until it shows whole (from the screen's
+// top-left corner when it is larger). A popup that grows keeps its place when it is placed again
+// by its own rectangle with Start on both axes.
+struct PopupPlacement {
+  gfx::Rect anchor;
+  PopupAlign horizontal = PopupAlign::Start;
+  PopupAlign vertical = PopupAlign::After;
+};
+
 struct WindowParams {
   WindowKind kind = WindowKind::Normal;
   gfx::Rect bounds;  // client area in screen coordinates
@@ -125,6 +146,12 @@ class Backend {
   // The images of one icon at the sizes the desktop may show it, for the manager to choose from.
   virtual void SetIcon(WindowId w, const std::vector<gfx::Bitmap>& images) = 0;
   virtual void SetMinSize(WindowId w, gfx::Size minClientSize) = 0;
+  // Gives popup w (one of the unmanaged kinds) size and a place by placement on parent; without
+  // a parent (kNoWindow) the anchor is in screen coordinates. Bounds tells where it went. A back
+  // end that knows where its windows are computes it (PlacePopupOnScreen); others hand it to the
+  // display.
+  virtual void PlacePopup(WindowId w, WindowId parent, gfx::Size size,
+                          const PopupPlacement& placement);
 
   // Drawing. No window keeps pixels of its own size: the back end lends one buffer at a time for
   // a part of a window, reused from one paint to the next. Surface lends it for area (client

@@ -210,13 +210,11 @@ void TComboBox::DropDown() {
 
   const int rows = std::clamp(Items().Count(), 1, dropDownCount_);
   const int height = rows * list_->RowHeight() + 2;
-  const gfx::Size screen = Application->Backend().ScreenSize();
-  gfx::Point at = ClientToScreen({0, Height()});
-  // Above the field when there is no room below it.
-  if (at.y + height > screen.height) at.y = ClientToScreen({0, 0}).y - height;
-  at.x = std::clamp(at.x, 0, std::max(0, screen.width - Width()));
-  at.y = std::max(0, at.y);
-  window_->SetBounds(at.x, at.y, Width(), height);
+  // Below the field, or above it when there is no room below.
+  const gfx::Point origin = FormOrigin();
+  window_->PlacePopup(ParentForm(), {Width(), height},
+                      {gfx::Rect::FromXYWH(origin.x, origin.y, Width(), Height()),
+                       backend::PopupAlign::Start, backend::PopupAlign::After});
   list_->SetBounds(1, 1, Width() - 2, height - 2);
   list_->ScrollIntoView(list_->ItemIndex());
 

@@ -347,7 +347,7 @@ bool TCustomEdit::ContextPopup(gfx::Point screenPos) {
   // Taking the focus this way is not a click into the text: AutoSelect selects everything.
   if (!Focused() && CanFocus()) SetFocus();
   if (PopupMenu()) return TWinControl::ContextPopup(screenPos);
-  TPopupMenu::PopupEntries(EditMenu(), screenPos);
+  TPopupMenu::PopupEntries(EditMenu(), screenPos, this);
   return true;
 }
 

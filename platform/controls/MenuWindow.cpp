@@ -125,36 +125,21 @@ void TMenuWindow::SetShowAccelerators(bool v) {
   Invalidate();
 }
 
-void TMenuWindow::Place(int left, int top, gfx::Size size) {
-  SetBounds(left, top, size.width, size.height);
+void TMenuWindow::PopupAt(const TCustomForm* parent, gfx::Point at, TPopupAlignment alignment) {
+  const backend::PopupAlign horizontal = alignment == paLeft    ? backend::PopupAlign::After
+                                         : alignment == paRight ? backend::PopupAlign::Before
+                                                                : backend::PopupAlign::Center;
+  PlacePopup(parent, Layout(), {{at.x, at.y, at.x, at.y}, horizontal, backend::PopupAlign::After});
   Show();
 }
 
-void TMenuWindow::PopupAt(gfx::Point at, TPopupAlignment alignment) {
-  const gfx::Size size = Layout();
-  const gfx::Size screen = Application->Backend().ScreenSize();
-  int left = alignment == paLeft    ? at.x
-             : alignment == paRight ? at.x - size.width
-                                    : at.x - size.width / 2;
-  if (left + size.width > screen.width) left = at.x - size.width;
-  if (left < 0) left = at.x;
-  left = std::max(0, std::min(left, screen.width - size.width));
-  int top = at.y;
-  if (top + size.height > screen.height) top = at.y - size.height;
-  top = std::max(0, std::min(top, screen.height - size.height));
-  Place(left, top, size);
-}
-
 void TMenuWindow::PopupBeside(const TMenuWindow& parent, int i) {
-  const gfx::Size size = Layout();
-  const gfx::Size screen = Application->Backend().ScreenSize();
-  const gfx::Rect outer = parent.BoundsRect();
-  int left = outer.right - kSubmenuOverlap;
-  if (left + size.width > screen.width) left = outer.left - size.width + kSubmenuOverlap;
-  left = std::max(0, std::min(left, screen.width - size.width));
-  const int top =
-      std::max(0, std::min(parent.ItemRect(i).top - kBorder, screen.height - size.height));
-  Place(left, top, size);
+  // Its first item level with the parent's item, its border over the parent's.
+  const gfx::Rect item = parent.ClientItemRect(i);
+  const gfx::Rect anchor{kSubmenuOverlap, item.top - kBorder, parent.Width() - kSubmenuOverlap,
+                         item.bottom};
+  PlacePopup(&parent, Layout(), {anchor, backend::PopupAlign::After, backend::PopupAlign::Start});
+  Show();
 }
 
 void TMenuWindow::Paint(gfx::Canvas& canvas) {

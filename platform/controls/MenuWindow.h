@@ -34,9 +34,10 @@ class TMenuWindow : public TCustomForm {
 
   // Lays the items out again after they changed, keeping the window's top-left corner.
   void Rebuild();
-  // Shows the window by the point, kept on the screen: when it would pass the right (bottom)
-  // edge it goes to the other side of the point, and it never starts left of (above) the screen.
-  void PopupAt(gfx::Point screenPos, TPopupAlignment alignment);
+  // Shows the window by a point of parent's client area (of the screen without a parent), kept on
+  // the screen: when it would pass the right (bottom) edge it goes to the other side of the
+  // point where there is room.
+  void PopupAt(const TCustomForm* parent, gfx::Point at, TPopupAlignment alignment);
   // Shows the window as the submenu of item i of parent: beside it on the right, or on the left
   // when there is no room, its first item level with that item, moved up to stay on the screen.
   void PopupBeside(const TMenuWindow& parent, int i);
@@ -68,7 +69,6 @@ class TMenuWindow : public TCustomForm {
   gfx::Rect ClientItemRect(int i) const;
   gfx::Size Layout();  // fills rows_; the window size they need
   void PaintItem(gfx::Canvas& canvas, int i);
-  void Place(int left, int top, gfx::Size size);
 
   TMenuItem* parentItem_;
   std::vector<Row> rows_;

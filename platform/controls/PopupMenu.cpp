@@ -29,8 +29,9 @@ class MenuTracker {
   MenuTracker(const MenuTracker&) = delete;
   MenuTracker& operator=(const MenuTracker&) = delete;
 
-  // Shows the menu; false when it has nothing to show.
-  bool Open(gfx::Point at, TPopupAlignment alignment);
+  // Shows the menu by a point of parent's client area (of the screen without a parent); false
+  // when it has nothing to show.
+  bool Open(const TCustomForm* parent, gfx::Point at, TPopupAlignment alignment);
   // Runs messages until the menu closes; returns the chosen item, if any.
   TMenuItem* Run();
   // Closes the menu with nothing chosen.
@@ -109,14 +110,14 @@ MenuTracker::~MenuTracker() {
   activeTracker = nullptr;
 }
 
-bool MenuTracker::Open(gfx::Point at, TPopupAlignment alignment) {
+bool MenuTracker::Open(const TCustomForm* parent, gfx::Point at, TPopupAlignment alignment) {
   if (!root_->HasVisibleItems()) return false;
   TApplication& app = *Application;
   showAccelerators_ = app.Backend().UnderlineAccessKeys();
   auto window = std::make_unique<TMenuWindow>(root_);
   window->SetShowAccelerators(showAccelerators_);
   window->OnCaptureLost = [this] { Cancel(); };
-  window->PopupAt(at, alignment);
+  window->PopupAt(parent, at, alignment);
   levels_.push_back(std::move(window));
   app.CancelHint();
   app.SetCaptureControl(levels_[0].get());
@@ -381,8 +382,13 @@ void TPopupMenu::Popup(int x, int y) {
     OnPopup(this);
     TMenuItem* chosen = nullptr;
     {
+      // The point is the screen's; the menu opens over the window of the control that asked.
+      const TControl* from = PopupComponent();
+      const TCustomForm* parent = from ? from->ParentForm() : nullptr;
+      const gfx::Point at =
+          gfx::Point{x, y} - (parent ? parent->BoundsRect().TopLeft() : gfx::Point{});
       MenuTracker tracker(*this);
-      if (!tracker.Open({x, y}, alignment_)) return;
+      if (!tracker.Open(parent, at, alignment_)) return;
       // This menu may be destroyed while it is open; nothing of it is used after Run.
       chosen = tracker.Run();
     }
@@ -430,8 +436,10 @@ void TPopupMenu::ItemChanged(TMenuItem* item, bool structure) {
     activeTracker->ItemsChanged();
 }
 
-void TPopupMenu::PopupEntries(const std::vector<Entry>& entries, gfx::Point screenPos) {
+void TPopupMenu::PopupEntries(const std::vector<Entry>& entries, gfx::Point screenPos,
+                              TControl* from) {
   TPopupMenu menu(nullptr);
+  menu.SetPopupComponent(from);
   for (const Entry& entry : entries) {
     auto* item = new TMenuItem(nullptr);
     menu.Items()->Add(item);

@@ -54,13 +54,15 @@ class TPopupMenu : public TPopupMenuBase {
   static bool ActivateTracked(int level, int index);
 
   // A menu built from data for one showing, such as a text field's edit menu: "-" is a
-  // separator, and choosing an entry runs its action.
+  // separator, and choosing an entry runs its action. It opens over the window of from, the
+  // control that asked for it.
   struct Entry {
     std::string caption;
     bool enabled = true;
     std::function<void()> action;
   };
-  static void PopupEntries(const std::vector<Entry>& entries, gfx::Point screenPos);
+  static void PopupEntries(const std::vector<Entry>& entries, gfx::Point screenPos,
+                           TControl* from = nullptr);
 
  private:
   friend class TMenuItem;

@@ -300,7 +300,6 @@ void TApplication::Dispatch(const backend::Event& e) {
 }
 
 void TApplication::TrackPointer(const backend::Event& e) {
-  pointerScreen_ = e.screenPos;
   pointerWindow_ = e.window;
   pointerPos_ = e.pos;
   // While a window holds the pointer its events come to it from anywhere; the window under the
@@ -405,13 +404,16 @@ void TApplication::ShowHintNow() {
   hintTimer_.Reset();
   TControl* c = hintControl_;
   if (!c || c != mouseControl_) return;
-  std::string text = c->TooltipText(c->ScreenToClient(pointerScreen_));
+  // The pointer is over c, so in the client area of c's window.
+  const TCustomForm* form = c->ParentForm();
+  if (!form || form->Handle() != pointerWindow_) return;
+  std::string text = c->TooltipText(pointerPos_ - c->FormOrigin());
   if (text.empty()) {
     hintControl_ = nullptr;
     return;
   }
   if (!hintWindow_) hintWindow_ = new THintWindow(this);
-  hintWindow_->ActivateHint(pointerScreen_, text);
+  hintWindow_->ActivateHint(form, pointerPos_, text);
   hintText_ = text;
   hintTimer_ = timers_.Start(hintHidePause_, [this] { CancelHint(); });
 }

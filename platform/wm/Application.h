@@ -214,8 +214,7 @@ class TApplication : public TComponent {
   TCustomForm* activeForm_ = nullptr;
   // The pointer as the last pointer event left it.
   backend::WindowId pointerWindow_ = backend::kNoWindow;
-  gfx::Point pointerPos_;     // client coordinates of pointerWindow_
-  gfx::Point pointerScreen_;  // screen coordinates
+  gfx::Point pointerPos_;  // client coordinates of pointerWindow_
   TControl* mouseControl_ = nullptr;
   TControl* captureControl_ = nullptr;
   bool explicitCapture_ = false;

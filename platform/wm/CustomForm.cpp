@@ -243,6 +243,22 @@ void TCustomForm::Show() {
   }
 }
 
+void TCustomForm::PlacePopup(const TCustomForm* parent, gfx::Size size,
+                             const backend::PopupPlacement& placement) {
+  // The window is made at its size; where it goes is the back end's to say.
+  TWinControl::SetBounds(Left(), Top(), size.width, size.height);
+  HandleNeeded();
+  backend::Backend& b = BackendOf();
+  backend::PopupPlacement on = placement;
+  backend::WindowId owner = backend::kNoWindow;
+  if (parent && parent->HandleAllocated())
+    owner = parent->Handle();
+  else if (parent)  // not made yet: where it is to go stands for it
+    on.anchor = on.anchor.Offset(parent->BoundsRect().TopLeft());
+  b.PlacePopup(handle_, owner, size, on);
+  SyncBounds(b.Bounds(handle_));
+}
+
 void TCustomForm::Hide() {
   SetVisible(false);
 }

@@ -59,6 +59,11 @@ class TCustomForm : public TWinControl {
   // tooltips, menus and tool windows.
   void Show();
   void Hide();
+  // A popup (a menu, a drop-down list, a tooltip) takes size and the place the back end gives it
+  // by placement on parent's window (none: the anchor is on the screen), kept on the screen. The
+  // place holds for the next showing, or at once when the popup shows already.
+  void PlacePopup(const TCustomForm* parent, gfx::Size size,
+                  const backend::PopupPlacement& placement);
   void SetVisible(bool v) override;
   // Shows the form with every other window of the program disabled, runs messages until
   // ModalResult is set (or the application terminates), hides it, and restores the windows and

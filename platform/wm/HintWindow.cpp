@@ -31,15 +31,13 @@ gfx::Size THintWindow::CalcHintSize(const std::string& text) const {
   return {gfx::TextWidth(Font().Value(), text) + 2 * kPaddingX, m.height + 2 * kPaddingY};
 }
 
-void THintWindow::ActivateHint(gfx::Point pointer, const std::string& text) {
+void THintWindow::ActivateHint(const TCustomForm* parent, gfx::Point pointer,
+                               const std::string& text) {
   SetCaption(text);
   const gfx::Size size = CalcHintSize(text);
-  const gfx::Size screen = Application->Backend().ScreenSize();
-  const int x = std::max(0, std::min(pointer.x, screen.width - size.width));
   // Below the pointer when it fits, else above it.
-  int y = pointer.y + kCursorHeight;
-  if (y + size.height > screen.height) y = std::max(0, pointer.y - size.height);
-  SetBounds(x, y, size.width, size.height);
+  const gfx::Rect cursor{pointer.x, pointer.y, pointer.x, pointer.y + kCursorHeight};
+  PlacePopup(parent, size, {cursor, backend::PopupAlign::Start, backend::PopupAlign::After});
   Invalidate();
   Show();
 }

@@ -10,8 +10,8 @@ class THintWindow : public TCustomForm {
  public:
   explicit THintWindow(TComponent* owner);
 
-  // Shows text just below the pointer (a screen point), kept on the screen.
-  void ActivateHint(gfx::Point pointer, const std::string& text);
+  // Shows text just below the pointer (a point of parent's client area), kept on the screen.
+  void ActivateHint(const TCustomForm* parent, gfx::Point pointer, const std::string& text);
   // The size the window takes for text.
   gfx::Size CalcHintSize(const std::string& text) const;
 

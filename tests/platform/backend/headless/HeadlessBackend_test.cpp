@@ -429,6 +429,21 @@ TEST_F(HeadlessBackendTest, ScreenshotShowsPresentedPixelsInStackingOrder) {
   std::remove(path.c_str());
 }
 
+TEST_F(HeadlessBackendTest, APopupIsPlacedByARectangleOfItsParentWindow) {
+  const WindowId main = b_.CreateWindow(Params(WindowKind::Normal, {100, 100, 600, 500}));
+  const WindowId menu = b_.CreateWindow(Params(WindowKind::PopupMenu, {}, main));
+  const WindowId submenu = b_.CreateWindow(Params(WindowKind::PopupMenu, {}, main));
+  b_.PlacePopup(menu, main, {80, 60}, {{10, 20, 30, 40}, PopupAlign::Start, PopupAlign::After});
+  EXPECT_EQ(b_.Bounds(menu), (gfx::Rect{110, 140, 190, 200}));
+  // A submenu's parent is the menu, its anchor the item there.
+  b_.PlacePopup(submenu, menu, {50, 30}, {{0, 5, 77, 15}, PopupAlign::After, PopupAlign::Start});
+  EXPECT_EQ(b_.Bounds(submenu), (gfx::Rect{187, 145, 237, 175}));
+  // Without a parent the anchor is on the screen.
+  b_.PlacePopup(submenu, kNoWindow, {50, 30},
+                {{1270, 0, 1270, 0}, PopupAlign::After, PopupAlign::After});
+  EXPECT_EQ(b_.Bounds(submenu), (gfx::Rect{1220, 0, 1270, 30}));
+}
+
 TEST_F(HeadlessBackendTest, UnknownWindowsAndBadSizesAreHarmless) {
   const WindowId ghost = 42;
   b_.Show(ghost, ShowState::Maximized, true);
