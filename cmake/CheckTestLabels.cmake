@@ -1,5 +1,6 @@
-# Fails unless every test of the build carries one of the labels unit, headless and x11, so
-# that `ctest -L unit` runs the fast set and `ctest -LE x11` everything that needs no X server.
+# Fails unless every test of the build carries one of the labels unit, headless, x11 and wayland,
+# so that `ctest -L unit` runs the fast set and `ctest -LE "x11|wayland"` everything that needs no
+# display server.
 #   cmake -DCTEST=ctest -DBUILD_DIR=build -P CheckTestLabels.cmake
 function(count_tests out)
   execute_process(COMMAND ${CTEST} -N ${ARGN} WORKING_DIRECTORY ${BUILD_DIR}
@@ -8,7 +9,7 @@ function(count_tests out)
   set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
 endfunction()
 count_tests(all)
-count_tests(labelled -L "^(unit|headless|x11)$")
+count_tests(labelled -L "^(unit|headless|x11|wayland)$")
 if(NOT all OR NOT labelled EQUAL all)
-  message(FATAL_ERROR "${labelled} of ${all} tests are labelled unit, headless or x11")
+  message(FATAL_ERROR "${labelled} of ${all} tests are labelled unit, headless, x11 or wayland")
 endif()

@@ -16,11 +16,14 @@ endfunction()
 
 # comandos_tests(DEPS...): one test executable per *_test.cpp in the calling folder, so that one
 # folder's tests build and run on their own. Their label says what they run on, from what they
-# link: x11 a private X server, headless the headless back end, unit neither (the fast set,
-# `ctest -L unit`).
+# link: x11 a private X server, wayland a private Wayland compositor, headless the headless back
+# end, unit none of them (the fast set, `ctest -L unit`).
 function(comandos_tests)
   if(tests_platform_backend_x11_support IN_LIST ARGN OR platform_backend_x11 IN_LIST ARGN)
     set(label x11)
+  elseif(tests_platform_backend_wayland_support IN_LIST ARGN OR platform_backend_wayland IN_LIST
+                                                                  ARGN)
+    set(label wayland)
   elseif(platform_backend_headless IN_LIST ARGN)
     set(label headless)
   else()

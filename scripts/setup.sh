@@ -10,11 +10,13 @@ sets=("build" "$@")
 
 build_packages=(cmake ninja-build g++ pkg-config libx11-dev libxext-dev libxfixes-dev
   libfontconfig-dev libfreetype-dev libharfbuzz-dev libfribidi-dev libutf8proc-dev fonts-dejavu-core
-  libpng-dev libgtest-dev libsystemd-dev)
+  libpng-dev libgtest-dev libsystemd-dev libwayland-dev)
 test_packages=(xvfb xdotool xclip libbenchmark-dev clang desktop-file-utils appstream dbus dbus-x11
   at-spi2-core python3-pyatspi fonts-noto-color-emoji)
 # Window managers that the real-X tests run the program under.
 test_packages+=(openbox icewm)
+# The compositor that the real-Wayland tests run the program on, and the tools that drive it.
+test_packages+=(sway grim wtype wl-clipboard)
 
 wanted=()
 for s in "${sets[@]}"; do

@@ -10,6 +10,7 @@
 
 #include "platform/backend/Backend.h"
 #include "platform/gfx/Bitmap.h"
+#include "tests/platform/backend/Tools.h"
 
 struct _XDisplay;
 
@@ -92,20 +93,5 @@ class XvfbServer {
   _XDisplay* connection_ = nullptr;
   int spareKeys_ = 0;
 };
-
-// Runs a program with input on its standard input while the back end goes on handling its
-// events (so the program can talk to it through the server); returns its standard output.
-// Events that arrive meanwhile are appended to events when given.
-std::string RunPumping(Backend& backend, const std::vector<std::string>& argv,
-                       const std::string& input = {}, std::vector<Event>* events = nullptr);
-// Starts a program in the background with input on its standard input; returns its process.
-pid_t StartInBackground(const std::vector<std::string>& argv, const std::string& input);
-void Stop(pid_t pid);
-// Handles events until one satisfies done, or a few seconds pass; false then. Events already
-// in events count.
-bool PumpUntil(Backend& backend, const std::function<bool(const Event&)>& done,
-               std::vector<Event>* events = nullptr);
-// Whether a program can be found on PATH.
-bool HaveProgram(const std::string& name);
 
 }  // namespace backend
