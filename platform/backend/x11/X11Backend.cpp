@@ -32,11 +32,11 @@ constexpr backend::EventType kExposeEvent = backend::EventType::Expose;
 #include <unordered_map>
 #include <utility>
 
+#include "platform/backend/TextEncoding.h"
 #include "platform/backend/VirtualKeys.h"
 #include "platform/backend/x11/KeysymToVirtualKey.h"
 #include "platform/backend/x11/ResizeSyncCounter.h"
 #include "platform/backend/x11/SoundPlayer.h"
-#include "platform/backend/x11/TextEncoding.h"
 #include "platform/backend/x11/X11Clipboard.h"
 #include "platform/backend/x11/X11Settings.h"
 #include "platform/core/Exception.h"

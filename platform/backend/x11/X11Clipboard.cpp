@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/backend/x11/TextEncoding.h"
+#include "platform/backend/TextEncoding.h"
 
 namespace backend {
 

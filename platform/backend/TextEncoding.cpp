@@ -1,4 +1,4 @@
-#include "platform/backend/x11/TextEncoding.h"
+#include "platform/backend/TextEncoding.h"
 
 #include "platform/core/Utf8.h"
 

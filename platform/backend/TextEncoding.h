@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-// Conversions for text that crosses the X connection: window titles and clipboard data.
+// Conversions for text that crosses to other programs: window titles and clipboard data.
 namespace backend {
 
 // Latin-1 as X's STRING type carries it; characters outside it become "?".
