@@ -137,7 +137,7 @@ TActionMainMenuBar::TActionMainMenuBar(TComponent* owner) : TCustomActionBar(own
   Font().SetValue(SystemMenuFont());
   if (Application) {
     persistentHotKeys_ = Application->Backend().UnderlineAccessKeys();
-    altHook_ = Application->AddMessageHook([this](const backend::Event& e) { return WatchAlt(e); });
+    altWatch_ = Application->GrabInput([this](const TInputEvent& e) { return WatchAlt(e); });
   }
   if (form_) form_->AddShortCutHandler(this);
 }
@@ -204,27 +204,27 @@ bool TActionMainMenuBar::IsShortCut(TShortCut shortCut) {
   return false;
 }
 
-bool TActionMainMenuBar::WatchAlt(const backend::Event& e) {
+bool TActionMainMenuBar::WatchAlt(const TInputEvent& e) {
   if (TMenuSession::Active()) {
     altDown_ = false;
     return false;
   }
-  switch (e.type) {
-    case backend::EventType::KeyDown:
+  switch (e.kind) {
+    case TInputEvent::Kind::KeyDown:
       if (e.key != vk::kMenu)
         altDown_ = false;
       else if (!e.repeat)
         altDown_ = (e.shift & (ssShift | ssCtrl)) == 0;
       return false;
-    case backend::EventType::KeyUp: {
+    case TInputEvent::Kind::KeyUp: {
       const bool alone = e.key == vk::kMenu && altDown_;
       altDown_ = false;
-      if (!alone || !form_ || e.window != form_->Handle() || !Showing() || !EnabledInTree())
-        return false;
+      if (!alone || !form_ || e.form != form_ || !Showing() || !EnabledInTree()) return false;
       SelectFirstHeading();
       return TMenuSession::Active();
     }
-    case backend::EventType::MouseDown:
+    case TInputEvent::Kind::MouseDown:
+    case TInputEvent::Kind::Wheel:
       altDown_ = false;
       return false;
     default:

@@ -7,6 +7,7 @@
 #include "platform/core/ComponentRef.h"
 #include "platform/core/Registration.h"
 #include "platform/wm/CustomForm.h"
+#include "platform/wm/InputEvent.h"
 
 class TActionMainMenuBar;
 
@@ -90,7 +91,7 @@ class TActionMainMenuBar : public TCustomActionBar, public TShortCutHandler {
 
  private:
   // Watches the window's keys for Alt pressed and released alone.
-  bool WatchAlt(const backend::Event& e);
+  bool WatchAlt(const TInputEvent& e);
   // The desktop's menu font: this desktop names none, so the classic one.
   static gfx::Font SystemMenuFont();
 
@@ -102,6 +103,6 @@ class TActionMainMenuBar : public TCustomActionBar, public TShortCutHandler {
   bool persistentHotKeys_ = false;
   std::string windowMenu_;
   TComponentRef<TCustomForm> form_{*this};  // the window whose keys the bar takes
-  Registration altHook_;
+  Registration altWatch_;
   bool altDown_ = false;
 };

@@ -77,7 +77,7 @@ void TMenuSession::Begin(TCustomActionBar& root, TCustomActionControl* heading, 
   altDown_ = false;
   hoverLevel_ = hoverIndex_ = -1;
   TMenuExpander::Current().SessionStarted();
-  hook_ = Application->AddMessageHook([this](const backend::Event& e) { return HandleEvent(e); });
+  grab_ = Application->GrabInput([this](const TInputEvent& e) { return HandleInput(e); });
   Application->CancelHint();
   Application->SetCaptureControl(&root);
   root.Invalidate();
@@ -90,7 +90,7 @@ void TMenuSession::End() {
   s.active_ = false;
   s.StopSubmenuTimer();
   TMenuExpander::Current().SessionEnded();
-  s.hook_.Reset();
+  s.grab_.Reset();
   std::vector<TActionMenuWindow*> menus;
   menus.swap(s.menus_);
   for (auto it = menus.rbegin(); it != menus.rend(); ++it) delete *it;
@@ -222,36 +222,33 @@ void TMenuSession::MoveHeading(int step) {
     SelectHeading(headings[index]);
 }
 
-bool TMenuSession::HandleEvent(const backend::Event& e) {
-  switch (e.type) {
-    case backend::EventType::KeyDown:
+bool TMenuSession::HandleInput(const TInputEvent& e) {
+  using K = TInputEvent::Kind;
+  switch (e.kind) {
+    case K::KeyDown:
       KeyDown(e);
       return true;
-    case backend::EventType::KeyUp:
+    case K::KeyUp:
       // Alt pressed and released alone leaves menu mode.
       if (e.key == vk::kMenu && altDown_) End();
       altDown_ = false;
       return true;
-    case backend::EventType::MouseDown:
-      if (e.button == backend::MouseButton::WheelUp ||
-          e.button == backend::MouseButton::WheelDown) {
-        if (const int level = MenuAt(e.screenPos); level >= 0) {
-          TActionPopupMenu& menu = menus_[level]->Menu();
-          const int row = menu.ItemControl(0) ? menu.ItemControl(0)->Height() : 20;
-          menu.ScrollBy(e.button == backend::MouseButton::WheelUp ? -3 * row : 3 * row);
-        }
-        return true;
+    case K::Wheel:
+      if (const int level = MenuAt(e.screenPos); level >= 0) {
+        TActionPopupMenu& menu = menus_[level]->Menu();
+        const int row = menu.ItemControl(0) ? menu.ItemControl(0)->Height() : 20;
+        menu.ScrollBy(e.wheelDelta > 0 ? -3 * row : 3 * row);
       }
-      return false;
-    case backend::EventType::Deactivated:
-      if (TCustomForm* form = root_->ParentForm(); form && form->Handle() == e.window) End();
+      return true;
+    case K::Deactivated:
+      if (e.form && e.form == root_->ParentForm()) End();
       return false;
     default:
       return false;
   }
 }
 
-void TMenuSession::KeyDown(const backend::Event& e) {
+void TMenuSession::KeyDown(const TInputEvent& e) {
   if (e.key == vk::kMenu) {
     if (!e.repeat) altDown_ = true;
     return;

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "layout/ActionClients.h"
-#include "platform/backend/Backend.h"
 #include "platform/gfx/Geometry.h"
 #include "platform/wm/ControlTypes.h"
+#include "platform/wm/InputEvent.h"
 #include "platform/wm/TimerService.h"
 
 class TActionMenuWindow;
@@ -20,7 +20,7 @@ class TCustomActionControl;
 // The bars' menus at work: from the moment a bar enters menu mode (a heading opened by a click
 // or by its accelerator, Alt or F10 on the menu bar) until everything closes again. While it
 // runs it holds the pointer (captured by the bar it started from, which hands every mouse event
-// on here) and every key (through a message hook), so no shortcut is dispatched and the focused
+// on here) and every key (through an input grab), so no shortcut is dispatched and the focused
 // control keeps the focus without seeing a key. One runs at a time.
 //
 // Levels: the drop-down opened from the root bar's heading is level 0, each submenu one more.
@@ -97,8 +97,8 @@ class TMenuSession {
   // The root's headings a user may move between (its enabled controls).
   std::vector<TCustomActionControl*> Headings() const;
   void MoveHeading(int step);
-  bool HandleEvent(const backend::Event& e);
-  void KeyDown(const backend::Event& e);
+  bool HandleInput(const TInputEvent& e);
+  void KeyDown(const TInputEvent& e);
   void MenuKey(std::uint16_t key, TShiftState shift);
   void BarKey(std::uint16_t key);
   // The open menu at a screen point, deepest first; -1 when none.
@@ -119,7 +119,7 @@ class TMenuSession {
   bool showAccelerators_ = false;
   bool expanded_ = false;
   bool altDown_ = false;  // Alt went down with nothing after it yet
-  Registration hook_;
+  Registration grab_;
   Registration submenuTimer_;
   int submenuLevel_ = -1;  // the menu whose selection the timer acts on
   int hoverLevel_ = -1;    // where the pointer was last: a menu and an item of it

@@ -51,11 +51,11 @@ class MenuTracker {
 
  private:
   int LevelCount() const { return static_cast<int>(levels_.size()); }
-  bool Filter(const backend::Event& e);
+  bool Filter(const TInputEvent& e);
   void MouseMove(gfx::Point p);
-  void MouseDown(const backend::Event& e);
-  void MouseUp(const backend::Event& e);
-  void KeyDown(const backend::Event& e);
+  void MouseDown(const TInputEvent& e);
+  void MouseUp(const TInputEvent& e);
+  void KeyDown(const TInputEvent& e);
   // The deepest level whose window holds p; -1 when none does.
   int LevelAt(gfx::Point p) const;
   // The pointer on item index of level (or on its border, -1).
@@ -74,7 +74,7 @@ class MenuTracker {
   TMenuItem* root_;
   TTrackButton trackButton_;
   std::vector<std::unique_ptr<TMenuWindow>> levels_;
-  Registration hook_;
+  Registration grab_;
   bool done_ = false;
   // A press outside closed the menu: its release is swallowed too, so the click goes nowhere.
   bool dismissing_ = false;
@@ -86,17 +86,16 @@ MenuTracker* activeTracker = nullptr;
 
 constexpr TShiftState kButtons = ssLeft | ssRight | ssMiddle;
 
-TShiftState ButtonBit(backend::MouseButton b) {
+TShiftState ButtonBit(TMouseButton b) {
   switch (b) {
-    case backend::MouseButton::Left:
+    case TMouseButton::mbLeft:
       return ssLeft;
-    case backend::MouseButton::Right:
+    case TMouseButton::mbRight:
       return ssRight;
-    case backend::MouseButton::Middle:
+    case TMouseButton::mbMiddle:
       return ssMiddle;
-    default:
-      return 0;
   }
+  return 0;
 }
 
 MenuTracker::MenuTracker(TPopupMenu& menu)
@@ -121,7 +120,7 @@ bool MenuTracker::Open(const TCustomForm* parent, gfx::Point at, TPopupAlignment
   levels_.push_back(std::move(window));
   app.CancelHint();
   app.SetCaptureControl(levels_[0].get());
-  hook_ = app.AddMessageHook([this](const backend::Event& e) { return Filter(e); });
+  grab_ = app.GrabInput([this](const TInputEvent& e) { return Filter(e); });
   app.Backend().PlaySound("MenuPopup");
   return true;
 }
@@ -157,36 +156,36 @@ void MenuTracker::End() {
   if (done_) return;
   done_ = true;
   TApplication& app = *Application;
-  hook_.Reset();
+  grab_.Reset();
   if (!levels_.empty() && app.CaptureControl() == levels_[0].get()) app.SetCaptureControl(nullptr);
   for (auto it = levels_.rbegin(); it != levels_.rend(); ++it) (*it)->Hide();
 }
 
-bool MenuTracker::Filter(const backend::Event& e) {
-  using backend::EventType;
+bool MenuTracker::Filter(const TInputEvent& e) {
+  using K = TInputEvent::Kind;
   if (done_) return false;
-  switch (e.type) {
-    case EventType::MouseMove:
+  switch (e.kind) {
+    case K::MouseMove:
       if (!dismissing_) MouseMove(e.screenPos);
       return true;
-    case EventType::MouseDown:
+    case K::MouseDown:
       MouseDown(e);
       return true;
-    case EventType::MouseUp:
+    case K::MouseUp:
       MouseUp(e);
       return true;
-    case EventType::KeyDown:
+    case K::Wheel:  // does nothing here
+    case K::KeyUp:
+      return true;
+    case K::KeyDown:
       if (!dismissing_) KeyDown(e);
       return true;
-    case EventType::KeyUp:
-      return true;
-    case EventType::Deactivated:
+    case K::Deactivated:
       // The program lost the focus to another one: its menu goes, as on the desktop.
       Cancel();
       return false;
-    default:
-      return false;
   }
+  return false;
 }
 
 int MenuTracker::LevelAt(gfx::Point p) const {
@@ -224,8 +223,8 @@ void MenuTracker::Hover(int level, int index) {
   if (w.HasSubmenu(index)) OpenSubmenu(level, false);
 }
 
-void MenuTracker::MouseDown(const backend::Event& e) {
-  if (dismissing_ || !ButtonBit(e.button)) return;  // the wheel does nothing here
+void MenuTracker::MouseDown(const TInputEvent& e) {
+  if (dismissing_) return;
   const int level = LevelAt(e.screenPos);
   if (level < 0) {
     dismissing_ = true;
@@ -234,15 +233,14 @@ void MenuTracker::MouseDown(const backend::Event& e) {
   Hover(level, levels_[level]->ItemAt(e.screenPos));
 }
 
-void MenuTracker::MouseUp(const backend::Event& e) {
+void MenuTracker::MouseUp(const TInputEvent& e) {
   const TShiftState button = ButtonBit(e.button);
-  if (!button) return;
   if (dismissing_) {
     if ((e.shift & kButtons & ~button) == 0) Cancel();
     return;
   }
-  const bool chooses = e.button == backend::MouseButton::Left ||
-                       (e.button == backend::MouseButton::Right && trackButton_ == tbRightButton);
+  const bool chooses = e.button == TMouseButton::mbLeft ||
+                       (e.button == TMouseButton::mbRight && trackButton_ == tbRightButton);
   const int level = LevelAt(e.screenPos);
   if (!chooses || level < 0) return;
   TMenuWindow& w = *levels_[level];
@@ -255,7 +253,7 @@ void MenuTracker::MouseUp(const backend::Event& e) {
   Choose(w.Item(index));
 }
 
-void MenuTracker::KeyDown(const backend::Event& e) {
+void MenuTracker::KeyDown(const TInputEvent& e) {
   if (!showAccelerators_) {
     // Once the keys drive the menu, its accelerators show.
     showAccelerators_ = true;

@@ -585,6 +585,13 @@ Registration TApplication::AddMessageHook(MessageHook hook) {
   return Add(messageHooks_, std::move(hook));
 }
 
+Registration TApplication::GrabInput(InputGrab grab) {
+  return AddMessageHook([this, grab = std::move(grab)](const backend::Event& e) {
+    const std::optional<TInputEvent> input = InputEventOf(e, FindForm(e.window));
+    return input && grab(*input);
+  });
+}
+
 Registration TApplication::AddIdleHandler(std::function<void()> handler) {
   return Add(idleHandlers_, std::move(handler));
 }

@@ -15,6 +15,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Registration.h"
 #include "platform/wm/ControlTypes.h"
+#include "platform/wm/InputEvent.h"
 #include "platform/wm/TimerService.h"
 
 class TControl;
@@ -129,6 +130,11 @@ class TApplication : public TComponent {
   // destroyed. Each stays added as long as the registration Add returns.
   using MessageHook = std::function<bool(const backend::Event&)>;
   [[nodiscard]] Registration AddMessageHook(MessageHook hook);
+  // An input grab: while it is held, every key and pointer event and every window losing the
+  // keyboard goes to grab before any window, the most recent grab first; true takes the event
+  // (an open menu takes the keys, a press outside it goes no further).
+  using InputGrab = std::function<bool(const TInputEvent&)>;
+  [[nodiscard]] Registration GrabInput(InputGrab grab);
   [[nodiscard]] Registration AddIdleHandler(std::function<void()> handler);
   [[nodiscard]] Registration AddShutdownHook(std::function<void()> hook);
 

@@ -12,6 +12,7 @@
 #include "platform/core/TemporaryChange.h"
 #include "platform/gfx/Font.h"
 #include "platform/wm/Application.h"
+#include "platform/wm/InputEvent.h"
 #include "platform/wm/PopupMenuBase.h"
 
 namespace {
@@ -862,16 +863,6 @@ void TCustomForm::HandleWheel(const backend::Event& e) {
   }
 }
 
-namespace {
-
-TMouseButton ButtonOf(backend::MouseButton b) {
-  if (b == backend::MouseButton::Right) return TMouseButton::mbRight;
-  if (b == backend::MouseButton::Middle) return TMouseButton::mbMiddle;
-  return TMouseButton::mbLeft;
-}
-
-}  // namespace
-
 void TCustomForm::HandleMouse(const backend::Event& e) {
   if (!Application) return;
   TApplication& app = *Application;
@@ -887,7 +878,7 @@ void TCustomForm::HandleMouse(const backend::Event& e) {
   TControl* target = app.CaptureControl() ? app.CaptureControl() : hit ? hit : this;
   const gfx::Point p = target->ParentForm() == this ? e.pos - target->FormOrigin()
                                                     : target->ScreenToClient(e.screenPos);
-  const TMouseButton button = ButtonOf(e.button);
+  const TMouseButton button = MouseButtonOf(e.button);
   switch (e.type) {
     case backend::EventType::MouseMove:
       target->MouseMove(e.shift, p.x, p.y);

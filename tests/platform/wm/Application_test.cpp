@@ -121,6 +121,46 @@ TEST_F(ApplicationTest, HooksHandlersAndTimersLastAsLongAsTheirRegistrations) {
   timer.Reset();
 }
 
+TEST_F(ApplicationTest, AnInputGrabSeesKeysAndThePointerFirstInThePlatformsTerms) {
+  TestForm* form = ShowMain();
+  using K = TInputEvent::Kind;
+  std::vector<TInputEvent> seen;
+  Registration grab = app->GrabInput([&](const TInputEvent& e) {
+    if (e.kind != K::MouseMove) seen.push_back(e);
+    return e.kind == K::KeyDown;  // takes the keys
+  });
+  // The grab taken last hears first; what it takes the earlier one does not see.
+  std::vector<K> first;
+  Registration later = app->GrabInput([&](const TInputEvent& e) {
+    if (e.kind != K::MouseMove) first.push_back(e.kind);
+    return e.kind == K::KeyUp;
+  });
+  const gfx::Point middle = form->BoundsRect().TopLeft() + gfx::Point{20, 20};
+  backend.KeyDown('A', backend::kShift, "A");
+  backend.KeyUp('A');
+  backend.MouseDown(backend::MouseButton::WheelUp, middle);
+  backend.MouseUp(backend::MouseButton::WheelUp, middle);  // a notch is its press alone
+  backend.MouseDown(backend::MouseButton::Right, middle);
+  Settle();
+  EXPECT_EQ(first, (std::vector<K>{K::KeyDown, K::KeyUp, K::Wheel, K::MouseDown}));
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0].kind, K::KeyDown);
+  EXPECT_EQ(seen[0].form, form);
+  EXPECT_EQ(seen[0].key, 'A');
+  EXPECT_EQ(seen[0].text, "A");
+  EXPECT_TRUE(seen[0].shift & ssShift);
+  EXPECT_EQ(seen[1].kind, K::Wheel);
+  EXPECT_EQ(seen[1].wheelDelta, 120);
+  EXPECT_EQ(seen[2].button, TMouseButton::mbRight);
+  EXPECT_TRUE(form->log.empty());  // the key taken never reached the window
+  backend.MouseUp(backend::MouseButton::Right, middle);
+  grab.Reset();
+  later.Reset();
+  backend.PressKey('B');
+  Settle();
+  EXPECT_EQ(form->log, std::vector<std::string>{"form key 66"});
+}
+
 TEST_F(ApplicationTest, ErrorInAHandlerIsShownAndTheFocusComesBack) {
   TestForm* form = nullptr;
   app->CreateForm(form);
