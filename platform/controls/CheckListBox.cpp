@@ -2,7 +2,6 @@
 
 #include "platform/backend/VirtualKeys.h"
 #include "platform/core/PropertyTable.h"
-#include "platform/wm/ScreenScale.h"
 
 COMANDOS_REGISTER_COMPONENT(TCheckListBox, TCustomListBox, [](PropertyTable<TCheckListBox>& p) {
   p.Boolean("AllowGrayed", false, &TCheckListBox::AllowGrayed, &TCheckListBox::SetAllowGrayed);
@@ -15,10 +14,7 @@ namespace {
 
 // The check box column: the box with a small margin on each side.
 constexpr int kCheckMargin = 2;
-
-int CheckWidth() {
-  return CheckBoxSize() + 2 * ScreenScaled(kCheckMargin);
-}
+constexpr int kCheckWidth = kCheckBoxSize + 2 * kCheckMargin;
 
 }  // namespace
 
@@ -65,7 +61,7 @@ void TCheckListBox::ToggleRow(int i) {
 
 gfx::Rect TCheckListBox::CheckRect(int i) const {
   gfx::Rect r = ItemRect(i);
-  r.right = std::min(r.right, r.left + CheckWidth());
+  r.right = std::min(r.right, r.left + kCheckWidth);
   return r;
 }
 
@@ -90,14 +86,12 @@ void TCheckListBox::DrawItem(gfx::Canvas& canvas, int index, gfx::Rect rect,
                              TOwnerDrawState state) {
   // The box stands on the list's own background; only the text part shows the selection.
   gfx::Rect box = rect;
-  box.right = std::min(rect.right, rect.left + CheckWidth());
+  box.right = std::min(rect.right, rect.left + kCheckWidth);
   canvas.FillRect(box, Color());
   const Row& row = rows_[index];
   const bool enabled = row.enabled && !(state & odDisabled);
-  DrawCheckBox(
-      canvas,
-      {box.left + ScreenScaled(kCheckMargin), box.top + (box.Height() - CheckBoxSize()) / 2},
-      row.state, enabled, false);
+  DrawCheckBox(canvas, {box.left + kCheckMargin, box.top + (box.Height() - kCheckBoxSize) / 2},
+               row.state, enabled, false);
   rect.left = box.right;
   TCustomListBox::DrawItem(canvas, index, rect, state);
 }

@@ -4,6 +4,7 @@
 #include <exception>
 #include <string_view>
 
+#include "platform/backend/wayland/WaylandBackend.h"
 #include "platform/backend/x11/PlainMessageBox.h"
 #include "platform/backend/x11/X11Backend.h"
 
@@ -20,9 +21,11 @@ std::unique_ptr<Backend> Open() {
   return std::make_unique<T>();
 }
 
-// In the order they are tried. X11 comes last: its reason for not opening names the display
-// $DISPLAY asked for, which is what a user can act on when none opens.
+// In the order they are tried: a Wayland session's own compositor first, as every Wayland
+// program does, then X. X11 comes last: its reason for not opening names the display $DISPLAY
+// asked for, which is what a user can act on when none opens.
 constexpr Choice kChoices[] = {
+    {"wayland", Open<WaylandBackend>},
     {"x11", Open<X11Backend>},
 };
 

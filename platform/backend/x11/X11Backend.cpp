@@ -34,7 +34,7 @@ constexpr backend::EventType kExposeEvent = backend::EventType::Expose;
 
 #include "platform/backend/TextEncoding.h"
 #include "platform/backend/VirtualKeys.h"
-#include "platform/backend/x11/KeysymToVirtualKey.h"
+#include "platform/backend/KeysymToVirtualKey.h"
 #include "platform/backend/x11/ResizeSyncCounter.h"
 #include "platform/backend/x11/SoundPlayer.h"
 #include "platform/backend/x11/X11Clipboard.h"

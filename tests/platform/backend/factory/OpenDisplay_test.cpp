@@ -69,13 +69,15 @@ TEST_F(OpenDisplayTest, OpensTheBackEndTheEnvironmentNames) {
 
 TEST_F(OpenDisplayTest, ABackEndItDoesNotHaveIsAnErrorThatNamesThoseItHas) {
   const ScopedEnvironment forced("COMANDOS_BACKEND", "teletype");
-  EXPECT_EQ(FailureOf([] { OpenDisplay(); }),
-            "COMANDOS_BACKEND names no back end of this program: \"teletype\" (it has x11)");
+  EXPECT_EQ(
+      FailureOf([] { OpenDisplay(); }),
+      "COMANDOS_BACKEND names no back end of this program: \"teletype\" (it has wayland, x11)");
 }
 
 TEST_F(OpenDisplayTest, WhenNoneOpensTheLastOnesReasonIsGiven) {
   const ScopedEnvironment unforced("COMANDOS_BACKEND", nullptr);
   const ScopedEnvironment nowhere("DISPLAY", ":1999");  // nothing listens there
+  const ScopedEnvironment noCompositor("WAYLAND_DISPLAY", "comandos-nowhere");
   EXPECT_EQ(FailureOf([] { OpenDisplay(); }), "cannot open display \":1999\"");
 }
 

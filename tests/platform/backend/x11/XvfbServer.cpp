@@ -74,6 +74,8 @@ XvfbServer::XvfbServer(Options options) {
       number_ = number;
       display_ = ":" + number;
       setenv("DISPLAY", display_.c_str(), 1);
+      // The program under test goes to this server even inside a Wayland session.
+      setenv("COMANDOS_BACKEND", "x11", 1);
     } else {
       kill(pid, SIGKILL);
       waitpid(pid, nullptr, 0);

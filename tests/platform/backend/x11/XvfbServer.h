@@ -32,8 +32,9 @@ class XvfbServer {
   XvfbServer& operator=(const XvfbServer&) = delete;
 
   bool Running() const { return pid_ > 0; }
-  const std::string& Display() const { return display_; }  // ":N"; also set as $DISPLAY
-  std::string TcpDisplay() const;                          // "127.0.0.1:N"
+  // ":N"; also set as $DISPLAY, with $COMANDOS_BACKEND naming X11
+  const std::string& Display() const { return display_; }
+  std::string TcpDisplay() const;  // "127.0.0.1:N"
   // Ends the server at once, as when the desktop session goes away.
   void Kill();
   // Runs a window manager (openbox, icewm) on the server until it is killed; false when the

@@ -1,4 +1,4 @@
-#include "platform/backend/x11/KeysymToVirtualKey.h"
+#include "platform/backend/KeysymToVirtualKey.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,228 @@
+// The Wayland back end on a private headless sway.
+#include "platform/backend/wayland/WaylandBackend.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/core/Exception.h"
+#include "tests/platform/backend/wayland/SwayServer.h"
+
+namespace backend {
+namespace {
+
+// As drawn, and as the screen shows them (opaque).
+constexpr gfx::Pixel kBackground = 0x336699, kBackgroundShown = 0xFF336699;
+constexpr gfx::Pixel kMark = 0xCC2200, kMarkShown = 0xFFCC2200;
+constexpr gfx::Pixel kMenu = 0x22AA44, kMenuShown = 0xFF22AA44;
+
+class WaylandBackendTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!sway_.Running()) GTEST_SKIP() << sway_.Failure();
+    display_.emplace();
+  }
+
+  // The main window, shown as the program shows it and painted: the background with a mark in
+  // its top-left corner, drawn whenever the compositor exposes it.
+  WindowId ShowMainWindow() {
+    WindowParams params;
+    params.bounds = {0, 0, 400, 300};
+    params.title = "Comandos — ação";
+    main_ = display_->CreateWindow(params);
+    display_->Show(main_, ShowState::Maximized, true);
+    EXPECT_TRUE(Pump([&](const Event& e) { return e.type == EventType::Expose; }));
+    return main_;
+  }
+
+  void Paint(WindowId w) {
+    const gfx::Rect bounds = display_->Bounds(w);
+    display_->Fill(w, {0, 0, bounds.Width(), bounds.Height()}, kBackground);
+    const gfx::PixelView view = display_->Surface(w, {10, 10, 60, 40});
+    for (int y = 0; y < view.height; ++y)
+      for (int x = 0; x < view.width; ++x) view.pixels[y * view.stride + x] = kMark;
+    display_->Present(w);
+    display_->Wait(0);
+  }
+
+  // Handles events until done says so, painting the main window whenever it is exposed.
+  bool Pump(const std::function<bool(const Event&)>& done) {
+    return PumpUntil(
+        *display_,
+        [&](const Event& e) {
+          if (e.type == EventType::Expose && e.window == main_ && main_ != kNoWindow) Paint(main_);
+          return done(e);
+        },
+        &events_);
+  }
+
+  // What has come, without waiting: for the tools' runs, which pump every few milliseconds.
+  void Drain() {
+    Event e;
+    while (display_->NextEvent(e)) {
+      events_.push_back(e);
+      if (e.type == EventType::Expose && e.window == main_) Paint(main_);
+    }
+    display_->Wait(0);
+  }
+
+  // The main window as the compositor shows it, once it has its size.
+  std::optional<SwayView> MainView() {
+    std::optional<SwayView> view;
+    Pump([&](const Event&) {
+      view = View("Comandos — ação");
+      return view && view->bounds.GetSize() == display_->Bounds(main_).GetSize();
+    });
+    return view;
+  }
+
+  // What the screen shows of area once the compositor shows the pixel at `at` (in area) as
+  // `expected`, or after a second: it shows a window's new size only once the window has
+  // answered it.
+  gfx::Bitmap Shown(gfx::Rect area, gfx::Point at, gfx::Pixel expected) {
+    gfx::Bitmap shot;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+      Drain();
+      shot = sway_.Capture(area);
+      if (shot.Width() > at.x && shot.Height() > at.y && shot.At(at.x, at.y) == expected) break;
+      usleep(50'000);
+    }
+    return shot;
+  }
+
+  std::optional<SwayView> View(const std::string& title) {
+    for (const SwayView& view : sway_.Views())
+      if (view.title == title) return view;
+    return {};
+  }
+
+  SwayServer sway_;
+  std::optional<WaylandBackend> display_;
+  WindowId main_ = kNoWindow;
+  std::vector<Event> events_;
+};
+
+TEST(WaylandBackendConnection, WithoutACompositorTheReasonIsGiven) {
+  const char* old = std::getenv("WAYLAND_DISPLAY");
+  const std::string saved = old ? old : "";
+  setenv("WAYLAND_DISPLAY", "comandos-nowhere", 1);
+  std::string failure;
+  try {
+    WaylandBackend display;
+  } catch (const Exception& e) {
+    failure = e.what();
+  }
+  if (old)
+    setenv("WAYLAND_DISPLAY", saved.c_str(), 1);
+  else
+    unsetenv("WAYLAND_DISPLAY");
+  EXPECT_TRUE(failure == "cannot connect to the Wayland compositor \"comandos-nowhere\"" ||
+              failure == "no Wayland session: XDG_RUNTIME_DIR is not set")
+      << failure;
+}
+
+TEST_F(WaylandBackendTest, TheMainWindowMapsFillingTheScreenWithItsTitleAndPixels) {
+  const WindowId w = ShowMainWindow();
+  const std::optional<SwayView> view = MainView();
+  ASSERT_TRUE(view);
+  EXPECT_EQ(view->appId, "comandos");
+  EXPECT_EQ(display_->Bounds(w).GetSize(), view->bounds.GetSize());
+  // The only window fills the screen below its title bar.
+  EXPECT_EQ(view->bounds.Width(), 1280);
+  EXPECT_GT(view->bounds.Height(), 900);
+  const gfx::Bitmap shot = Shown(view->bounds, {10, 10}, kMarkShown);
+  ASSERT_EQ(shot.Width(), view->bounds.Width());
+  EXPECT_EQ(shot.At(10, 10), kMarkShown);
+  EXPECT_EQ(shot.At(59, 39), kMarkShown);
+  EXPECT_EQ(shot.At(60, 40), kBackgroundShown);
+  EXPECT_EQ(shot.At(shot.Width() - 1, shot.Height() - 1), kBackgroundShown);
+}
+
+TEST_F(WaylandBackendTest, KeysAndThePointerReachTheWindowInItsCoordinates) {
+  const WindowId w = ShowMainWindow();
+  const std::optional<SwayView> view = MainView();
+  ASSERT_TRUE(view);
+  ASSERT_TRUE(Pump([&](const Event& e) { return e.type == EventType::Activated; }));
+  events_.clear();
+  sway_.Type("ação", [&] { Drain(); });
+  sway_.Keys("ctrl+x", [&] { Drain(); });
+  ASSERT_TRUE(Pump([](const Event& e) { return e.type == EventType::KeyUp && e.key == 'X'; }));
+  std::string typed;
+  bool commandKey = false;
+  for (const Event& e : events_) {
+    if (e.type != EventType::KeyDown) continue;
+    EXPECT_EQ(e.window, w);
+    typed += e.text;
+    if (e.key == 'X' && e.shift == kCtrl && e.text.empty()) commandKey = true;
+  }
+  EXPECT_EQ(typed, "ação");
+  EXPECT_TRUE(commandKey);
+
+  events_.clear();
+  sway_.MovePointer(view->bounds.TopLeft() + gfx::Point{30, 40});
+  sway_.Press(MouseButton::Left);
+  sway_.Release(MouseButton::Left);
+  ASSERT_TRUE(Pump([](const Event& e) { return e.type == EventType::MouseUp; }));
+  const auto down = std::find_if(events_.begin(), events_.end(),
+                                 [](const Event& e) { return e.type == EventType::MouseDown; });
+  ASSERT_NE(down, events_.end());
+  EXPECT_EQ(down->window, w);
+  EXPECT_EQ(down->pos, (gfx::Point{30, 40}));
+  EXPECT_EQ(down->button, MouseButton::Left);
+  EXPECT_EQ(down->shift & kLeftButton, kLeftButton);
+}
+
+TEST_F(WaylandBackendTest, AMenuOpensWhereItsAnchorSaysNextToItsWindow) {
+  const WindowId w = ShowMainWindow();
+  const std::optional<SwayView> view = MainView();
+  ASSERT_TRUE(view);
+  // A press gives the compositor a reason to let the menu take the pointer.
+  sway_.MovePointer(view->bounds.TopLeft() + gfx::Point{25, 15});
+  sway_.Press(MouseButton::Left);
+  ASSERT_TRUE(Pump([](const Event& e) { return e.type == EventType::MouseDown; }));
+
+  WindowParams params;
+  params.kind = WindowKind::DropdownMenu;
+  params.owner = w;
+  const WindowId menu = display_->CreateWindow(params);
+  display_->PlacePopup(menu, w, {120, 80},
+                       {{20, 10, 60, 30}, PopupAlign::Start, PopupAlign::After});
+  display_->Show(menu, ShowState::Normal, false);
+  ASSERT_TRUE(
+      Pump([&](const Event& e) { return e.type == EventType::Expose && e.window == menu; }));
+  EXPECT_EQ(display_->Bounds(menu),
+            gfx::Rect::FromXYWH(20, 30, 120, 80).Offset(display_->Bounds(w).TopLeft()));
+  display_->Fill(menu, {0, 0, 120, 80}, kMenu);
+  display_->Wait(0);
+  sway_.Release(MouseButton::Left);
+  Pump([](const Event& e) { return e.type == EventType::MouseUp; });
+  const gfx::Bitmap shot = Shown(
+      gfx::Rect::FromXYWH(20, 30, 120, 80).Offset(view->bounds.TopLeft()), {0, 0}, kMenuShown);
+  ASSERT_EQ(shot.Width(), 120);
+  EXPECT_EQ(shot.At(0, 0), kMenuShown);
+  EXPECT_EQ(shot.At(119, 79), kMenuShown);
+  display_->Hide(menu);
+  display_->DestroyWindow(menu);
+}
+
+TEST_F(WaylandBackendTest, LosingTheCompositorEndsTheSession) {
+  ShowMainWindow();
+  sway_.Kill();
+  ASSERT_TRUE(Pump([](const Event& e) { return e.type == EventType::Quit; }));
+  // And every call after it is harmless.
+  WindowParams params;
+  const WindowId w = display_->CreateWindow(params);
+  display_->Show(w, ShowState::Normal, true);
+  display_->Fill(w, {0, 0, 10, 10}, kBackground);
+  display_->Wait(-1);
+  Event e;
+  EXPECT_TRUE(display_->NextEvent(e));
+  EXPECT_EQ(e.type, EventType::Quit);
+}
+
+}  // namespace
+}  // namespace backend
