@@ -2,6 +2,7 @@
 
 #include "platform/controls/ControlDrawing.h"
 #include "platform/core/PropertyTable.h"
+#include "platform/wm/ScreenScale.h"
 
 COMANDOS_REGISTER_COMPONENT(TCheckBox, TButtonControl, [](PropertyTable<TCheckBox>& p) {
   p.Boolean("AllowGrayed", false, &TCheckBox::AllowGrayed, &TCheckBox::SetAllowGrayed);
@@ -18,23 +19,8 @@ namespace {
 // Between the box and the caption.
 constexpr int kCaptionGap = 4;
 
-}  // namespace
-
-TCheckBoxState NextCheckState(TCheckBoxState state, bool allowGrayed) {
-  switch (state) {
-    case cbUnchecked:
-      return allowGrayed ? cbGrayed : cbChecked;
-    case cbGrayed:
-      return cbChecked;
-    case cbChecked:
-      break;
-  }
-  return cbUnchecked;
-}
-
-void DrawCheckBox(gfx::Canvas& canvas, gfx::Point topLeft, TCheckBoxState state, bool enabled,
-                  bool pressed) {
-  const gfx::Rect box = gfx::Rect::FromXYWH(topLeft.x, topLeft.y, kCheckBoxSize, kCheckBoxSize);
+void DrawDesignedCheckBox(gfx::Canvas& canvas, TCheckBoxState state, bool enabled, bool pressed) {
+  const gfx::Rect box{0, 0, kCheckBoxSize, kCheckBoxSize};
   const gfx::Rect inside = box.Inflate(-2, -2);
   if (state == cbGrayed && enabled && !pressed) {
     canvas.FillRect(inside, gfx::clBtnFace);
@@ -52,6 +38,35 @@ void DrawCheckBox(gfx::Canvas& canvas, gfx::Point topLeft, TCheckBoxState state,
     const int top = column <= 2 ? column + 2 : 6 - column;
     canvas.VLine(inside.left + 1 + column, inside.top + 1 + top, inside.top + 4 + top, mark);
   }
+}
+
+}  // namespace
+
+TCheckBoxState NextCheckState(TCheckBoxState state, bool allowGrayed) {
+  switch (state) {
+    case cbUnchecked:
+      return allowGrayed ? cbGrayed : cbChecked;
+    case cbGrayed:
+      return cbChecked;
+    case cbChecked:
+      break;
+  }
+  return cbUnchecked;
+}
+
+int CheckBoxSize() {
+  return ScreenScaled(kCheckBoxSize);
+}
+
+void DrawCheckBox(gfx::Canvas& canvas, gfx::Point topLeft, TCheckBoxState state, bool enabled,
+                  bool pressed) {
+  // Pixel art, like the glyphs: drawn at its size, then enlarged (crisp at whole factors).
+  gfx::Bitmap designed(kCheckBoxSize, kCheckBoxSize);
+  gfx::Canvas art(designed.View());
+  DrawDesignedCheckBox(art, state, enabled, pressed);
+  const int size = CheckBoxSize();
+  canvas.StretchBitmap(designed, designed.Bounds(),
+                       gfx::Rect::FromXYWH(topLeft.x, topLeft.y, size, size));
 }
 
 TCheckBox::TCheckBox(TComponent* owner) : TButtonControl(owner) {
@@ -72,10 +87,11 @@ void TCheckBox::Toggle() {
 void TCheckBox::Paint(gfx::Canvas& canvas) {
   canvas.FillRect(ClientRect(), Color());
   const bool enabled = EnabledInTree();
-  DrawCheckBox(canvas, {0, (Height() - kCheckBoxSize) / 2}, state_, enabled, Pressed());
+  const int box = CheckBoxSize();
+  DrawCheckBox(canvas, {0, (Height() - box) / 2}, state_, enabled, Pressed());
   const gfx::Font& font = Font().Value();
   const int textHeight = gfx::MetricsOf(font).height;
-  const gfx::Point at{kCheckBoxSize + kCaptionGap, (Height() - textHeight) / 2};
+  const gfx::Point at{box + ScreenScaled(kCaptionGap), (Height() - textHeight) / 2};
   DrawControlCaption(*this, canvas, font, at, Caption(), Font().Color(), enabled);
   if (Focused()) {
     const int width = gfx::CaptionWidth(font, Caption());

@@ -8,10 +8,12 @@ enum TCheckBoxState { cbUnchecked, cbChecked, cbGrayed };
 // The state a click gives: unchecked, then grayed (when allowed), then checked, then unchecked.
 TCheckBoxState NextCheckState(TCheckBoxState state, bool allowGrayed);
 
-// The classic check box, a square of this size at topLeft: sunken, white inside (the button face
+// The classic check box, a square of this size at the design's resolution (CheckBoxSize() on the
+// screen, its picture enlarged with the text) at topLeft: sunken, white inside (the button face
 // while pressed or disabled, a dotted mix of both while grayed), with the check mark when checked
 // or grayed (grey then, and when disabled).
 constexpr int kCheckBoxSize = 13;
+int CheckBoxSize();
 void DrawCheckBox(gfx::Canvas& canvas, gfx::Point topLeft, TCheckBoxState state, bool enabled,
                   bool pressed);
 

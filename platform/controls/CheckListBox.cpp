@@ -2,6 +2,7 @@
 
 #include "platform/backend/VirtualKeys.h"
 #include "platform/core/PropertyTable.h"
+#include "platform/wm/ScreenScale.h"
 
 COMANDOS_REGISTER_COMPONENT(TCheckListBox, TCustomListBox, [](PropertyTable<TCheckListBox>& p) {
   p.Boolean("AllowGrayed", false, &TCheckListBox::AllowGrayed, &TCheckListBox::SetAllowGrayed);
@@ -14,7 +15,10 @@ namespace {
 
 // The check box column: the box with a small margin on each side.
 constexpr int kCheckMargin = 2;
-constexpr int kCheckWidth = kCheckBoxSize + 2 * kCheckMargin;
+
+int CheckWidth() {
+  return CheckBoxSize() + 2 * ScreenScaled(kCheckMargin);
+}
 
 }  // namespace
 
@@ -61,7 +65,7 @@ void TCheckListBox::ToggleRow(int i) {
 
 gfx::Rect TCheckListBox::CheckRect(int i) const {
   gfx::Rect r = ItemRect(i);
-  r.right = std::min(r.right, r.left + kCheckWidth);
+  r.right = std::min(r.right, r.left + CheckWidth());
   return r;
 }
 
@@ -86,12 +90,14 @@ void TCheckListBox::DrawItem(gfx::Canvas& canvas, int index, gfx::Rect rect,
                              TOwnerDrawState state) {
   // The box stands on the list's own background; only the text part shows the selection.
   gfx::Rect box = rect;
-  box.right = std::min(rect.right, rect.left + kCheckWidth);
+  box.right = std::min(rect.right, rect.left + CheckWidth());
   canvas.FillRect(box, Color());
   const Row& row = rows_[index];
   const bool enabled = row.enabled && !(state & odDisabled);
-  DrawCheckBox(canvas, {box.left + kCheckMargin, box.top + (box.Height() - kCheckBoxSize) / 2},
-               row.state, enabled, false);
+  DrawCheckBox(
+      canvas,
+      {box.left + ScreenScaled(kCheckMargin), box.top + (box.Height() - CheckBoxSize()) / 2},
+      row.state, enabled, false);
   rect.left = box.right;
   TCustomListBox::DrawItem(canvas, index, rect, state);
 }

@@ -264,7 +264,7 @@ int TComboBox::ListRowAt(int x, int y) const {
 
 gfx::Rect TComboBox::ButtonRect() const {
   const int right = std::max(kBorder, Width() - kBorder);
-  return {std::max(kBorder, right - TScrollBar::kWidth), kBorder, right,
+  return {std::max(kBorder, right - TScrollBar::StandardWidth()), kBorder, right,
           std::max(kBorder, Height() - kBorder)};
 }
 

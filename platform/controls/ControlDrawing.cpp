@@ -2,6 +2,7 @@
 
 #include "platform/wm/Application.h"
 #include "platform/wm/CustomForm.h"
+#include "platform/wm/ScreenScale.h"
 
 bool ShowsAccelerators(const TControl& c) {
   if (const TCustomForm* form = c.ParentForm()) return form->ShowAccelerators();
@@ -32,21 +33,23 @@ void DrawControlText(gfx::Canvas& canvas, const gfx::Font& font, gfx::Point topL
 }
 
 void DrawArrow(gfx::Canvas& canvas, gfx::Rect r, ArrowDirection direction, bool enabled) {
-  // Four rows, 7, 5, 3 and 1 pixels wide.
-  constexpr int kRows = 4, kWidth = 7;
-  const int left = r.left + (r.Width() - kWidth) / 2;
-  const int top = r.top + (r.Height() - kRows) / 2;
+  // Rows one pixel narrower at each end than the one before, down to a point: four rows, 7, 5, 3
+  // and 1 pixels wide, at the design's resolution.
+  const int rows = ScreenScaled(4), width = 2 * rows - 1;
+  const int left = r.left + (r.Width() - width) / 2;
+  const int top = r.top + (r.Height() - rows) / 2;
   auto draw = [&](int dx, int dy, gfx::Color c) {
-    for (int row = 0; row < kRows; ++row) {
-      const int inset = direction == ArrowDirection::Down ? row : kRows - 1 - row;
-      canvas.HLine(left + dx + inset, left + dx + kWidth - inset, top + dy + row, c);
+    for (int row = 0; row < rows; ++row) {
+      const int inset = direction == ArrowDirection::Down ? row : rows - 1 - row;
+      canvas.HLine(left + dx + inset, left + dx + width - inset, top + dy + row, c);
     }
   };
   if (enabled) {
     draw(0, 0, gfx::clBtnText);
     return;
   }
-  draw(1, 1, gfx::clBtnHighlight);
+  const int engraving = ScreenScaled(1);
+  draw(engraving, engraving, gfx::clBtnHighlight);
   draw(0, 0, gfx::clBtnShadow);
 }
 

@@ -66,7 +66,7 @@ void TCustomListBox::SetBorderStyle(TBorderStyle v) {
 gfx::Rect TCustomListBox::ItemsRect() const {
   const int border = BorderWidth();
   gfx::Rect r = ClientRect().Inflate(-border, -border);
-  if (scrollBar_->Visible()) r.right -= TScrollBar::kWidth;
+  if (scrollBar_->Visible()) r.right -= scrollBar_->Width();
   r.right = std::max(r.left, r.right);
   r.bottom = std::max(r.top, r.bottom);
   return r;
@@ -101,7 +101,8 @@ int TCustomListBox::RowAtY(int y) const {
 void TCustomListBox::UpdateScrollBar() {
   const int border = BorderWidth();
   const bool overflow = Count() > std::max(1, (Height() - 2 * border) / RowHeight());
-  scrollBar_->SetBounds(Width() - border - TScrollBar::kWidth, border, TScrollBar::kWidth,
+  const int barWidth = TScrollBar::StandardWidth();
+  scrollBar_->SetBounds(Width() - border - barWidth, border, barWidth,
                         std::max(0, Height() - 2 * border));
   scrollBar_->SetVisible(overflow);
   scrollBar_->SetRange(Count(), VisibleRows());

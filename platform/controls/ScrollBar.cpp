@@ -4,6 +4,7 @@
 
 #include "platform/controls/ControlDrawing.h"
 #include "platform/wm/Application.h"
+#include "platform/wm/ScreenScale.h"
 
 namespace {
 
@@ -13,7 +14,11 @@ constexpr int kMinThumb = 8;
 }  // namespace
 
 TScrollBar::TScrollBar(TComponent* owner) : TControl(owner) {
-  SetBounds(0, 0, kWidth, 100);
+  SetBounds(0, 0, StandardWidth(), 100);
+}
+
+int TScrollBar::StandardWidth() {
+  return ScreenScaled(kWidth);
 }
 
 TScrollBar::~TScrollBar() {
@@ -42,7 +47,7 @@ void TScrollBar::SetPosition(int v) {
 }
 
 int TScrollBar::ArrowHeight() const {
-  return std::min(kWidth, Height() / 2);
+  return std::min(Width(), Height() / 2);
 }
 
 gfx::Rect TScrollBar::TrackRect() const {
@@ -51,9 +56,10 @@ gfx::Rect TScrollBar::TrackRect() const {
 
 gfx::Rect TScrollBar::ThumbRect() const {
   const gfx::Rect track = TrackRect();
-  if (MaxPosition() == 0 || track.Height() < kMinThumb) return {};
+  const int minThumb = ScreenScaled(kMinThumb);
+  if (MaxPosition() == 0 || track.Height() < minThumb) return {};
   const int length =
-      std::clamp(track.Height() * pageSize_ / std::max(1, count_), kMinThumb, track.Height());
+      std::clamp(track.Height() * pageSize_ / std::max(1, count_), minThumb, track.Height());
   const int top = track.top + (track.Height() - length) * position_ / MaxPosition();
   return {0, top, Width(), top + length};
 }

@@ -11,7 +11,8 @@
 // Positions are the first visible row: 0 to Count - PageSize.
 class TScrollBar : public TControl {
  public:
-  static constexpr int kWidth = 16;  // the desktop's scroll bar width
+  static constexpr int kWidth = 16;  // the desktop's scroll bar width at the design's resolution
+  static int StandardWidth();        // and on the screen
   static constexpr int kRepeatDelayMs = 400;
   static constexpr int kRepeatMs = 50;
 

@@ -416,7 +416,8 @@ int Canvas::DrawCaption(const Font& font, Point topLeft, std::string_view captio
   const std::vector<int>& boundaries = layout->Boundaries();
   const auto next = std::upper_bound(boundaries.begin(), boundaries.end(), at);
   for (const TextLayout::Span& span : layout->Spans(at, next == boundaries.end() ? at : *next))
-    Fill({left + span.first, y, left + span.second, y + sized.lineThickness}, p);
+    Fill({left + span.first, y, left + span.second, y + std::max(sized.lineThickness, lineWidth_)},
+         p);
   return advance;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <string_view>
 
@@ -35,6 +36,10 @@ class Canvas {
   Rect ClipRect() const { return clip_; }  // in target coordinates
 
   void Translate(int dx, int dy);
+  // The width of the thin lines it draws of its own accord (accelerator underlines): a pixel at
+  // the design's resolution, as many as that pixel is on a denser screen.
+  int LineWidth() const { return lineWidth_; }
+  void SetLineWidth(int pixels) { lineWidth_ = std::max(1, pixels); }
   void IntersectClip(Rect r);  // r in current coordinates
 
   // Saves origin and clip; restores them when it goes out of scope.
@@ -89,7 +94,8 @@ class Canvas {
   // The same within maxWidth pixels of topLeft.x: cut off there, or ended with "...".
   int DrawText(const Font& font, Point topLeft, std::string_view utf8, Color c, int maxWidth,
                TextOverflow overflow);
-  // A caption with its "&" accelerator; the accelerator is underlined when showAccelerator.
+  // A caption with its "&" accelerator; the accelerator is underlined when showAccelerator, at
+  // least LineWidth() thick.
   int DrawCaption(const Font& font, Point topLeft, std::string_view caption, Color c,
                   bool showAccelerator);
 
@@ -110,6 +116,7 @@ class Canvas {
   PixelView target_;
   Point origin_;
   Rect clip_;
+  int lineWidth_ = 1;
 };
 
 }  // namespace gfx

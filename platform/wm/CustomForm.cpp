@@ -14,6 +14,7 @@
 #include "platform/wm/Application.h"
 #include "platform/wm/InputEvent.h"
 #include "platform/wm/PopupMenuBase.h"
+#include "platform/wm/ScreenScale.h"
 
 namespace {
 
@@ -598,6 +599,7 @@ bool TCustomForm::PaintBands(gfx::Rect r) {
     if (view.width < band.Width() || view.height < band.Height()) return false;  // resized since
     gfx::Canvas canvas(view);
     canvas.Translate(-band.left, -band.top);
+    canvas.SetLineWidth(ScreenScaled(1));
     PaintTree(*this, canvas, band);
     b.Present(handle_);
   }
