@@ -182,16 +182,6 @@ void TActionPopupMenu::SetSelected(int index) {
     ScrollBy(c->BoundsRect().bottom - viewport_.bottom);
 }
 
-int TActionPopupMenu::NextSelectable(int from, int step) const {
-  const int n = static_cast<int>(ItemControls().size());
-  int i = from;
-  for (int k = 0; k < n; ++k) {
-    i = i < 0 ? (step > 0 ? 0 : n - 1) : ((i + step) % n + n) % n;
-    if (ItemControl(i)->Selectable()) return i;
-  }
-  return -1;
-}
-
 int TActionPopupMenu::ControlAt(gfx::Point screen) const {
   const gfx::Point p = ScreenToClient(screen);
   if (!viewport_.Contains(p)) return -1;

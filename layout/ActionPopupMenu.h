@@ -6,6 +6,7 @@
 
 #include "layout/ActionControl.h"
 #include "layout/CustomActionBar.h"
+#include "platform/controls/MenuLevel.h"
 #include "platform/wm/CustomForm.h"
 #include "platform/wm/TimerService.h"
 
@@ -69,7 +70,7 @@ class TMenuExpandButton : public TControl {
 // manager's OnIsDormant hook calls dormant while the menu is collapsed, less a separator at
 // the top or the bottom of what is left. A collapsed menu that left items out shows the expand
 // button. A menu taller than the screen scrolls, with arrows at its top and bottom.
-class TActionPopupMenu : public TCustomActionBar {
+class TActionPopupMenu : public TCustomActionBar, public TMenuLevel {
  public:
   TActionPopupMenu(TActionMenuWindow& window, TCustomActionBar& root, TActionClients& list,
                    int level);
@@ -78,14 +79,16 @@ class TActionPopupMenu : public TCustomActionBar {
   TCustomActionBar& Root() const { return root_; }
   int Level() const { return level_; }
 
-  // The selection: an index into ItemControls(), -1 for none. Selecting scrolls the item into
-  // view.
-  int Selected() const { return selected_; }
-  void SetSelected(int index);
+  // The items are ItemControls(); any but a separator may be selected, -1 for none. Selecting
+  // scrolls the item into view.
+  int ItemCount() const override { return static_cast<int>(ItemControls().size()); }
+  bool Selectable(int i) const override { return ItemControl(i) && ItemControl(i)->Selectable(); }
+  bool ItemEnabled(int i) const override { return ItemControl(i)->Enabled(); }
+  bool HasSubmenu(int i) const override { return ItemControl(i)->HasSubItems(); }
+  std::string ItemCaption(int i) const override { return ItemControl(i)->ActionClient().Caption(); }
+  int Selected() const override { return selected_; }
+  void SetSelected(int index) override;
   TMenuItemControl* ItemControl(int index) const;
-  // The next selectable item from `from` in direction step (1 or -1), wrapping round; from -1
-  // starts at either end. -1 when there is none.
-  int NextSelectable(int from, int step) const;
   // The item control at a screen point; -1 when none (border, arrows, expand button).
   int ControlAt(gfx::Point screen) const;
 

@@ -234,7 +234,7 @@ bool TMenuSession::HandleInput(const TInputEvent& e) {
       altDown_ = false;
       return true;
     case K::Wheel:
-      if (const int level = MenuAt(e.screenPos); level >= 0) {
+      if (const int level = LevelAt(e.screenPos); level >= 0) {
         TActionPopupMenu& menu = menus_[level]->Menu();
         const int row = menu.ItemControl(0) ? menu.ItemControl(0)->Height() : 20;
         menu.ScrollBy(e.wheelDelta > 0 ? -3 * row : 3 * row);
@@ -301,88 +301,43 @@ void TMenuSession::BarKey(std::uint16_t key) {
 }
 
 void TMenuSession::MenuKey(std::uint16_t key, TShiftState shift) {
-  const int level = MenuCount() - 1;
-  TActionPopupMenu& menu = menus_[level]->Menu();
+  TActionPopupMenu& menu = menus_.back()->Menu();
   if (root_->CustomizeMode() && root_->OnCustomizeKeyDown &&
       root_->OnCustomizeKeyDown(menu, key, shift))
     return;
   // Expanding makes the menu's item controls anew.
   if (TMenuExpander::Current().KeyDown(menu, key, shift)) return;
-  TMenuItemControl* selected = menu.ItemControl(menu.Selected());
-  const bool onMenuBar = dynamic_cast<TActionMainMenuBar*>(root_) != nullptr;
-  switch (key) {
-    case vk::kDown:
-      menu.SetSelected(menu.NextSelectable(menu.Selected(), 1));
-      return;
-    case vk::kUp:
-      menu.SetSelected(menu.NextSelectable(menu.Selected(), -1));
-      return;
-    case vk::kHome:
-      menu.SetSelected(menu.NextSelectable(-1, 1));
-      return;
-    case vk::kEnd:
-      menu.SetSelected(menu.NextSelectable(-1, -1));
-      return;
-    case vk::kRight:
-      if (selected && selected->Enabled() && selected->HasSubItems())
-        OpenSubmenu(level, true);
-      else if (onMenuBar)
-        MoveHeading(1);
-      return;
-    case vk::kLeft:
-      if (level > 0)
-        CloseFrom(level);
-      else if (onMenuBar)
-        MoveHeading(-1);
-      return;
-    case vk::kReturn:
-      if (!selected || !selected->Enabled() || !selected->Selectable()) return;
-      if (selected->HasSubItems())
-        OpenSubmenu(level, true);
-      else
-        Choose(menu, selected->ActionClient());
-      return;
-    case vk::kEscape:
-      if (level > 0) {
-        CloseFrom(level);
-      } else if (onMenuBar && heading_ && !root_->CustomizeMode()) {
-        // Back to the menu bar, its heading still selected. A menu being customized closes
-        // altogether: the keys and the pointer go back to the dialog at once.
-        CloseFrom(0);
-        showAccelerators_ = true;
-        root_->Invalidate();
-      } else {
-        End();
-      }
-      return;
-    default:
-      break;
-  }
-  if (!IsAcceleratorKey(key) || (shift & ssCtrl)) return;
-  // The items with this accelerator: one is chosen (or opened); several take turns.
-  std::vector<int> matches;
-  for (int i = 0; menu.ItemControl(i); ++i)
-    if (gfx::AcceleratorOf(menu.ItemControl(i)->ActionClient().Caption()) == key)
-      matches.push_back(i);
-  if (matches.empty()) return;
-  if (matches.size() > 1) {
-    const auto next = std::ranges::upper_bound(matches, menu.Selected());
-    menu.SetSelected(next == matches.end() ? matches.front() : *next);
-    return;
-  }
-  menu.SetSelected(matches.front());
-  TMenuItemControl* c = menu.ItemControl(matches.front());
-  if (!c->Enabled()) return;
-  if (c->HasSubItems())
-    OpenSubmenu(level, true);
-  else
-    Choose(menu, c->ActionClient());
+  if (NavigationKey(key)) return;
+  if (IsAcceleratorKey(key) && !(shift & ssCtrl)) Accelerator(key);
 }
 
-int TMenuSession::MenuAt(gfx::Point screen) const {
-  for (int level = MenuCount() - 1; level >= 0; --level)
-    if (menus_[level]->MenuRect().Contains(screen)) return level;
-  return -1;
+void TMenuSession::PastTheSubmenus(int step) {
+  if (dynamic_cast<TActionMainMenuBar*>(root_)) MoveHeading(step);
+}
+
+void TMenuSession::EscapeFromTheMenu() {
+  if (dynamic_cast<TActionMainMenuBar*>(root_) && heading_ && !root_->CustomizeMode()) {
+    // Back to the menu bar, its heading still selected. A menu being customized closes
+    // altogether: the keys and the pointer go back to the dialog at once.
+    CloseFrom(0);
+    showAccelerators_ = true;
+    root_->Invalidate();
+  } else {
+    End();
+  }
+}
+
+void TMenuSession::Choose(int level, int index) {
+  TActionPopupMenu& menu = menus_[level]->Menu();
+  Choose(menu, menu.ItemControl(index)->ActionClient());
+}
+
+TMenuLevel& TMenuSession::Level(int level) const {
+  return menus_[level]->Menu();
+}
+
+bool TMenuSession::LevelHolds(int level, gfx::Point screen) const {
+  return menus_[level]->MenuRect().Contains(screen);
 }
 
 TCustomActionControl* TMenuSession::HeadingAt(gfx::Point screen) const {
@@ -401,7 +356,7 @@ void TMenuSession::MouseMove(gfx::Point screen) {
     }
   }
   TMenuExpander::Current().PointerMoved(onExpandButton);
-  const int level = MenuAt(screen);
+  const int level = LevelAt(screen);
   const int index = level >= 0 ? menus_[level]->Menu().ControlAt(screen) : -1;
   // Only a move onto another item counts, whatever the keys selected meanwhile.
   const bool moved = level != hoverLevel_ || index != hoverIndex_;
@@ -447,7 +402,7 @@ void TMenuSession::HoverItem(int level, int index) {
 }
 
 void TMenuSession::MouseDown(TMouseButton button, gfx::Point screen) {
-  if (const int level = MenuAt(screen); level >= 0) {
+  if (const int level = LevelAt(screen); level >= 0) {
     TActionPopupMenu& menu = menus_[level]->Menu();
     if (menu.OverExpandButton(screen)) {
       menu.Expand();
@@ -484,7 +439,7 @@ void TMenuSession::MouseDown(TMouseButton button, gfx::Point screen) {
 }
 
 void TMenuSession::MouseUp(TMouseButton button, gfx::Point screen) {
-  const int level = MenuAt(screen);
+  const int level = LevelAt(screen);
   if (level < 0 || root_->CustomizeMode()) return;
   TActionPopupMenu& menu = menus_[level]->Menu();
   const int index = menu.ControlAt(screen);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "layout/ActionClients.h"
+#include "platform/controls/MenuNavigation.h"
 #include "platform/gfx/Geometry.h"
 #include "platform/wm/ControlTypes.h"
 #include "platform/wm/InputEvent.h"
@@ -24,7 +25,7 @@ class TCustomActionControl;
 // control keeps the focus without seeing a key. One runs at a time.
 //
 // Levels: the drop-down opened from the root bar's heading is level 0, each submenu one more.
-class TMenuSession {
+class TMenuSession : public TMenuNavigation {
  public:
   // What choosing an item does. The default closes the menus, records the use (the manager's
   // OnRecordUse), plays "MenuCommand" and executes the command.
@@ -58,6 +59,8 @@ class TMenuSession {
   // The control the first menu drops from: the heading, or StartWith's opener.
   TControl* Opener() const { return opener_; }
   int MenuCount() const { return static_cast<int>(menus_.size()); }
+  int LevelCount() const override { return MenuCount(); }
+  TMenuLevel& Level(int level) const override;
   TActionMenuWindow* Menu(int level) const { return menus_[level]; }
   bool ShowAccelerators() const { return showAccelerators_; }
   bool Checked(const TActionClientItem& item) const;
@@ -74,14 +77,22 @@ class TMenuSession {
   void MouseUp(TMouseButton button, gfx::Point screen);
 
   // Opens the sub-items of the selected item of the menu at level as a submenu.
-  void OpenSubmenu(int level, bool selectFirst);
+  void OpenSubmenu(int level, bool selectFirst) override;
   // Closes the menu at level and every menu opened from it.
-  void CloseFrom(int level);
+  void CloseFrom(int level) override;
   // A menu window goes other than by the session closing it (the application frees its
   // windows): the session forgets it.
   void WindowGone(TActionMenuWindow* window);
   // Chooses item of a menu: in customize mode it is selected instead.
   void Choose(TActionPopupMenu& menu, TActionClientItem& item);
+
+ protected:
+  void Choose(int level, int index) override;
+  bool LevelHolds(int level, gfx::Point screen) const override;
+  // On the menu bar, Left and Right beyond the submenus move to the next heading.
+  void PastTheSubmenus(int step) override;
+  // On the menu bar back to the headings; from elsewhere out of menu mode.
+  void EscapeFromTheMenu() override;
 
  private:
   TMenuSession() = default;
@@ -101,8 +112,6 @@ class TMenuSession {
   void KeyDown(const TInputEvent& e);
   void MenuKey(std::uint16_t key, TShiftState shift);
   void BarKey(std::uint16_t key);
-  // The open menu at a screen point, deepest first; -1 when none.
-  int MenuAt(gfx::Point screen) const;
   TCustomActionControl* HeadingAt(gfx::Point screen) const;
   void HoverItem(int level, int index);
   void StartSubmenuTimer(int level);

@@ -102,16 +102,6 @@ bool TMenuWindow::HasSubmenu(int i) const {
   return rows_[i].item->HasVisibleItems();
 }
 
-int TMenuWindow::NextSelectable(int from, int step) const {
-  const int n = ItemCount();
-  int i = from;
-  for (int tried = 0; tried < n; ++tried) {
-    i = i < 0 ? (step > 0 ? 0 : n - 1) : (i + step + n) % n;
-    if (Selectable(i)) return i;
-  }
-  return -1;
-}
-
 void TMenuWindow::SetSelected(int i) {
   if (i == selected_) return;
   if (selected_ >= 0) Invalidate(ClientItemRect(selected_));

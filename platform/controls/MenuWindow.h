@@ -3,6 +3,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/controls/MenuLevel.h"
 #include "platform/controls/PopupMenu.h"
 #include "platform/wm/CustomForm.h"
 
@@ -10,26 +11,24 @@
 // sub-items of an item as the desktop draws its menus (menu colours, a raised border, etched
 // separators and disabled items, the selected item highlighted). It never takes the focus; the
 // menu's tracking gives it the mouse and the keys.
-class TMenuWindow : public TCustomForm {
+class TMenuWindow : public TCustomForm, public TMenuLevel {
  public:
   explicit TMenuWindow(TMenuItem* parentItem);
 
   TMenuItem* ParentItem() const { return parentItem_; }
-  // The items shown, in order; the indices below count these.
-  int ItemCount() const { return static_cast<int>(rows_.size()); }
+  // The items shown, in order; the indices count these.
+  int ItemCount() const override { return static_cast<int>(rows_.size()); }
   TMenuItem* Item(int i) const { return rows_[i].item; }
   gfx::Rect ItemRect(int i) const;  // screen coordinates
   // The item at a screen point; -1 on the border or off the window.
   int ItemAt(gfx::Point screenPos) const;
   // Enabled and no separator: what the mouse and the keys may select.
-  bool Selectable(int i) const;
-  // Opens a submenu rather than being chosen.
-  bool HasSubmenu(int i) const;
-  // The next selectable item after from in direction step (1 or -1), wrapping round; from -1
-  // starts before the first (or after the last). -1 when there is none.
-  int NextSelectable(int from, int step) const;
-  int Selected() const { return selected_; }
-  void SetSelected(int i);
+  bool Selectable(int i) const override;
+  bool ItemEnabled(int i) const override { return Selectable(i); }
+  bool HasSubmenu(int i) const override;
+  std::string ItemCaption(int i) const override { return rows_[i].item->Caption(); }
+  int Selected() const override { return selected_; }
+  void SetSelected(int i) override;
   void SetShowAccelerators(bool v);
 
   // Lays the items out again after they changed, keeping the window's top-left corner.

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "platform/backend/VirtualKeys.h"
+#include "platform/controls/MenuNavigation.h"
 #include "platform/controls/MenuWindow.h"
 #include "platform/core/PropertyTable.h"
 #include "platform/gfx/Font.h"
@@ -22,10 +23,10 @@ namespace {
 
 // The tracking of the open menu: its windows, one a level, and what the mouse and the keys do
 // to them. Every pointer and key event goes through Filter while it lasts.
-class MenuTracker {
+class MenuTracker : public TMenuNavigation {
  public:
   explicit MenuTracker(TPopupMenu& menu);
-  ~MenuTracker();
+  ~MenuTracker() override;
   MenuTracker(const MenuTracker&) = delete;
   MenuTracker& operator=(const MenuTracker&) = delete;
 
@@ -43,31 +44,27 @@ class MenuTracker {
   // Whether item is in the tree the menu shows.
   bool Involves(const TMenuItem* item) const;
   void ItemsChanged();
-  TMenuWindow* Level(int i) const {
+  TMenuWindow* Window(int i) const {
     return i >= 0 && i < LevelCount() ? levels_[i].get() : nullptr;
   }
+  int LevelCount() const override { return static_cast<int>(levels_.size()); }
+  TMenuLevel& Level(int i) const override { return *levels_[i]; }
   // Selects item index of level, closing what is open deeper, and takes it as Enter does.
   void ActivateItem(int level, int index);
 
  private:
-  int LevelCount() const { return static_cast<int>(levels_.size()); }
   bool Filter(const TInputEvent& e);
   void MouseMove(gfx::Point p);
   void MouseDown(const TInputEvent& e);
   void MouseUp(const TInputEvent& e);
   void KeyDown(const TInputEvent& e);
-  // The deepest level whose window holds p; -1 when none does.
-  int LevelAt(gfx::Point p) const;
   // The pointer on item index of level (or on its border, -1).
   void Hover(int level, int index);
-  // Opens the submenu of level's selected item.
-  void OpenSubmenu(int level, bool selectFirst);
-  // Closes every level deeper than level.
-  void CloseAbove(int level);
-  // Enter on an item: opens its submenu or chooses it.
-  void Activate(int level, int index);
-  void Accelerator(int level, char32_t ch);
-  void Choose(TMenuItem* item);
+  void OpenSubmenu(int level, bool selectFirst) override;
+  void CloseFrom(int level) override;
+  void Choose(int level, int index) override;
+  bool LevelHolds(int level, gfx::Point screen) const override;
+  void EscapeFromTheMenu() override { Cancel(); }
   void End();
 
   TPopupMenu* menu_;
@@ -188,10 +185,8 @@ bool MenuTracker::Filter(const TInputEvent& e) {
   return false;
 }
 
-int MenuTracker::LevelAt(gfx::Point p) const {
-  for (int level = LevelCount() - 1; level >= 0; --level)
-    if (levels_[level]->BoundsRect().Contains(p)) return level;
-  return -1;
+bool MenuTracker::LevelHolds(int level, gfx::Point screen) const {
+  return levels_[level]->BoundsRect().Contains(screen);
 }
 
 void MenuTracker::MouseMove(gfx::Point p) {
@@ -210,11 +205,11 @@ void MenuTracker::Hover(int level, int index) {
   TMenuWindow& w = *levels_[level];
   if (w.Selected() == index && level + 1 < LevelCount()) {
     // Back on the item whose submenu is open: the submenu stays, with nothing selected in it.
-    CloseAbove(level + 1);
+    CloseFrom(level + 2);
     levels_[level + 1]->SetSelected(-1);
     return;
   }
-  CloseAbove(level);
+  CloseFrom(level + 1);
   if (!w.Selectable(index)) {
     w.SetSelected(-1);
     return;
@@ -250,7 +245,7 @@ void MenuTracker::MouseUp(const TInputEvent& e) {
     Hover(level, index);
     return;
   }
-  Choose(w.Item(index));
+  Choose(level, index);
 }
 
 void MenuTracker::KeyDown(const TInputEvent& e) {
@@ -259,89 +254,25 @@ void MenuTracker::KeyDown(const TInputEvent& e) {
     showAccelerators_ = true;
     for (auto& w : levels_) w->SetShowAccelerators(true);
   }
-  const int level = LevelCount() - 1;
-  TMenuWindow& w = *levels_[level];
-  const int selected = w.Selected();
-  switch (e.key) {
-    case vk::kUp:
-      w.SetSelected(w.NextSelectable(selected, -1));
-      return;
-    case vk::kDown:
-      w.SetSelected(w.NextSelectable(selected, 1));
-      return;
-    case vk::kHome:
-      w.SetSelected(w.NextSelectable(-1, 1));
-      return;
-    case vk::kEnd:
-      w.SetSelected(w.NextSelectable(-1, -1));
-      return;
-    case vk::kRight:
-      if (w.Selectable(selected) && w.HasSubmenu(selected)) OpenSubmenu(level, true);
-      return;
-    case vk::kLeft:
-      if (level > 0) CloseAbove(level - 1);
-      return;
-    case vk::kEscape:
-      if (level > 0)
-        CloseAbove(level - 1);
-      else
-        Cancel();
-      return;
-    case vk::kReturn:
-      Activate(level, selected);
-      return;
-    case vk::kMenu:
-      Cancel();
-      return;  // Alt leaves the menu, as on the desktop
-    default:
-      break;
+  if (e.key == vk::kMenu) {
+    Cancel();  // Alt leaves the menu, as on the desktop
+    return;
   }
+  if (NavigationKey(e.key)) return;
   // The typed character names the accelerator; without one (Ctrl held) the key's letter does.
   char32_t ch = e.text.empty() ? 0 : gfx::AcceleratorOf("&" + e.text);
   if (!ch && ((e.key >= 'A' && e.key <= 'Z') || (e.key >= '0' && e.key <= '9'))) ch = e.key;
-  if (ch) Accelerator(level, ch);
+  if (ch) Accelerator(ch);
 }
 
 void MenuTracker::ActivateItem(int level, int index) {
-  CloseAbove(level);
+  CloseFrom(level + 1);
   levels_[level]->SetSelected(index);
   Activate(level, index);
 }
 
-void MenuTracker::Activate(int level, int index) {
-  TMenuWindow& w = *levels_[level];
-  if (!w.Selectable(index)) return;
-  if (w.HasSubmenu(index))
-    OpenSubmenu(level, true);
-  else
-    Choose(w.Item(index));
-}
-
-void MenuTracker::Accelerator(int level, char32_t ch) {
-  TMenuWindow& w = *levels_[level];
-  std::vector<int> matches;
-  for (int i = 0; i < w.ItemCount(); ++i)
-    if (w.Selectable(i) && gfx::AcceleratorOf(w.Item(i)->Caption()) == ch) matches.push_back(i);
-  if (matches.empty()) return;
-  if (matches.size() == 1) {
-    w.SetSelected(matches[0]);
-    Activate(level, matches[0]);
-    return;
-  }
-  // Several items share the letter: each press selects the next of them.
-  int next = matches[0];
-  for (int i : matches) {
-    if (i > w.Selected()) {
-      next = i;
-      break;
-    }
-  }
-  CloseAbove(level);
-  w.SetSelected(next);
-}
-
 void MenuTracker::OpenSubmenu(int level, bool selectFirst) {
-  CloseAbove(level);
+  CloseFrom(level + 1);
   TMenuWindow& parent = *levels_[level];
   auto sub = std::make_unique<TMenuWindow>(parent.Item(parent.Selected()));
   sub->SetShowAccelerators(showAccelerators_);
@@ -350,15 +281,15 @@ void MenuTracker::OpenSubmenu(int level, bool selectFirst) {
   levels_.push_back(std::move(sub));
 }
 
-void MenuTracker::CloseAbove(int level) {
-  while (LevelCount() > level + 1) {
+void MenuTracker::CloseFrom(int level) {
+  while (LevelCount() > level) {
     levels_.back()->Hide();
     levels_.pop_back();
   }
 }
 
-void MenuTracker::Choose(TMenuItem* item) {
-  chosen_ = item;
+void MenuTracker::Choose(int level, int index) {
+  chosen_ = levels_[level]->Item(index);
   End();
 }
 
@@ -416,7 +347,7 @@ bool TPopupMenu::IsTracking() {
 }
 
 TMenuWindow* TPopupMenu::TrackedWindow(int level) {
-  return activeTracker ? activeTracker->Level(level) : nullptr;
+  return activeTracker ? activeTracker->Window(level) : nullptr;
 }
 
 bool TPopupMenu::ActivateTracked(int level, int index) {
