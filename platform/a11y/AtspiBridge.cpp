@@ -482,72 +482,88 @@ struct AtspiBridge::Interfaces {
     return Sd().sd_bus_reply_method_return(m, "a((so)(so)(so)iiassusau)", 0);
   }
 
-  static const sd_bus_vtable kCacheVtable[];
-  static const sd_bus_vtable kAccessibleVtable[];
-  static const sd_bus_vtable kApplicationVtable[];
-  static const sd_bus_vtable kActionVtable[];
-  static const sd_bus_vtable kComponentVtable[];
+  // Made at their first use, once the library is loaded (VtableStart).
+  static const sd_bus_vtable* CacheVtable();
+  static const sd_bus_vtable* AccessibleVtable();
+  static const sd_bus_vtable* ApplicationVtable();
+  static const sd_bus_vtable* ActionVtable();
+  static const sd_bus_vtable* ComponentVtable();
 };
 
-const sd_bus_vtable AtspiBridge::Interfaces::kCacheVtable[] = {
-    SD_BUS_VTABLE_START(0), SD_BUS_METHOD("GetItems", "", "a((so)(so)(so)iiassusau)", GetItems, 0),
-    SD_BUS_VTABLE_END};
+const sd_bus_vtable* AtspiBridge::Interfaces::CacheVtable() {
+  static const sd_bus_vtable vtable[] = {
+      VtableStart(), SD_BUS_METHOD("GetItems", "", "a((so)(so)(so)iiassusau)", GetItems, 0),
+      SD_BUS_VTABLE_END};
+  return vtable;
+}
 
-const sd_bus_vtable AtspiBridge::Interfaces::kAccessibleVtable[] = {
-    SD_BUS_VTABLE_START(0),
-    SD_BUS_PROPERTY("Name", "s", GetName, 0, 0),
-    SD_BUS_PROPERTY("Description", "s", GetDescription, 0, 0),
-    SD_BUS_PROPERTY("Parent", "(so)", GetParent, 0, 0),
-    SD_BUS_PROPERTY("ChildCount", "i", GetChildCount, 0, 0),
-    SD_BUS_PROPERTY("Locale", "s", GetEmpty, 0, 0),
-    SD_BUS_PROPERTY("AccessibleId", "s", GetEmpty, 0, 0),
-    SD_BUS_PROPERTY("HelpText", "s", GetEmpty, 0, 0),
-    SD_BUS_METHOD("GetChildAtIndex", "i", "(so)", GetChildAtIndex, 0),
-    SD_BUS_METHOD("GetChildren", "", "a(so)", GetChildren, 0),
-    SD_BUS_METHOD("GetIndexInParent", "", "i", GetIndexInParent, 0),
-    SD_BUS_METHOD("GetRelationSet", "", "a(ua(so))", GetRelationSet, 0),
-    SD_BUS_METHOD("GetRole", "", "u", GetRole, 0),
-    SD_BUS_METHOD("GetRoleName", "", "s", GetRoleName, 0),
-    SD_BUS_METHOD("GetLocalizedRoleName", "", "s", GetRoleName, 0),
-    SD_BUS_METHOD("GetState", "", "au", GetState, 0),
-    SD_BUS_METHOD("GetAttributes", "", "a{ss}", GetAttributes, 0),
-    SD_BUS_METHOD("GetApplication", "", "(so)", GetApplication, 0),
-    SD_BUS_METHOD("GetInterfaces", "", "as", GetInterfaces, 0),
-    SD_BUS_VTABLE_END};
+const sd_bus_vtable* AtspiBridge::Interfaces::AccessibleVtable() {
+  static const sd_bus_vtable vtable[] = {
+      VtableStart(),
+      SD_BUS_PROPERTY("Name", "s", GetName, 0, 0),
+      SD_BUS_PROPERTY("Description", "s", GetDescription, 0, 0),
+      SD_BUS_PROPERTY("Parent", "(so)", GetParent, 0, 0),
+      SD_BUS_PROPERTY("ChildCount", "i", GetChildCount, 0, 0),
+      SD_BUS_PROPERTY("Locale", "s", GetEmpty, 0, 0),
+      SD_BUS_PROPERTY("AccessibleId", "s", GetEmpty, 0, 0),
+      SD_BUS_PROPERTY("HelpText", "s", GetEmpty, 0, 0),
+      SD_BUS_METHOD("GetChildAtIndex", "i", "(so)", GetChildAtIndex, 0),
+      SD_BUS_METHOD("GetChildren", "", "a(so)", GetChildren, 0),
+      SD_BUS_METHOD("GetIndexInParent", "", "i", GetIndexInParent, 0),
+      SD_BUS_METHOD("GetRelationSet", "", "a(ua(so))", GetRelationSet, 0),
+      SD_BUS_METHOD("GetRole", "", "u", GetRole, 0),
+      SD_BUS_METHOD("GetRoleName", "", "s", GetRoleName, 0),
+      SD_BUS_METHOD("GetLocalizedRoleName", "", "s", GetRoleName, 0),
+      SD_BUS_METHOD("GetState", "", "au", GetState, 0),
+      SD_BUS_METHOD("GetAttributes", "", "a{ss}", GetAttributes, 0),
+      SD_BUS_METHOD("GetApplication", "", "(so)", GetApplication, 0),
+      SD_BUS_METHOD("GetInterfaces", "", "as", GetInterfaces, 0),
+      SD_BUS_VTABLE_END};
+  return vtable;
+}
 
-const sd_bus_vtable AtspiBridge::Interfaces::kApplicationVtable[] = {
-    SD_BUS_VTABLE_START(0),
-    SD_BUS_PROPERTY("ToolkitName", "s", GetToolkitName, 0, SD_BUS_VTABLE_PROPERTY_CONST),
-    SD_BUS_PROPERTY("Version", "s", GetVersion, 0, SD_BUS_VTABLE_PROPERTY_CONST),
-    SD_BUS_PROPERTY("AtspiVersion", "s", GetAtspiVersion, 0, SD_BUS_VTABLE_PROPERTY_CONST),
-    SD_BUS_WRITABLE_PROPERTY("Id", "i", GetId, SetId, 0, 0),
-    SD_BUS_METHOD("GetLocale", "u", "s", GetLocale, 0),
-    SD_BUS_METHOD("GetApplicationBusAddress", "", "s", GetApplicationBusAddress, 0),
-    SD_BUS_VTABLE_END};
+const sd_bus_vtable* AtspiBridge::Interfaces::ApplicationVtable() {
+  static const sd_bus_vtable vtable[] = {
+      VtableStart(),
+      SD_BUS_PROPERTY("ToolkitName", "s", GetToolkitName, 0, SD_BUS_VTABLE_PROPERTY_CONST),
+      SD_BUS_PROPERTY("Version", "s", GetVersion, 0, SD_BUS_VTABLE_PROPERTY_CONST),
+      SD_BUS_PROPERTY("AtspiVersion", "s", GetAtspiVersion, 0, SD_BUS_VTABLE_PROPERTY_CONST),
+      SD_BUS_WRITABLE_PROPERTY("Id", "i", GetId, SetId, 0, 0),
+      SD_BUS_METHOD("GetLocale", "u", "s", GetLocale, 0),
+      SD_BUS_METHOD("GetApplicationBusAddress", "", "s", GetApplicationBusAddress, 0),
+      SD_BUS_VTABLE_END};
+  return vtable;
+}
 
-const sd_bus_vtable AtspiBridge::Interfaces::kActionVtable[] = {
-    SD_BUS_VTABLE_START(0),
-    SD_BUS_PROPERTY("NActions", "i", GetNActions, 0, 0),
-    SD_BUS_METHOD("GetDescription", "i", "s", ActionText<&TAccessibleInfo::description>, 0),
-    SD_BUS_METHOD("GetName", "i", "s", ActionText<&TAccessibleInfo::action>, 0),
-    SD_BUS_METHOD("GetLocalizedName", "i", "s", ActionText<&TAccessibleInfo::action>, 0),
-    SD_BUS_METHOD("GetKeyBinding", "i", "s", ActionText<&TAccessibleInfo::keyBinding>, 0),
-    SD_BUS_METHOD("GetActions", "", "a(sss)", GetActions, 0),
-    SD_BUS_METHOD("DoAction", "i", "b", DoAction, 0),
-    SD_BUS_VTABLE_END};
+const sd_bus_vtable* AtspiBridge::Interfaces::ActionVtable() {
+  static const sd_bus_vtable vtable[] = {
+      VtableStart(),
+      SD_BUS_PROPERTY("NActions", "i", GetNActions, 0, 0),
+      SD_BUS_METHOD("GetDescription", "i", "s", ActionText<&TAccessibleInfo::description>, 0),
+      SD_BUS_METHOD("GetName", "i", "s", ActionText<&TAccessibleInfo::action>, 0),
+      SD_BUS_METHOD("GetLocalizedName", "i", "s", ActionText<&TAccessibleInfo::action>, 0),
+      SD_BUS_METHOD("GetKeyBinding", "i", "s", ActionText<&TAccessibleInfo::keyBinding>, 0),
+      SD_BUS_METHOD("GetActions", "", "a(sss)", GetActions, 0),
+      SD_BUS_METHOD("DoAction", "i", "b", DoAction, 0),
+      SD_BUS_VTABLE_END};
+  return vtable;
+}
 
-const sd_bus_vtable AtspiBridge::Interfaces::kComponentVtable[] = {
-    SD_BUS_VTABLE_START(0),
-    SD_BUS_METHOD("Contains", "iiu", "b", Contains, 0),
-    SD_BUS_METHOD("GetAccessibleAtPoint", "iiu", "(so)", GetAccessibleAtPoint, 0),
-    SD_BUS_METHOD("GetExtents", "u", "(iiii)", GetExtents, 0),
-    SD_BUS_METHOD("GetPosition", "u", "ii", GetPosition, 0),
-    SD_BUS_METHOD("GetSize", "", "ii", GetSize, 0),
-    SD_BUS_METHOD("GetLayer", "", "u", GetLayer, 0),
-    SD_BUS_METHOD("GetMDIZOrder", "", "n", GetMDIZOrder, 0),
-    SD_BUS_METHOD("GrabFocus", "", "b", GrabFocus, 0),
-    SD_BUS_METHOD("GetAlpha", "", "d", GetAlpha, 0),
-    SD_BUS_VTABLE_END};
+const sd_bus_vtable* AtspiBridge::Interfaces::ComponentVtable() {
+  static const sd_bus_vtable vtable[] = {
+      VtableStart(),
+      SD_BUS_METHOD("Contains", "iiu", "b", Contains, 0),
+      SD_BUS_METHOD("GetAccessibleAtPoint", "iiu", "(so)", GetAccessibleAtPoint, 0),
+      SD_BUS_METHOD("GetExtents", "u", "(iiii)", GetExtents, 0),
+      SD_BUS_METHOD("GetPosition", "u", "ii", GetPosition, 0),
+      SD_BUS_METHOD("GetSize", "", "ii", GetSize, 0),
+      SD_BUS_METHOD("GetLayer", "", "u", GetLayer, 0),
+      SD_BUS_METHOD("GetMDIZOrder", "", "n", GetMDIZOrder, 0),
+      SD_BUS_METHOD("GrabFocus", "", "b", GrabFocus, 0),
+      SD_BUS_METHOD("GetAlpha", "", "d", GetAlpha, 0),
+      SD_BUS_VTABLE_END};
+  return vtable;
+}
 
 AtspiBridge::AtspiBridge(TApplication& app) : app_(app) {
   // The first idle pass comes before the first frame is painted: the bus is looked for in the
@@ -579,10 +595,10 @@ bool AtspiBridge::Connect(const std::string& address) {
   bridge = this;
   tree_ = std::make_unique<AccessibleTree>(app_);
   const std::pair<const char*, const sd_bus_vtable*> interfaces[] = {
-      {kAccessible, Interfaces::kAccessibleVtable},
-      {kApplicationInterface, Interfaces::kApplicationVtable},
-      {kAction, Interfaces::kActionVtable},
-      {kComponent, Interfaces::kComponentVtable}};
+      {kAccessible, Interfaces::AccessibleVtable()},
+      {kApplicationInterface, Interfaces::ApplicationVtable()},
+      {kAction, Interfaces::ActionVtable()},
+      {kComponent, Interfaces::ComponentVtable()}};
   for (const auto& [name, vtable] : interfaces) {
     sd_bus_slot* slot = nullptr;
     if (Sd().sd_bus_add_fallback_vtable(bus_, &slot, kPathPrefix, name, vtable, Interfaces::Find,
@@ -593,7 +609,7 @@ bool AtspiBridge::Connect(const std::string& address) {
   if (!AddTextInterfaces(bus_, *tree_, slots_)) return false;
   sd_bus_slot* cache = nullptr;
   if (Sd().sd_bus_add_object_vtable(bus_, &cache, "/org/a11y/atspi/cache", "org.a11y.atspi.Cache",
-                                    Interfaces::kCacheVtable, nullptr) < 0)
+                                    Interfaces::CacheVtable(), nullptr) < 0)
     return false;
   slots_.push_back(cache);
   sd_bus_slot* embed = nullptr;

@@ -276,46 +276,53 @@ int PasteText(sd_bus_message* m, void* found, sd_bus_error*) {
   return ReplyEdited(m, e, before);
 }
 
-const sd_bus_vtable kTextVtable[] = {
-    SD_BUS_VTABLE_START(0),
-    SD_BUS_PROPERTY("CharacterCount", "i", GetCharacterCount, 0, 0),
-    SD_BUS_PROPERTY("CaretOffset", "i", GetCaretOffset, 0, 0),
-    SD_BUS_METHOD("GetStringAtOffset", "iu", "sii", GetStringAtOffset, 0),
-    SD_BUS_METHOD("GetText", "ii", "s", GetText, 0),
-    SD_BUS_METHOD("SetCaretOffset", "i", "b", SetCaretOffset, 0),
-    SD_BUS_METHOD("GetTextBeforeOffset", "iu", "sii", GetTextNear<-1>, 0),
-    SD_BUS_METHOD("GetTextAtOffset", "iu", "sii", GetTextNear<0>, 0),
-    SD_BUS_METHOD("GetTextAfterOffset", "iu", "sii", GetTextNear<1>, 0),
-    SD_BUS_METHOD("GetCharacterAtOffset", "i", "i", GetCharacterAtOffset, 0),
-    SD_BUS_METHOD("GetAttributeValue", "is", "s", GetAttributeValue, 0),
-    SD_BUS_METHOD("GetAttributes", "i", "a{ss}ii", GetAttributes, 0),
-    SD_BUS_METHOD("GetDefaultAttributes", "", "a{ss}", GetDefaultAttributes, 0),
-    SD_BUS_METHOD("GetDefaultAttributeSet", "", "a{ss}", GetDefaultAttributes, 0),
-    SD_BUS_METHOD("GetCharacterExtents", "iu", "iiii", GetCharacterExtents, 0),
-    SD_BUS_METHOD("GetOffsetAtPoint", "iiu", "i", GetOffsetAtPoint, 0),
-    SD_BUS_METHOD("GetNSelections", "", "i", GetNSelections, 0),
-    SD_BUS_METHOD("GetSelection", "i", "ii", GetSelection, 0),
-    SD_BUS_METHOD("AddSelection", "ii", "b", AddSelection, 0),
-    SD_BUS_METHOD("RemoveSelection", "i", "b", RemoveSelection, 0),
-    SD_BUS_METHOD("SetSelection", "iii", "b", SetSelection, 0),
-    SD_BUS_METHOD("GetRangeExtents", "iiu", "iiii", GetRangeExtents, 0),
-    SD_BUS_VTABLE_END};
+// Made at their first use, once the library is loaded (VtableStart).
+const sd_bus_vtable* TextVtable() {
+  static const sd_bus_vtable vtable[] = {
+      VtableStart(),
+      SD_BUS_PROPERTY("CharacterCount", "i", GetCharacterCount, 0, 0),
+      SD_BUS_PROPERTY("CaretOffset", "i", GetCaretOffset, 0, 0),
+      SD_BUS_METHOD("GetStringAtOffset", "iu", "sii", GetStringAtOffset, 0),
+      SD_BUS_METHOD("GetText", "ii", "s", GetText, 0),
+      SD_BUS_METHOD("SetCaretOffset", "i", "b", SetCaretOffset, 0),
+      SD_BUS_METHOD("GetTextBeforeOffset", "iu", "sii", GetTextNear<-1>, 0),
+      SD_BUS_METHOD("GetTextAtOffset", "iu", "sii", GetTextNear<0>, 0),
+      SD_BUS_METHOD("GetTextAfterOffset", "iu", "sii", GetTextNear<1>, 0),
+      SD_BUS_METHOD("GetCharacterAtOffset", "i", "i", GetCharacterAtOffset, 0),
+      SD_BUS_METHOD("GetAttributeValue", "is", "s", GetAttributeValue, 0),
+      SD_BUS_METHOD("GetAttributes", "i", "a{ss}ii", GetAttributes, 0),
+      SD_BUS_METHOD("GetDefaultAttributes", "", "a{ss}", GetDefaultAttributes, 0),
+      SD_BUS_METHOD("GetDefaultAttributeSet", "", "a{ss}", GetDefaultAttributes, 0),
+      SD_BUS_METHOD("GetCharacterExtents", "iu", "iiii", GetCharacterExtents, 0),
+      SD_BUS_METHOD("GetOffsetAtPoint", "iiu", "i", GetOffsetAtPoint, 0),
+      SD_BUS_METHOD("GetNSelections", "", "i", GetNSelections, 0),
+      SD_BUS_METHOD("GetSelection", "i", "ii", GetSelection, 0),
+      SD_BUS_METHOD("AddSelection", "ii", "b", AddSelection, 0),
+      SD_BUS_METHOD("RemoveSelection", "i", "b", RemoveSelection, 0),
+      SD_BUS_METHOD("SetSelection", "iii", "b", SetSelection, 0),
+      SD_BUS_METHOD("GetRangeExtents", "iiu", "iiii", GetRangeExtents, 0),
+      SD_BUS_VTABLE_END};
+  return vtable;
+}
 
-const sd_bus_vtable kEditableTextVtable[] = {
-    SD_BUS_VTABLE_START(0),
-    SD_BUS_METHOD("SetTextContents", "s", "b", SetTextContents, 0),
-    SD_BUS_METHOD("InsertText", "isi", "b", InsertText, 0),
-    SD_BUS_METHOD("CopyText", "ii", "", CopyText, 0),
-    SD_BUS_METHOD("CutText", "ii", "b", EditRange<&TCustomEdit::CutToClipboard>, 0),
-    SD_BUS_METHOD("DeleteText", "ii", "b", EditRange<&TCustomEdit::ClearSelection>, 0),
-    SD_BUS_METHOD("PasteText", "i", "b", PasteText, 0),
-    SD_BUS_VTABLE_END};
+const sd_bus_vtable* EditableTextVtable() {
+  static const sd_bus_vtable vtable[] = {
+      VtableStart(),
+      SD_BUS_METHOD("SetTextContents", "s", "b", SetTextContents, 0),
+      SD_BUS_METHOD("InsertText", "isi", "b", InsertText, 0),
+      SD_BUS_METHOD("CopyText", "ii", "", CopyText, 0),
+      SD_BUS_METHOD("CutText", "ii", "b", EditRange<&TCustomEdit::CutToClipboard>, 0),
+      SD_BUS_METHOD("DeleteText", "ii", "b", EditRange<&TCustomEdit::ClearSelection>, 0),
+      SD_BUS_METHOD("PasteText", "i", "b", PasteText, 0),
+      SD_BUS_VTABLE_END};
+  return vtable;
+}
 
 }  // namespace
 
 bool AddTextInterfaces(sd_bus* bus, AccessibleTree& tree, std::vector<sd_bus_slot*>& slots) {
   const std::pair<const char*, const sd_bus_vtable*> interfaces[] = {
-      {kTextInterface, kTextVtable}, {kEditableTextInterface, kEditableTextVtable}};
+      {kTextInterface, TextVtable()}, {kEditableTextInterface, EditableTextVtable()}};
   for (const auto& [name, vtable] : interfaces) {
     sd_bus_slot* slot = nullptr;
     if (Sd().sd_bus_add_fallback_vtable(bus, &slot, kPathPrefix, name, vtable, Find, &tree) < 0)

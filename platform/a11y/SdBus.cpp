@@ -2,10 +2,6 @@
 
 #include <dlfcn.h>
 
-// The vtables name this mark of their format; linked, its presence checks the library's version.
-// Loaded at run time, the library is new enough when it has every function the program uses.
-extern "C" const unsigned sd_bus_object_vtable_format = 242;
-
 namespace a11y {
 
 namespace {
@@ -28,12 +24,23 @@ bool LoadSdBus() {
   complete = complete && functions.name;
   COMANDOS_SD_BUS_FUNCTIONS(COMANDOS_SD_BUS_LOAD)
 #undef COMANDOS_SD_BUS_LOAD
-  loaded = complete;
+  functions.sd_bus_object_vtable_format =
+      static_cast<const unsigned*>(dlsym(library, "sd_bus_object_vtable_format"));
+  loaded = complete && functions.sd_bus_object_vtable_format;
   return loaded;
 }
 
 const SdBusFunctions& Sd() {
   return functions;
+}
+
+sd_bus_vtable VtableStart() {
+  sd_bus_vtable start{};  // all of it zero, as the library wants the parts it does not read
+  start.type = _SD_BUS_VTABLE_START;
+  start.x.start.element_size = sizeof(sd_bus_vtable);
+  start.x.start.features = _SD_BUS_VTABLE_PARAM_NAMES;
+  start.x.start.vtable_format_reference = functions.sd_bus_object_vtable_format;
+  return start;
 }
 
 }  // namespace a11y

@@ -44,11 +44,18 @@ struct SdBusFunctions {
 #define COMANDOS_SD_BUS_FUNCTION(name) decltype(&::name) name;
   COMANDOS_SD_BUS_FUNCTIONS(COMANDOS_SD_BUS_FUNCTION)
 #undef COMANDOS_SD_BUS_FUNCTION
+  // The library's mark of the vtable format it reads; it has it from version 242 on.
+  const unsigned* sd_bus_object_vtable_format;
 };
 
 // Loads the library once; false when it or one of its functions is missing.
 bool LoadSdBus();
 // The functions, once LoadSdBus has succeeded.
 const SdBusFunctions& Sd();
+
+// The first entry of a vtable, once LoadSdBus has succeeded. The header's SD_BUS_VTABLE_START
+// points at the library's mark of the format, which only a program linked to the library can
+// name: the vtables are made after the library is loaded, with the mark it has.
+sd_bus_vtable VtableStart();
 
 }  // namespace a11y
