@@ -12,6 +12,9 @@ build_packages=(cmake ninja-build g++ pkg-config libx11-dev libxext-dev libxfixe
   libfontconfig-dev libfreetype-dev libharfbuzz-dev libfribidi-dev libutf8proc-dev fonts-dejavu-core
   libpng-dev libgtest-dev libsystemd-dev libwayland-dev libwayland-bin wayland-protocols
   libxkbcommon-dev libdecor-0-dev)
+# The program links the archives of Xlib (with xcb, Xau, Xdmcp), fontconfig (with expat), FriBidi
+# and utf8proc that the -dev packages hold.
+build_packages+=(libxcb1-dev libxau-dev libxdmcp-dev libexpat1-dev)
 test_packages=(xvfb xdotool xclip libbenchmark-dev clang desktop-file-utils appstream dbus dbus-x11
   at-spi2-core python3-pyatspi fonts-noto-color-emoji)
 # Window managers that the real-X tests run the program under.

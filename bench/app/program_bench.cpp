@@ -39,7 +39,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kRuns = 9;  // each program, interleaved; the medians are compared
+constexpr int kRuns = 21;  // each program, interleaved; the medians are compared
 constexpr double kMemoryBudgetMb = 8;
 
 // A part of comandos's first frame on the 1280 x 1024 screen: the point watched, and the
