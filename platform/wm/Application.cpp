@@ -435,7 +435,9 @@ TApplication::ActionInputs TApplication::CurrentActionInputs() const {
   inputs.active = activeForm_;
   inputs.focused = activeForm_ ? activeForm_->ActiveControl() : nullptr;
   inputs.mainFocused = mainForm_ ? mainForm_->ActiveControl() : nullptr;
-  inputs.clipboardText = backend_.ClipboardHasText();
+  // Only a focused field pastes: without one no update reads the clipboard, and start-up does
+  // without asking the display about it.
+  inputs.clipboardText = (inputs.focused || inputs.mainFocused) && backend_.ClipboardHasText();
   return inputs;
 }
 
