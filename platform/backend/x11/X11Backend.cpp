@@ -218,7 +218,9 @@ struct X11Backend::Impl {
   // No size comes from another client as it is: a window is never larger than the screen.
   gfx::Rect Clamped(gfx::Rect bounds) const;
   void Reserve(PaintBuffer& buffer, std::size_t bytes, std::size_t pixels);
-  bool CreateSegment(PaintBuffer& buffer, std::size_t bytes);
+  // Segments of that size for the buffers, attached in one round trip; false, with none made,
+  // when the server cannot reach them.
+  bool CreateSegments(const std::vector<PaintBuffer*>& growing, std::size_t bytes);
   void WaitUntilCopied(PaintBuffer& buffer);
   void FreeBuffer(PaintBuffer& buffer);
   // A drawn pixel as the server's screen takes it.
@@ -265,6 +267,8 @@ struct X11Backend::Impl {
   static XPoint Spot(const Win& win);
   void TellSpot(const Win& win);
   static void InputMethodDestroyed(XIM, XPointer self, XPointer);
+  // Made at its first use, or once the first frame is out: start-up does without its requests.
+  X11Clipboard& Clipboard();
   X11Clipboard& Primary();
   static void ConnectionLost(Display*, void* self);
 
@@ -299,6 +303,7 @@ struct X11Backend::Impl {
     XImage* image = nullptr;
   } lent;
   bool connectionLost = false;
+  bool presented = false;  // a window has shown what was drawn
   bool detectableAutoRepeat = false;
   bool managed = false;  // a window manager runs
   bool ewmh = false;     // and it follows the extended hints
@@ -461,13 +466,11 @@ X11Backend::Impl::Impl(const std::string& displayName) {
   SetClientProperties(leader);
   clipboardWindow = XCreateSimpleWindow(display, root, -1, -1, 1, 1, 0, 0, 0);
   XSelectInput(display, clipboardWindow, PropertyChangeMask);
-  clipboard =
-      std::make_unique<X11Clipboard>(display, clipboardWindow, "CLIPBOARD", true, connectionLost);
   XFlush(display);
 }
 
 X11Backend::Impl::~Impl() {
-  if (!connectionLost) clipboard->HandOver();
+  if (clipboard && !connectionLost) clipboard->HandOver();
   for (auto& [id, win] : windows) FreeWindow(*win);
   windows.clear();
   ReturnLent();
@@ -551,6 +554,14 @@ void X11Backend::Impl::ChooseVisual() {
 void X11Backend::Impl::ConnectionLost(Display*, void* self) {
   // Only note it: Xlib is in the middle of a call, and the program shuts down on the Quit event.
   static_cast<Impl*>(self)->connectionLost = true;
+}
+
+X11Clipboard& X11Backend::Impl::Clipboard() {
+  if (!clipboard) {
+    clipboard =
+        std::make_unique<X11Clipboard>(display, clipboardWindow, "CLIPBOARD", true, connectionLost);
+  }
+  return *clipboard;
 }
 
 X11Clipboard& X11Backend::Impl::Primary() {
@@ -945,43 +956,72 @@ gfx::Rect X11Backend::Impl::Clamped(gfx::Rect bounds) const {
 
 void X11Backend::Impl::Reserve(PaintBuffer& buffer, std::size_t bytes, std::size_t pixels) {
   if (buffer.bytes < bytes) {
-    FreeBuffer(buffer);
+    // Windows are painted in bands of some 64 Ki pixels and a row: the first buffers take a
+    // screen-wide one, so that the bands of a first frame, narrow and wide, need no other.
+    // Pages not drawn into cost no memory.
+    const std::size_t band = (std::size_t{1} << 16) + static_cast<std::size_t>(screenSize.width);
+    bytes = std::max(bytes, band * static_cast<std::size_t>(bytesPerPixel));
     // Whole pages: bands a few pixels larger fit as well.
     constexpr std::size_t kPage = 4096;
     bytes = (bytes + kPage - 1) / kPage * kPage;
-    if (!shared || connectionLost || !CreateSegment(buffer, bytes)) {
-      buffer.memory.resize((bytes + 3) / 4);
-      buffer.data = reinterpret_cast<char*>(buffer.memory.data());
+    // The buffers take bands in turn, so the other one grows too: the next band needs it.
+    std::vector<PaintBuffer*> growing;
+    for (PaintBuffer& b : buffers) {
+      if (b.bytes >= bytes) continue;
+      FreeBuffer(b);
+      growing.push_back(&b);
     }
-    buffer.bytes = bytes;
+    if (!shared || connectionLost || !CreateSegments(growing, bytes)) {
+      for (PaintBuffer* b : growing) {
+        b->memory.resize((bytes + 3) / 4);
+        b->data = reinterpret_cast<char*>(b->memory.data());
+      }
+    }
+    for (PaintBuffer* b : growing) b->bytes = bytes;
   }
   if (converted && buffer.drawn.size() < pixels) buffer.drawn.resize(pixels);
 }
 
-bool X11Backend::Impl::CreateSegment(PaintBuffer& buffer, std::size_t bytes) {
-  auto segment = std::make_unique<XShmSegmentInfo>();
-  segment->shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-  if (segment->shmid < 0) return false;
-  segment->shmaddr = static_cast<char*>(shmat(segment->shmid, nullptr, 0));
-  if (segment->shmaddr == reinterpret_cast<char*>(-1)) {
-    shmctl(segment->shmid, IPC_RMID, nullptr);
+bool X11Backend::Impl::CreateSegments(const std::vector<PaintBuffer*>& growing, std::size_t bytes) {
+  std::vector<std::unique_ptr<XShmSegmentInfo>> segments;
+  // Marked for removal once the server has them, so that they go with the last of us and it.
+  const auto markForRemoval = [&segments] {
+    for (const auto& segment : segments) shmctl(segment->shmid, IPC_RMID, nullptr);
+  };
+  const auto undo = [this, &segments] {
+    for (const auto& segment : segments) {
+      if (!connectionLost) XShmDetach(display, segment.get());
+      shmdt(segment->shmaddr);
+    }
     return false;
-  }
-  segment->readOnly = False;
+  };
   lastErrorCode = 0;
-  XShmAttach(display, segment.get());
+  for (std::size_t i = 0; i < growing.size(); ++i) {
+    auto segment = std::make_unique<XShmSegmentInfo>();
+    segment->shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    if (segment->shmid >= 0)
+      segment->shmaddr = static_cast<char*>(shmat(segment->shmid, nullptr, 0));
+    if (segment->shmid < 0 || segment->shmaddr == reinterpret_cast<char*>(-1)) {
+      if (segment->shmid >= 0) shmctl(segment->shmid, IPC_RMID, nullptr);
+      markForRemoval();
+      return undo();
+    }
+    segment->readOnly = False;
+    XShmAttach(display, segment.get());
+    segments.push_back(std::move(segment));
+  }
   XSync(display, False);
-  // Marked for removal now, so the segment goes with the last of us and the server.
-  shmctl(segment->shmid, IPC_RMID, nullptr);
+  markForRemoval();
   if (lastErrorCode != 0 || connectionLost) {
     // A server that cannot reach our memory (another machine's view of it, a sandbox): copy
     // from now on.
     shared = false;
-    shmdt(segment->shmaddr);
-    return false;
+    return undo();
   }
-  buffer.data = segment->shmaddr;
-  buffer.segment = std::move(segment);
+  for (std::size_t i = 0; i < growing.size(); ++i) {
+    growing[i]->data = segments[i]->shmaddr;
+    growing[i]->segment = std::move(segments[i]);
+  }
   return true;
 }
 
@@ -1109,7 +1149,7 @@ void X11Backend::Impl::Translate(XEvent& xe) {
 }
 
 bool X11Backend::Impl::TranslateShared(XEvent& xe) {
-  if (clipboard->HandleEvent(xe)) {
+  if (clipboard && clipboard->HandleEvent(xe)) {
     if (clipboard->TakeChanged()) PushNotice(EventType::ClipboardChanged);
     return true;
   }
@@ -1195,7 +1235,7 @@ void X11Backend::Impl::TranslateFocus(Win& win, const XFocusChangeEvent& focus) 
   if (win.xic) (in ? XSetICFocus : XUnsetICFocus)(win.xic);
   if (!in) keysDown.reset();  // their releases go elsewhere now
   Push(EventFor(win, in ? EventType::Activated : EventType::Deactivated));
-  if (in && !clipboard->TracksOwner()) {
+  if (in && clipboard && !clipboard->TracksOwner()) {
     // Someone may have copied while we were in the background.
     clipboard->RefreshOwner();
     if (clipboard->TakeChanged()) PushNotice(EventType::ClipboardChanged);
@@ -1661,6 +1701,7 @@ void X11Backend::Present(WindowId w) {
                 height);
     }
     XFlush(x.display);
+    x.presented = true;
   }
   x.ReturnLent();
 }
@@ -1672,9 +1713,9 @@ void X11Backend::Fill(WindowId w, gfx::Rect area, gfx::Pixel colour) {
   const gfx::Rect part = area.Intersect({0, 0, win->bounds.Width(), win->bounds.Height()});
   if (part.IsEmpty()) return;
   XSetForeground(x.display, x.gc, x.ServerPixel(colour));
+  // Sent with the next band presented, or as the program next looks for events.
   XFillRectangle(x.display, win->xid, x.gc, part.left, part.top,
                  static_cast<unsigned>(part.Width()), static_cast<unsigned>(part.Height()));
-  XFlush(x.display);
 }
 
 void X11Backend::GrabPointer(WindowId w) {
@@ -1744,6 +1785,7 @@ void X11Backend::Wait(int timeoutMs) {
       if (Impl::Win* win = x.Find(id); win && win->resizeSync) win->resizeSync->Drawn();
   }
   x.resizedForSync.clear();
+  if (x.presented && !x.clipboard && !x.connectionLost) x.Clipboard();
   if (!x.connectionLost && XPending(x.display) > 0) return;
   if (x.connectionLost) return;  // Quit is always ready
   pollfd fds[3] = {{x.wakeRead, POLLIN, 0}, {ConnectionNumber(x.display), POLLIN, 0}, x.extraWait};
@@ -1799,19 +1841,19 @@ void X11Backend::Flush() {
 
 void X11Backend::SetClipboardText(const std::string& utf8) {
   Impl& x = *impl_;
-  x.clipboard->SetText(utf8, x.lastTime);
+  x.Clipboard().SetText(utf8, x.lastTime);
   if (x.clipboard->TakeChanged()) x.PushNotice(EventType::ClipboardChanged);
 }
 
 std::optional<std::string> X11Backend::ClipboardText() {
   Impl& x = *impl_;
-  std::optional<std::string> text = x.clipboard->Text();
+  std::optional<std::string> text = x.Clipboard().Text();
   if (x.clipboard->TakeChanged()) x.PushNotice(EventType::ClipboardChanged);
   return text;
 }
 
 bool X11Backend::ClipboardHasText() const {
-  return impl_->clipboard->HasText();
+  return impl_->Clipboard().HasText();
 }
 
 void X11Backend::SetTextCursor(WindowId w, std::optional<gfx::Rect> caret) {
