@@ -3,7 +3,7 @@
 //     screen, against a bare Xlib program that maps one window and fills the same colours in the
 //     same places (counter "ratio");
 //   - page faults: those the program has taken by then, against the bare program's (counter
-//     "faults_ratio");
+//     "faults_ratio"), and so the processor time (counter "cpu_ratio");
 //   - start-up with a big layout: the same with 10 000 items more on the toolbar, read from the
 //     layout file, against the designed layout's file (counter "vs_designed", at most 4);
 //   - idle: wake-ups over a few seconds with nothing focused and no menu open (target 0);
@@ -148,10 +148,13 @@ class Process {
     }
     return -1;
   }
-  // User and system time so far, in ms.
+  // Its main thread's time on a processor so far, in ms, to the nanosecond: unlike the time
+  // from the exec it hardly depends on what else the machine runs.
   double CpuMs() const {
-    return 1000.0 * static_cast<double>(Stat(14) + Stat(15)) /
-           static_cast<double>(sysconf(_SC_CLK_TCK));
+    std::ifstream in("/proc/" + std::to_string(pid_) + "/schedstat");
+    double ns = 0;
+    in >> ns;
+    return ns / 1e6;
   }
   // Page faults so far, minor and major.
   long PageFaults() const { return Stat(10) + Stat(12); }
@@ -227,6 +230,7 @@ std::vector<std::string> BareProgram(const std::vector<unsigned long>& frame) {
 
 struct FirstFrame {
   double ms = -1;  // -1: it never showed
+  double cpuMs = 0;
   double pageFaults = 0;
 };
 
@@ -241,6 +245,7 @@ FirstFrame StartUntilFirstFrame(Watcher& screen, std::vector<std::string> args,
   if (screen.WaitFor(colours)) {
     frame.ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     frame.pageFaults = static_cast<double>(p->PageFaults());
+    frame.cpuMs = p->CpuMs();
   }
   AwaitEnd(p, screen);
   return frame;
@@ -251,8 +256,8 @@ void BM_StartUpToFirstFrame(benchmark::State& state) {
   Watcher screen;
   const std::optional<std::vector<unsigned long>> frame = LearnFrame(screen, Shared().dir);
   if (!frame) return state.SkipWithError("comandos never showed its first frame");
-  std::vector<double> program, programFaults;
-  std::vector<double> bare, bareFaults;
+  std::vector<double> program, programFaults, programCpu;
+  std::vector<double> bare, bareFaults, bareCpu;
   for (auto _ : state) {
     for (int i = 0; i < kRuns; ++i) {
       const FirstFrame p = StartUntilFirstFrame(screen, {COMANDOS_PROGRAM}, *frame);
@@ -260,8 +265,10 @@ void BM_StartUpToFirstFrame(benchmark::State& state) {
       if (p.ms < 0 || b.ms < 0) return state.SkipWithError("a program never showed its window");
       program.push_back(p.ms);
       programFaults.push_back(p.pageFaults);
+      programCpu.push_back(p.cpuMs);
       bare.push_back(b.ms);
       bareFaults.push_back(b.pageFaults);
+      bareCpu.push_back(b.cpuMs);
     }
   }
   state.counters["ratio"] = Median(program) / Median(bare);
@@ -270,6 +277,9 @@ void BM_StartUpToFirstFrame(benchmark::State& state) {
   state.counters["faults_ratio"] = Median(programFaults) / Median(bareFaults);
   state.counters["comandos_faults"] = Median(programFaults);
   state.counters["bare_xlib_faults"] = Median(bareFaults);
+  // The processor time each had taken by then (comandos may be past its first frame).
+  state.counters["cpu_ratio"] = Median(programCpu) / Median(bareCpu);
+  state.counters["comandos_cpu_ms"] = Median(programCpu);
 }
 BENCHMARK(BM_StartUpToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(1);
 
