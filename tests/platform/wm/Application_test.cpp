@@ -86,6 +86,36 @@ TEST_F(ApplicationTest, IdlePassRunsOncePerEmptyingThenWaits) {
   }
 }
 
+// A display that counts the program's questions about the clipboard.
+class ClipboardCountingBackend : public backend::HeadlessBackend {
+ public:
+  bool ClipboardHasText() const override {
+    ++asked;
+    return HeadlessBackend::ClipboardHasText();
+  }
+  mutable int asked = 0;
+};
+
+TEST(ApplicationIdlePass, AsksAboutTheClipboardOnlyWhileAFieldIsFocused) {
+  ClipboardCountingBackend display;
+  TApplication app(display, "comandos");
+  const auto settle = [&] {
+    const int waits = display.IdleWaits();
+    for (int i = 0; i < 100000 && display.IdleWaits() == waits; ++i) app.HandleMessage();
+  };
+  TestForm* form = nullptr;
+  app.CreateForm(form);
+  auto* field = new Probe(form, {10, 10, 110, 30}, "Field");
+  form->Show();
+  settle();
+  ASSERT_EQ(form->ActiveControl(), nullptr);
+  EXPECT_EQ(display.asked, 0);
+
+  form->SetActiveControl(field);
+  settle();
+  EXPECT_GT(display.asked, 0);
+}
+
 TEST_F(ApplicationTest, HooksHandlersAndTimersLastAsLongAsTheirRegistrations) {
   TestForm* form = ShowMain();
   int hooked = 0, idle = 0, ticks = 0;
