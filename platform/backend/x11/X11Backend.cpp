@@ -267,8 +267,10 @@ struct X11Backend::Impl {
   static XPoint Spot(const Win& win);
   void TellSpot(const Win& win);
   static void InputMethodDestroyed(XIM, XPointer self, XPointer);
-  // Made at its first use, or once the first frame is out: start-up does without its requests.
   X11Clipboard& Clipboard();
+  // The clipboard is made at its first use, or as the program looks for events once no window
+  // awaits its first frame: start-up's frame does not wait for its requests.
+  void MakeClipboardUnlessFrameDue();
   X11Clipboard& Primary();
   static void ConnectionLost(Display*, void* self);
 
@@ -303,6 +305,7 @@ struct X11Backend::Impl {
     XImage* image = nullptr;
   } lent;
   bool connectionLost = false;
+  bool mapped = false;     // a window has been asked to show
   bool presented = false;  // a window has shown what was drawn
   bool detectableAutoRepeat = false;
   bool managed = false;  // a window manager runs
@@ -560,8 +563,14 @@ X11Clipboard& X11Backend::Impl::Clipboard() {
   if (!clipboard) {
     clipboard =
         std::make_unique<X11Clipboard>(display, clipboardWindow, "CLIPBOARD", true, connectionLost);
+    // Until now the program knew of no text there.
+    if (clipboard->HasText()) PushNotice(EventType::ClipboardChanged);
   }
   return *clipboard;
+}
+
+void X11Backend::Impl::MakeClipboardUnlessFrameDue() {
+  if (!clipboard && !connectionLost && (presented || !mapped)) Clipboard();
 }
 
 X11Clipboard& X11Backend::Impl::Primary() {
@@ -832,6 +841,7 @@ void X11Backend::Impl::MoveResize(Win& win, gfx::Rect bounds, bool notify) {
 void X11Backend::Impl::Map(Win& win) {
   if (win.mapped || win.destroyed) return;
   win.mapped = true;
+  mapped = true;
   // A floating bar never takes the focus, not even as it maps (a user time of 0 says so); the
   // other windows come of what the user did last.
   if (win.params.kind == WindowKind::Utility)
@@ -1751,6 +1761,7 @@ gfx::Point X11Backend::PointerPosition() const {
 
 bool X11Backend::NextEvent(Event& e) {
   Impl& x = *impl_;
+  x.MakeClipboardUnlessFrameDue();
   while (x.pending.empty() && !x.connectionLost && XPending(x.display) > 0) {
     XEvent xe;
     XNextEvent(x.display, &xe);
@@ -1785,7 +1796,7 @@ void X11Backend::Wait(int timeoutMs) {
       if (Impl::Win* win = x.Find(id); win && win->resizeSync) win->resizeSync->Drawn();
   }
   x.resizedForSync.clear();
-  if (x.presented && !x.clipboard && !x.connectionLost) x.Clipboard();
+  x.MakeClipboardUnlessFrameDue();
   if (!x.connectionLost && XPending(x.display) > 0) return;
   if (x.connectionLost) return;  // Quit is always ready
   pollfd fds[3] = {{x.wakeRead, POLLIN, 0}, {ConnectionNumber(x.display), POLLIN, 0}, x.extraWait};
