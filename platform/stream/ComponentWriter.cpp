@@ -33,30 +33,31 @@ class Writer {
   void WriteProperties(TPersistent& object, const std::string& prefix) {
     for (const PropInfo* p : object.Class().Properties()) {
       if (p->storedIf && !p->storedIf(object)) continue;
-      const std::string name = prefix + p->name;
+      // Made only for what is written: most properties keep their defaults.
+      const auto name = [&] { return prefix + p->name; };
       if (IsSimpleKind(p->kind)) {
-        if (!p->isDefault || !p->isDefault(object)) Add(name, p->get(object));
+        if (!p->isDefault || !p->isDefault(object)) Add(name(), p->get(object));
         continue;
       }
       switch (p->kind) {
         case PropKind::Defined:
-          if (auto v = p->writeDefined(object)) Add(name, std::move(*v));
+          if (auto v = p->writeDefined(object)) Add(name(), std::move(*v));
           break;
         case PropKind::Reference:
           // An unnamed component cannot be named in a stream.
           if (TComponent* target = p->getReference(object); target && !target->Name().empty())
-            Add(name, Value::Identifier(ReferenceName(*target)));
+            Add(name(), Value::Identifier(ReferenceName(*target)));
           break;
         case PropKind::Event:
           if (TNotifyEvent e = p->getEvent(object); !e.methodName.empty())
-            Add(name, Value::Identifier(e.methodName));
+            Add(name(), Value::Identifier(e.methodName));
           break;
         case PropKind::Object:
-          if (TPersistent* nested = p->getObject(object)) WriteProperties(*nested, name + ".");
+          if (TPersistent* nested = p->getObject(object)) WriteProperties(*nested, name() + ".");
           break;
         case PropKind::Collection:
           if (TCollection* collection = p->getCollection(object))
-            WriteCollection(*collection, name);
+            WriteCollection(*collection, name());
           break;
         default:  // the simple kinds, above
           break;
