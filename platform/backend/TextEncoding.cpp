@@ -1,5 +1,7 @@
 #include "platform/backend/TextEncoding.h"
 
+#include <algorithm>
+
 #include "platform/core/Utf8.h"
 
 namespace backend {
@@ -44,6 +46,11 @@ std::string_view TruncateUtf8(std::string_view utf8, std::size_t maxBytes) {
   std::size_t end = maxBytes;
   while (end > 0 && IsContinuation(static_cast<unsigned char>(utf8[end]))) --end;
   return utf8.substr(0, end);
+}
+
+std::string TypedText(std::string text) {
+  std::erase_if(text, [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+  return text;
 }
 
 }  // namespace backend

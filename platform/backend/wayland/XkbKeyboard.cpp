@@ -8,6 +8,7 @@
 
 #include "platform/backend/Backend.h"
 #include "platform/backend/KeysymToVirtualKey.h"
+#include "platform/backend/TextEncoding.h"
 #include "platform/backend/VirtualKeys.h"
 #include "platform/core/Exception.h"
 
@@ -22,12 +23,6 @@ const char* Locale() {
   for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"})
     if (const char* value = std::getenv(name); value && *value) return value;
   return "C";
-}
-
-// What can be typed: control characters stay out of text.
-std::string TypedText(std::string text) {
-  std::erase_if(text, [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
-  return text;
 }
 
 }  // namespace

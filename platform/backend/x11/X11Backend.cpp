@@ -32,9 +32,9 @@ constexpr backend::EventType kExposeEvent = backend::EventType::Expose;
 #include <unordered_map>
 #include <utility>
 
+#include "platform/backend/KeysymToVirtualKey.h"
 #include "platform/backend/TextEncoding.h"
 #include "platform/backend/VirtualKeys.h"
-#include "platform/backend/KeysymToVirtualKey.h"
 #include "platform/backend/x11/ResizeSyncCounter.h"
 #include "platform/backend/x11/SoundPlayer.h"
 #include "platform/backend/x11/X11Clipboard.h"
@@ -137,12 +137,6 @@ bool NeedsKeyboardMap(const XEvent& e) {
     default:
       return false;
   }
-}
-
-// What can be typed: control characters stay out of text.
-std::string TypedText(std::string text) {
-  std::erase_if(text, [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
-  return text;
 }
 
 }  // namespace

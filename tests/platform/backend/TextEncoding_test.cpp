@@ -39,5 +39,10 @@ TEST(TextEncoding, TruncationKeepsWholeCharacters) {
   EXPECT_EQ(TruncateUtf8(text, 0), "");
 }
 
+TEST(TextEncoding, TypedTextKeepsCharactersAndDropsControlOnes) {
+  EXPECT_EQ(TypedText("a\r\t\b\x7F\xC3\xA7"), "a\xC3\xA7");
+  EXPECT_EQ(TypedText("\x1B"), "");
+}
+
 }  // namespace
 }  // namespace backend
