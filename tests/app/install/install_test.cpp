@@ -11,7 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/app/ProgramProcess.h"
+#include "tests/app/Shell.h"
+#include "tests/platform/backend/Tools.h"
 
 namespace {
 
