@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -60,7 +61,7 @@ struct PopupPlacement {
 
 struct WindowParams {
   WindowKind kind = WindowKind::Normal;
-  gfx::Rect bounds;  // client area in screen coordinates
+  gfx::Rect bounds;  // client area in screen coordinates; the position is a request (see below)
   std::string title;
   WindowId owner = kNoWindow;  // off the taskbar; minimizes and restores with it
   // With an owner: transient for it, kept above it. Otherwise an ordinary window beside it that
@@ -96,12 +97,37 @@ enum class EventType {
   MouseMove,  // pos: client coordinates; screenPos: screen coordinates
   MouseDown,
   MouseUp,
-  MouseLeave,        // the pointer left the window
+  MouseLeave,  // the pointer left the window
+  // A drag (StartDrag) over our windows: window is the one under the pointer, pos in its client
+  // coordinates.
+  DragEnter,         // the pointer came over window
+  DragMove,          // and moved over it
+  DragLeave,         // it left window, for another of ours (DragEnter follows) or for none
+  DragDrop,          // the button was released over window (kNoWindow: over none of ours); it ends
+  DragCancel,        // the display ended it without a drop (the pointer was taken from us)
   ClipboardChanged,  // the owner of the clipboard changed (text may have come or gone)
   SettingsChanged,   // desktop colours or settings changed
   Quit,  // the display connection is gone, the session ends, or another client destroyed one of
          // our windows
 };
+
+// A window of ours that follows the pointer through a drag.
+struct DragIcon {
+  WindowId window = kNoWindow;  // none: the drag shows no icon
+  gfx::Point hotspot;           // where the pointer holds it, in its client coordinates
+  // The part of it (client coordinates) kept on the work area, as a caption is; empty: none.
+  gfx::Rect keepOnWorkArea;
+};
+
+// Where a window whose top-left would be at origin goes so that part of it (client
+// coordinates) lies on area; a part wider or higher than area shows its left or top end.
+inline gfx::Point KeepOnArea(gfx::Point origin, gfx::Rect part, gfx::Rect area) {
+  const auto keep = [](int at, int start, int end, int areaStart, int areaEnd) {
+    return std::max(areaStart - start, std::min(at, areaEnd - end));
+  };
+  return {keep(origin.x, part.left, part.right, area.left, area.right),
+          keep(origin.y, part.top, part.bottom, area.top, area.bottom)};
+}
 
 struct Event {
   EventType type = EventType::Expose;
@@ -118,6 +144,11 @@ struct Event {
   std::uint64_t timeMs = 0;
 };
 
+// Positions on the screen: a window's bounds are in screen coordinates, but where a managed
+// window goes (CreateWindow's bounds, SetBounds, CenterWindow) is a request that a display may
+// ignore, as a Wayland compositor places windows itself; Bounds and Configure say where it went.
+// Nothing else asks for screen positions: popups are placed by an anchor, and the pointer over
+// our windows comes in their client coordinates, drags included.
 class Backend {
  public:
   virtual ~Backend() = default;
@@ -165,10 +196,19 @@ class Backend {
   // draws itself: a plain part of a window needs no pixels painted.
   virtual void Fill(WindowId w, gfx::Rect area, gfx::Pixel colour) = 0;
 
-  // All pointer events go to w until released (menus, drags across windows).
+  // All pointer events go to w until released (menus). A grab asked for during a drag takes
+  // effect when the drag ends.
   virtual void GrabPointer(WindowId w) = 0;
   virtual void UngrabPointer() = 0;
   virtual gfx::Point PointerPosition() const = 0;  // screen coordinates
+
+  // Drag and drop among our own windows, begun while the left button is held on window from.
+  // The icon's window (shown or not) follows the pointer, held at its hotspot; a display that
+  // does not let windows be moved shows its picture instead. Until the drag ends the pointer
+  // comes as drag events, not mouse events, and other buttons are not told; keys come as keys.
+  // The window under the pointer is never the icon. CancelDrag ends it at once, with no event.
+  virtual void StartDrag(WindowId from, const DragIcon& icon) = 0;
+  virtual void CancelDrag() = 0;
 
   // Events: NextEvent never blocks. Wait blocks until an event may be ready, the time-out (ms;
   // negative waits for ever) passes, or Wake is called. Wake is async-signal-safe.

@@ -265,7 +265,7 @@ void TControlBar::DragTo(gfx::Point p, TShiftState shift) {
   }
   const gfx::Point topLeft = p - gfx::Point{kBorder, kBorder} - drag_->grab;
   if (autoDrag_ && Application && ((shift & ssCtrl) || FarOutside(topLeft, c))) {
-    Float(p);
+    Float();
     return;
   }
   // Every move starts again from the layout the drag began with, so that the bands pushed
@@ -311,31 +311,28 @@ bool TControlBar::FarOutside(gfx::Point topLeft, const TControl* c) const {
          topLeft.y > client.Height() + margin;
 }
 
-void TControlBar::Float(gfx::Point p) {
+void TControlBar::Float() {
   TControl* c = drag_->control;
   const gfx::Point grab = drag_->grab;
+  const bool explicitCapture = drag_->explicitCapture;
   // The bands it pushed aside on its way out go back.
   RestoreDragStart();
   drag_.reset();
-  const gfx::Point pointer = ClientToScreen(p);
+  // The floating window's drag holds the pointer from now on.
+  if (explicitCapture) SetMouseCapture(false);
   auto* window = new TFloatingBarWindow(Application);
-  window->Float(c, this, pointer - grab + gfx::Point{kGrabWidth, kFrameEdge});
+  window->FloatDragged(c, this, grab);
   Realign();
-  window->ContinueDrag(pointer);
 }
 
-bool TControlBar::DockZoneContains(gfx::Point screenPoint) const {
+bool TControlBar::DockZoneContains(gfx::Point p) const {
   if (!autoDock_ || !Showing()) return false;
   // An empty bar area is no more than its border: it still takes a band dropped on its first
   // row's place.
-  const gfx::Rect zone =
-      gfx::Rect::FromXYWH(0, 0, Width(), std::max(Height(), 2 * kBorder + rowSize_))
-          .Offset(ClientToScreen({0, 0}));
-  return zone.Contains(screenPoint);
+  return gfx::Rect::FromXYWH(0, 0, Width(), std::max(Height(), 2 * kBorder + rowSize_)).Contains(p);
 }
 
-void TControlBar::DockBand(TControl* bar, gfx::Point screenPoint, gfx::Point grab) {
-  const gfx::Point p = ScreenToClient(screenPoint);
+void TControlBar::DockBand(TControl* bar, gfx::Point p, gfx::Point grab) {
   const gfx::Point frame = p - grab;
   bar->SetBounds(frame.x + kGrabWidth, frame.y + kFrameEdge, bar->Width(), bar->Height());
   bar->SetParent(this);

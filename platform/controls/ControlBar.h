@@ -59,11 +59,12 @@ class TControlBar : public TWinControl {
   static bool IsFloating(const TControl* bar);
   static TFloatingBarWindow* FloatingWindowOf(const TControl* bar);
 
-  // For floating windows being dragged: whether the pointer at a screen point is over the bar
-  // area, and docking bar there. grab is where the pointer holds the band, from the top-left of
-  // its frame; the drag goes on as a band drag until the left button is released.
-  bool DockZoneContains(gfx::Point screenPoint) const;
-  void DockBand(TControl* bar, gfx::Point screenPoint, gfx::Point grab);
+  // For floating windows being dragged: whether the pointer at p (this control's coordinates)
+  // is over the bar area, and docking bar there. grab is where the pointer holds the band, from
+  // the top-left of its frame; the drag goes on as a band drag until the left button is
+  // released.
+  bool DockZoneContains(gfx::Point p) const;
+  void DockBand(TControl* bar, gfx::Point p, gfx::Point grab);
 
   void Paint(gfx::Canvas& canvas) override;
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
@@ -128,7 +129,8 @@ class TControlBar : public TWinControl {
   // Whether a frame whose top-left is at topLeft (from the rows' origin) has left the client
   // area by more than the height of its control.
   bool FarOutside(gfx::Point topLeft, const TControl* c) const;
-  void Float(gfx::Point p);
+  // The dragged band leaves for a floating window of its own, which goes on with the drag.
+  void Float();
 
   bool autoSize_ = false;
   int rowSize_ = 26;

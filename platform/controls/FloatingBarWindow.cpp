@@ -31,6 +31,7 @@ TFloatingBarWindow::TFloatingBarWindow(TComponent* owner) : TCustomForm(owner) {
 }
 
 TFloatingBarWindow::~TFloatingBarWindow() {
+  if (Application) Application->DragDrop().Forget(*this);
   // The bar belongs to its form, which frees it.
   TControl* bar = bar_;
   bar_ = nullptr;
@@ -38,11 +39,34 @@ TFloatingBarWindow::~TFloatingBarWindow() {
 }
 
 void TFloatingBarWindow::Float(TControl* bar, TControlBar* dockSite, gfx::Point barScreen) {
+  TakeIn(bar, dockSite);
+  const gfx::Point origin = BarOrigin();
+  SetBounds(barScreen.x - origin.x, barScreen.y - origin.y, Width(), Height());
+  Show();
+}
+
+void TFloatingBarWindow::FloatDragged(TControl* bar, TControlBar* dockSite, gfx::Point grab) {
+  TakeIn(bar, dockSite);
+  // The pointer keeps its place on the band, the frame's handle left out.
+  const gfx::Point p =
+      grab - gfx::Point{TControlBar::kGrabWidth, TControlBar::kFrameEdge} + BarOrigin();
+  grab_ = {std::clamp(p.x, 0, std::max(0, Width() - 1)),
+           std::clamp(p.y, 0, std::max(0, Height() - 1))};
+  // Placed under the pointer before it shows.
+  HandleNeeded();
+  if (TCustomForm* from = dockSite ? dockSite->ParentForm() : nullptr) {
+    gesture_ = Gesture::Move;
+    BeginMove(*from);
+  }
+  Show();
+}
+
+void TFloatingBarWindow::TakeIn(TControl* bar, TControlBar* dockSite) {
   dockSite_ = dockSite;
   SetCaption(FirstLine(bar->Caption()));
   const gfx::Point origin = BarOrigin();
   sizedTo_ = {bar->Width() + ChromeSize().width, bar->Height() + ChromeSize().height};
-  SetBounds(barScreen.x - origin.x, barScreen.y - origin.y, sizedTo_.width, sizedTo_.height);
+  SetBounds(Left(), Top(), sizedTo_.width, sizedTo_.height);
   // Out of the bar area before it moves, which would count there as a band put elsewhere.
   bar->SetParent(this);
   bar->SetBounds(origin.x, origin.y, bar->Width(), bar->Height());
@@ -50,27 +74,24 @@ void TFloatingBarWindow::Float(TControl* bar, TControlBar* dockSite, gfx::Point 
   FreeNotification(bar);
   if (auto* dockable = dynamic_cast<TDockableBar*>(bar)) dockable->DockedChanged(true);
   Realign();
-  Show();
 }
 
-void TFloatingBarWindow::ContinueDrag(gfx::Point screenPoint) {
-  const gfx::Point p = screenPoint - BoundsRect().TopLeft();
-  grab_ = {std::clamp(p.x, 0, std::max(0, Width() - 1)),
-           std::clamp(p.y, 0, std::max(0, Height() - 1))};
-  gesture_ = Gesture::Move;
-  explicitCapture_ = true;
-  SetMouseCapture(true);
+void TFloatingBarWindow::BeginMove(TCustomForm& from) {
+  Application->DragDrop().Start(from, this, grab_, *this, CaptionStrip(Width()));
 }
 
 void TFloatingBarWindow::SetBounds(int left, int top, int width, int height) {
   if (Application) {
-    const gfx::Rect area = Application->Backend().WorkArea();
-    // The caption's extent, from the window's top-left; wider than the area, its left end shows.
-    const int captionWidth = std::max(0, width - 2 * kFrame);
-    left = std::max(area.left - kFrame, std::min(left, area.right - kFrame - captionWidth));
-    top = std::max(area.top - kFrame, std::min(top, area.bottom - kFrame - kCaptionHeight));
+    const gfx::Point at =
+        backend::KeepOnArea({left, top}, CaptionStrip(width), Application->Backend().WorkArea());
+    left = at.x;
+    top = at.y;
   }
   TCustomForm::SetBounds(left, top, width, height);
+}
+
+gfx::Rect TFloatingBarWindow::CaptionStrip(int width) {
+  return {kFrame, kFrame, kFrame + std::max(0, width - 2 * kFrame), kFrame + kCaptionHeight};
 }
 
 gfx::Rect TFloatingBarWindow::CaptionRect() const {
@@ -148,14 +169,9 @@ void TFloatingBarWindow::MouseDown(TMouseButton button, TShiftState shift, int x
 
 void TFloatingBarWindow::MouseMove(TShiftState shift, int x, int y) {
   switch (gesture_) {
-    case Gesture::Move: {
-      const gfx::Point pointer = ScreenPointer();
-      SetBounds(pointer.x - grab_.x, pointer.y - grab_.y, Width(), Height());
-      // Ctrl keeps the bar floating over the bar area.
-      if (dockSite_ && bar_ && !(shift & ssCtrl) && dockSite_->DockZoneContains(pointer))
-        Dock(pointer);
+    case Gesture::Move:
+      if (Application->DragDrop().Client() != this) BeginMove(*this);
       break;
-    }
     case Gesture::Resize:
       ResizeTo(ScreenPointer());
       break;
@@ -174,10 +190,6 @@ void TFloatingBarWindow::MouseUp(TMouseButton button, TShiftState shift, int x, 
   if (button != TMouseButton::mbLeft) return;
   const Gesture gesture = gesture_;
   gesture_ = Gesture::None;
-  if (explicitCapture_) {
-    explicitCapture_ = false;
-    SetMouseCapture(false);
-  }
   if (gesture == Gesture::CloseBox && closeBoxDown_) {
     closeBoxDown_ = false;
     Invalidate(CloseBoxRect());
@@ -186,8 +198,9 @@ void TFloatingBarWindow::MouseUp(TMouseButton button, TShiftState shift, int x, 
 }
 
 void TFloatingBarWindow::CaptureLost() {
+  // A move goes on as a drag, which holds the pointer itself.
+  if (gesture_ == Gesture::Move && Application->DragDrop().Client() == this) return;
   gesture_ = Gesture::None;
-  explicitCapture_ = false;
   if (closeBoxDown_) {
     closeBoxDown_ = false;
     Invalidate(CloseBoxRect());
@@ -205,13 +218,28 @@ void TFloatingBarWindow::ResizeTo(gfx::Point pointer) {
   SetBoundsRect(r);
 }
 
+void TFloatingBarWindow::DragMove(TCustomForm& form, gfx::Point pos, TShiftState shift) {
+  // Ctrl keeps the bar floating over the bar area.
+  if (!dockSite_ || !bar_ || (shift & ssCtrl) || dockSite_->ParentForm() != &form) return;
+  const gfx::Point pointer = pos - dockSite_->FormOrigin();
+  if (dockSite_->DockZoneContains(pointer)) Dock(pointer);
+}
+
+void TFloatingBarWindow::DragDrop(TCustomForm*, gfx::Point) {
+  gesture_ = Gesture::None;
+}
+
+void TFloatingBarWindow::DragCancel() {
+  gesture_ = Gesture::None;
+}
+
 void TFloatingBarWindow::Dock(gfx::Point pointer) {
   TControl* bar = bar_;
   TControlBar* site = dockSite_;
   // The pointer keeps its place on the bar, now on the band's frame round it. Held by the
   // caption above the bar, it holds the band by its middle, so the band docks in the row under
-  // the pointer.
-  const gfx::Point onBar = pointer - ClientToScreen(BarOrigin());
+  // the pointer. The window follows the pointer, held at grab_.
+  const gfx::Point onBar = grab_ - BarOrigin();
   const int frameHeight = bar->Height() + 2 * TControlBar::kFrameEdge;
   const gfx::Point grab{
       std::clamp(onBar.x + TControlBar::kGrabWidth, 0,
@@ -219,7 +247,7 @@ void TFloatingBarWindow::Dock(gfx::Point pointer) {
       onBar.y < 0 ? frameHeight / 2
                   : std::clamp(onBar.y + TControlBar::kFrameEdge, 0, frameHeight - 1)};
   gesture_ = Gesture::None;
-  explicitCapture_ = false;
+  Application->DragDrop().Forget(*this);
   RemoveFreeNotification(bar);
   bar_ = nullptr;
   site->DockBand(bar, pointer, grab);
@@ -268,10 +296,7 @@ void TFloatingBarWindow::AlignControls(gfx::Rect&) {
 void TFloatingBarWindow::LoseBar() {
   bar_ = nullptr;
   gesture_ = Gesture::None;
-  if (explicitCapture_) {
-    explicitCapture_ = false;
-    SetMouseCapture(false);
-  }
+  Application->DragDrop().Forget(*this);
   Hide();
   Release();
 }

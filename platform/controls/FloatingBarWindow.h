@@ -2,6 +2,7 @@
 
 #include "platform/core/ComponentRef.h"
 #include "platform/wm/CustomForm.h"
+#include "platform/wm/DragDrop.h"
 
 class TControlBar;
 
@@ -14,7 +15,7 @@ class TControlBar;
 //
 // The application owns the window; the bar stays owned by its form, and the window that goes
 // frees itself once its bar has left it.
-class TFloatingBarWindow : public TCustomForm {
+class TFloatingBarWindow : public TCustomForm, private TDragClient {
   COMANDOS_CLASS(TFloatingBarWindow, TCustomForm)
  public:
   static constexpr int kFrame = 3;           // the raised border
@@ -27,11 +28,13 @@ class TFloatingBarWindow : public TCustomForm {
   // Where the bar docks again: the bar area it was dragged out of.
   TControlBar* DockSite() const { return dockSite_; }
 
-  // Takes bar in, with the bar's top-left at barScreen, and shows the window.
+  // Takes bar in, with the bar's top-left at barScreen, and shows the window. The position is a
+  // request, which a display that places windows itself may not follow.
   void Float(TControl* bar, TControlBar* dockSite, gfx::Point barScreen);
-  // Goes on with the drag that floated the bar: the window follows the pointer, now at a
-  // screen point, until the left button is released.
-  void ContinueDrag(gfx::Point screenPoint);
+  // Takes bar in and shows the window under the pointer, which goes on dragging it until the
+  // left button is released: grab is where the pointer holds the band, from the top-left of its
+  // frame in the bar area.
+  void FloatDragged(TControl* bar, TControlBar* dockSite, gfx::Point grab);
 
   gfx::Rect CaptionRect() const;
   gfx::Rect CloseBoxRect() const;
@@ -60,10 +63,22 @@ class TFloatingBarWindow : public TCustomForm {
   // Edges a resize drag moves, a set.
   enum Edges : unsigned { kLeft = 1, kTop = 2, kRight = 4, kBottom = 8 };
 
+  // The caption's extent in a window of width, as it is kept on the work area (its left end
+  // when wider).
+  static gfx::Rect CaptionStrip(int width);
   gfx::Size ChromeSize() const { return {2 * kFrame, 2 * kFrame + kCaptionHeight}; }
   gfx::Size MinimumSize() const;
   unsigned EdgesAt(gfx::Point p) const;
   void ResizeTo(gfx::Point pointer);
+  void TakeIn(TControl* bar, TControlBar* dockSite);
+  // The window follows the pointer, held at grab_, until the left button (held on from) is
+  // released.
+  void BeginMove(TCustomForm& from);
+  // The drag of the window over our windows: over its bar area it docks there.
+  void DragMove(TCustomForm& form, gfx::Point pos, TShiftState shift) override;
+  void DragDrop(TCustomForm* form, gfx::Point pos) override;
+  void DragCancel() override;
+  // Docks the bar with the pointer at a point of the bar area.
   void Dock(gfx::Point pointer);
   // The bar left the window (docked elsewhere, destroyed): nothing is left to show.
   void LoseBar();
@@ -73,10 +88,9 @@ class TFloatingBarWindow : public TCustomForm {
   gfx::Size sizedTo_;           // the client size the window last gave itself
   bool hiddenWithBar_ = false;  // hidden because the bar was hidden
   Gesture gesture_ = Gesture::None;
-  bool explicitCapture_ = false;  // the capture was taken, not given by a press here
-  gfx::Point grab_;               // Move: the pointer from the window's top-left
-  unsigned edges_ = 0;            // Resize
-  gfx::Rect startBounds_;         // Resize
-  gfx::Point startPointer_;       // Resize
-  bool closeBoxDown_ = false;     // CloseBox: pressed and the pointer over it
+  gfx::Point grab_;            // Move: the pointer from the window's top-left
+  unsigned edges_ = 0;         // Resize
+  gfx::Rect startBounds_;      // Resize
+  gfx::Point startPointer_;    // Resize
+  bool closeBoxDown_ = false;  // CloseBox: pressed and the pointer over it
 };

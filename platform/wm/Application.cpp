@@ -232,10 +232,7 @@ bool TApplication::ProcessMessage() {
     return true;
   }
   // Anything but the pointer's motion may change what the commands read.
-  if (m->kind == Message::Kind::Posted || (m->event.type != backend::EventType::MouseMove &&
-                                           m->event.type != backend::EventType::MouseLeave &&
-                                           m->event.type != backend::EventType::Expose))
-    ActionsChanged();
+  if (m->kind == Message::Kind::Posted || !IsMotion(m->event.type)) ActionsChanged();
   try {
     if (m->kind == Message::Kind::Posted) {
       if (m->posted) m->posted();
@@ -245,6 +242,13 @@ bool TApplication::ProcessMessage() {
     HandleException(e);
   }
   return true;
+}
+
+bool TApplication::IsMotion(backend::EventType type) {
+  using backend::EventType;
+  return type == EventType::MouseMove || type == EventType::MouseLeave ||
+         type == EventType::Expose || type == EventType::DragEnter || type == EventType::DragMove ||
+         type == EventType::DragLeave;
 }
 
 void TApplication::HandleMessage() {
@@ -272,6 +276,7 @@ void TApplication::Dispatch(const backend::Event& e) {
     case EventType::KeyUp:
     case EventType::MouseDown:
     case EventType::MouseUp:
+    case EventType::DragDrop:
       CancelHint();
       break;
     default:
@@ -280,6 +285,8 @@ void TApplication::Dispatch(const backend::Event& e) {
   if (e.type == EventType::MouseMove || e.type == EventType::MouseDown ||
       e.type == EventType::MouseUp)
     TrackPointer(e);
+  TrackDrag(e);
+  if (dragDrop_.HandleEvent(e)) return;
   if (e.type == EventType::MouseLeave && e.window == pointerWindow_)
     pointerWindow_ = backend::kNoWindow;
   if (!messageHooks_.empty()) {
@@ -314,6 +321,23 @@ void TApplication::TrackPointer(const backend::Event& e) {
       pointerPos_ = e.screenPos - f->BoundsRect().TopLeft();
       return;
     }
+  }
+}
+
+void TApplication::TrackDrag(const backend::Event& e) {
+  using backend::EventType;
+  switch (e.type) {
+    case EventType::DragEnter:
+    case EventType::DragMove:
+    case EventType::DragDrop:
+      pointerWindow_ = e.window;
+      pointerPos_ = e.pos;
+      break;
+    case EventType::DragLeave:
+      if (e.window == pointerWindow_) pointerWindow_ = backend::kNoWindow;
+      break;
+    default:
+      break;
   }
 }
 

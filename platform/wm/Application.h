@@ -15,6 +15,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Registration.h"
 #include "platform/wm/ControlTypes.h"
+#include "platform/wm/DragDrop.h"
 #include "platform/wm/InputEvent.h"
 #include "platform/wm/TimerService.h"
 
@@ -107,6 +108,8 @@ class TApplication : public TComponent {
   // Explicit capture grabs the pointer on the back end; nullptr releases it.
   void SetCaptureControl(TControl* c);
   void CancelCapture();  // tells the control it lost the capture, then releases it
+  // Drags across our windows.
+  TDragDrop& DragDrop() { return dragDrop_; }
 
   // Hints: the current hint is the long part of the Hint of the control under the mouse, or of
   // its nearest container that has one. Tooltips show HintPause ms after the pointer comes to
@@ -164,6 +167,7 @@ class TApplication : public TComponent {
  private:
   friend class TCustomForm;
   friend class TControl;
+  friend class TDragDrop;
   struct Message;
   class SessionSignals;
   // What the last idle pass that updated the commands saw.
@@ -178,6 +182,9 @@ class TApplication : public TComponent {
   ActionInputs CurrentActionInputs() const;
 
   bool ProcessMessage();
+  // The pointer's motion (over a window, out of it, in a drag) and exposure: nothing the
+  // commands read.
+  static bool IsMotion(backend::EventType type);
   void Enqueue(std::unique_ptr<Message> m);
   void Dispatch(const backend::Event& e);
   void Idle();
@@ -198,8 +205,9 @@ class TApplication : public TComponent {
   // The mouse press's own capture, until every button is up.
   void SetImplicitCapture(TControl* c);
   void ReleaseImplicitCapture();
-  // Where the pointer is, from a pointer event.
+  // Where the pointer is, from a pointer event, and from a drag's.
   void TrackPointer(const backend::Event& e);
+  void TrackDrag(const backend::Event& e);
   template <class F>
   Registration Add(std::map<int, F>& list, F f);
 
@@ -224,6 +232,7 @@ class TApplication : public TComponent {
   TControl* mouseControl_ = nullptr;
   TControl* captureControl_ = nullptr;
   bool explicitCapture_ = false;
+  TDragDrop dragDrop_{*this};
   std::string hint_;
   bool showHint_ = true;
   int hintPause_ = 500;

@@ -265,6 +265,53 @@ void HeadlessBackend::UngrabPointer() {
   UpdatePointerWindow();
 }
 
+void HeadlessBackend::StartDrag(WindowId from, const DragIcon& icon) {
+  if (!Find(from)) return;
+  drag_ = Drag{icon};
+  MoveDragIcon();
+  DragOver();
+  // Released before the drag could begin: it drops where it is.
+  if (!(buttons_ & kLeftButton)) Drop();
+}
+
+void HeadlessBackend::CancelDrag() {
+  drag_.reset();
+  UpdatePointerWindow();
+}
+
+WindowId HeadlessBackend::DropWindowAt(gfx::Point screenPoint) const {
+  for (auto it = stack_.rbegin(); it != stack_.rend(); ++it)
+    if (*it != drag_->icon.window && IsOnScreen(*it) &&
+        windows_.at(*it).bounds.Contains(screenPoint))
+      return *it;
+  return kNoWindow;
+}
+
+void HeadlessBackend::MoveDragIcon() {
+  const Window* win = Find(drag_->icon.window);
+  if (!win) return;
+  const gfx::Point origin =
+      KeepOnArea(pointer_ - drag_->icon.hotspot, drag_->icon.keepOnWorkArea, WorkArea());
+  SetBounds(drag_->icon.window, gfx::Rect::FromXYWH(origin.x, origin.y, win->params.bounds.Width(),
+                                                    win->params.bounds.Height()));
+}
+
+void HeadlessBackend::DragOver() {
+  const WindowId under = DropWindowAt(pointer_);
+  if (under != drag_->over && Find(drag_->over)) Post(MakeEvent(EventType::DragLeave, drag_->over));
+  const bool entered = under != drag_->over;
+  drag_->over = under;
+  if (under != kNoWindow)
+    Post(MakeEvent(entered ? EventType::DragEnter : EventType::DragMove, under));
+}
+
+void HeadlessBackend::Drop() {
+  const WindowId under = DropWindowAt(pointer_);
+  drag_.reset();
+  Post(MakeEvent(EventType::DragDrop, under));
+  UpdatePointerWindow();
+}
+
 bool HeadlessBackend::NextEvent(Event& e) {
   if (events_.empty()) {
     if (displayLost_) e = MakeEvent(EventType::Quit, kNoWindow);
@@ -509,6 +556,7 @@ void HeadlessBackend::Settle(const std::set<WindowId>& before) {
 }
 
 void HeadlessBackend::UpdatePointerWindow() {
+  if (drag_) return;  // the drag tells where the pointer is
   const WindowId under = WindowAt(pointer_);
   // Under a grab only the grabbing window hears of the pointer coming and going.
   const WindowId now = grab_ == kNoWindow || under == grab_ ? under : kNoWindow;
@@ -529,12 +577,21 @@ void HeadlessBackend::MoveMouse(gfx::Point screenPoint) {
   // The pointer cannot leave the screen.
   pointer_ = {std::clamp(screenPoint.x, 0, std::max(screen_.width - 1, 0)),
               std::clamp(screenPoint.y, 0, std::max(screen_.height - 1, 0))};
+  if (drag_) {
+    MoveDragIcon();
+    DragOver();
+    return;
+  }
   UpdatePointerWindow();
   PostPointerEvent(EventType::MouseMove, MouseButton::None);
 }
 
 void HeadlessBackend::MouseDown(MouseButton button, std::optional<gfx::Point> screenPoint) {
   if (screenPoint && *screenPoint != pointer_) MoveMouse(*screenPoint);
+  if (drag_) {
+    buttons_ |= ButtonBit(button);
+    return;
+  }
   if (grab_ == kNoWindow && pointerWindow_ != kNoWindow) Activate(pointerWindow_);
   buttons_ |= ButtonBit(button);
   if (grab_ == kNoWindow && ButtonBit(button) != 0) {
@@ -547,7 +604,10 @@ void HeadlessBackend::MouseDown(MouseButton button, std::optional<gfx::Point> sc
 void HeadlessBackend::MouseUp(MouseButton button, std::optional<gfx::Point> screenPoint) {
   if (screenPoint && *screenPoint != pointer_) MoveMouse(*screenPoint);
   buttons_ &= ~ButtonBit(button);
-  PostPointerEvent(EventType::MouseUp, button);
+  if (!drag_)
+    PostPointerEvent(EventType::MouseUp, button);
+  else if (button == MouseButton::Left)
+    Drop();
   if (grab_ != kNoWindow && !grabExplicit_ && buttons_ == 0) {
     grab_ = kNoWindow;
     UpdatePointerWindow();

@@ -31,6 +31,7 @@ namespace backend {
 //
 // Pointer events go to the window under the pointer, or to the window that holds the grab: an
 // explicit GrabPointer, or the implicit one from a button press until every button is released.
+// A drag ends at the left button's release; begun with the button up, it drops at once.
 class HeadlessBackend : public Backend {
  public:
   static constexpr gfx::Size kDefaultScreenSize{1280, 1024};
@@ -65,6 +66,8 @@ class HeadlessBackend : public Backend {
   void GrabPointer(WindowId w) override;
   void UngrabPointer() override;
   gfx::Point PointerPosition() const override { return pointer_; }
+  void StartDrag(WindowId from, const DragIcon& icon) override;
+  void CancelDrag() override;
   bool NextEvent(Event& e) override;
   // Never sleeps: returns at once when an event is queued or Wake was called; otherwise a
   // time-out moves the virtual clock on by that much, and waiting for ever counts an idle wait.
@@ -114,6 +117,7 @@ class HeadlessBackend : public Backend {
   std::vector<WindowId> StackingOrder() const;  // windows on screen, bottom first
   WindowId WindowAt(gfx::Point screenPoint) const;
   WindowId GrabWindow() const { return grab_; }
+  bool Dragging() const { return drag_.has_value(); }
   std::vector<gfx::Bitmap> Icon(WindowId w) const;
 
   // Input. A point moves the pointer there first. Key events go to the active window; shift is
@@ -190,6 +194,11 @@ class HeadlessBackend : public Backend {
   void UpdatePointerWindow();
   WindowId PointerTarget() const;
   void PostPointerEvent(EventType type, MouseButton button);
+  // A drag: the icon follows the pointer, and the window under it hears of it.
+  WindowId DropWindowAt(gfx::Point screenPoint) const;
+  void MoveDragIcon();
+  void DragOver();
+  void Drop();
 
   gfx::Size screen_ = kDefaultScreenSize;
   int dpi_ = 96;
@@ -203,6 +212,11 @@ class HeadlessBackend : public Backend {
   WindowId grab_ = kNoWindow;
   bool grabExplicit_ = false;
   WindowId pointerWindow_ = kNoWindow;  // the window the pointer is in, as its events go
+  struct Drag {
+    DragIcon icon;
+    WindowId over = kNoWindow;  // the window the drag is over
+  };
+  std::optional<Drag> drag_;
   gfx::Point pointer_;
   std::uint32_t modifiers_ = 0;
   std::uint32_t buttons_ = 0;

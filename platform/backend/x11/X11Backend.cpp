@@ -169,6 +169,7 @@ struct X11Backend::Impl {
     bool mapped = false;           // asked to be mapped since the last withdrawal
     bool hiddenWithOwner = false;  // withdrawn while its owner is minimized
     bool reparented = false;       // inside a manager's frame
+    ::Window frame = None;         // the root's child that holds it: its frame, or itself
     bool destroyed = false;        // by another client: not mapped or drawn again
     // Our latest move or resize; the server's notices from before it are out of date.
     unsigned long moveSerial = 0;
@@ -239,6 +240,23 @@ struct X11Backend::Impl {
   // Takes the moves queued after it in the same window and state, and tells the last one.
   void TranslateMotion(Win& win, XEvent& xe);
   void TranslateCrossing(Win& win, const XCrossingEvent& c);
+  // A drag holds the pointer by a grab on the root window, which no window of ours going
+  // away can end; the pointer's events are told as drag events meanwhile. grab is the grab the
+  // program asked for, taken again when the drag ends.
+  struct Drag {
+    DragIcon icon;
+    gfx::Rect workArea;
+    WindowId over = kNoWindow;
+  };
+  std::optional<Drag> drag;
+  bool TranslateDrag(XEvent& xe);
+  void DragTo(gfx::Point rootPoint, unsigned state);
+  // The window of ours under the pointer but the icon, the topmost first.
+  Win* DropWindowAt(gfx::Point rootPoint);
+  void Drop(gfx::Point rootPoint, unsigned state);
+  void EndDrag();
+  ::Window FrameOf(::Window xid, ::Window parent);
+
   void Push(Event e) {
     e.timeMs = NowMs();
     pending.push_back(std::move(e));
@@ -1103,6 +1121,7 @@ std::uint32_t X11Backend::Impl::ShiftOf(unsigned state) const {
 }
 
 void X11Backend::Impl::Translate(XEvent& xe) {
+  if (drag && TranslateDrag(xe)) return;
   if (TranslateShared(xe)) return;
   Win* win = FindX(xe.xany.window);
   if (!win) return;
@@ -1116,6 +1135,7 @@ void X11Backend::Impl::Translate(XEvent& xe) {
       break;
     case ReparentNotify:
       win->reparented = xe.xreparent.parent != root;
+      win->frame = FrameOf(win->xid, xe.xreparent.parent);
       break;
     case DestroyNotify:
       TranslateDestroy(*win, xe.xdestroywindow);
@@ -1150,6 +1170,120 @@ void X11Backend::Impl::Translate(XEvent& xe) {
     default:
       break;
   }
+}
+
+bool X11Backend::Impl::TranslateDrag(XEvent& xe) {
+  switch (xe.type) {
+    case MotionNotify:
+      // Only the latest position of a run of moves matters.
+      while (XEventsQueued(display, QueuedAlready) > 0) {
+        XEvent next;
+        XPeekEvent(display, &next);
+        if (next.type != MotionNotify) break;
+        XNextEvent(display, &xe);
+      }
+      lastTime = xe.xmotion.time;
+      DragTo({xe.xmotion.x_root, xe.xmotion.y_root}, xe.xmotion.state);
+      return true;
+    case ButtonRelease:
+      lastTime = xe.xbutton.time;
+      if (xe.xbutton.button == Button1)
+        Drop({xe.xbutton.x_root, xe.xbutton.y_root}, xe.xbutton.state & ~Button1Mask);
+      return true;
+    case ButtonPress:
+    case EnterNotify:
+    case LeaveNotify:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void X11Backend::Impl::DragTo(gfx::Point rootPoint, unsigned state) {
+  if (Win* icon = Find(drag->icon.window)) {
+    const gfx::Point origin =
+        KeepOnArea(rootPoint - drag->icon.hotspot, drag->icon.keepOnWorkArea, drag->workArea);
+    if (origin != icon->bounds.TopLeft())
+      MoveResize(
+          *icon,
+          gfx::Rect::FromXYWH(origin.x, origin.y, icon->bounds.Width(), icon->bounds.Height()),
+          true);
+  }
+  Win* under = DropWindowAt(rootPoint);
+  const WindowId now = under ? under->id : kNoWindow;
+  if (now != drag->over && Find(drag->over)) {
+    Event leave;
+    leave.type = EventType::DragLeave;
+    leave.window = drag->over;
+    leave.shift = ShiftOf(state);
+    Push(leave);
+  }
+  const bool entered = now != drag->over;
+  drag->over = now;
+  if (!under) return;
+  Event e = EventFor(*under, entered ? EventType::DragEnter : EventType::DragMove);
+  e.pos = rootPoint - under->bounds.TopLeft();
+  e.shift = ShiftOf(state);
+  Push(e);
+}
+
+X11Backend::Impl::Win* X11Backend::Impl::DropWindowAt(gfx::Point rootPoint) {
+  ::Window rootReturn = None, parent = None;
+  ::Window* children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(display, root, &rootReturn, &parent, &children, &count)) return nullptr;
+  // Ours are known by their frames among the root's children, the topmost last.
+  std::unordered_map<::Window, Win*> byFrame;
+  for (const auto& [id, win] : windows)
+    if (id != drag->icon.window && win->mapped && !win->destroyed &&
+        win->state != ShowState::Minimized && win->bounds.Contains(rootPoint))
+      byFrame[win->frame != None ? win->frame : win->xid] = win.get();
+  Win* found = nullptr;
+  for (unsigned i = count; i-- > 0 && !found && !byFrame.empty();)
+    if (const auto it = byFrame.find(children[i]); it != byFrame.end()) found = it->second;
+  if (children) XFree(children);
+  return found;
+}
+
+void X11Backend::Impl::Drop(gfx::Point rootPoint, unsigned state) {
+  Win* under = DropWindowAt(rootPoint);
+  EndDrag();
+  Event e;
+  e.type = EventType::DragDrop;
+  if (under) {
+    e.window = under->id;
+    e.pos = rootPoint - under->bounds.TopLeft();
+  }
+  e.shift = ShiftOf(state);
+  Push(e);
+}
+
+void X11Backend::Impl::EndDrag() {
+  drag.reset();
+  if (connectionLost) return;
+  Win* held = Find(grab);
+  if (!held || XGrabPointer(display, held->xid, False, kGrabEvents, GrabModeAsync, GrabModeAsync,
+                            None, None, CurrentTime) != GrabSuccess) {
+    grab = kNoWindow;
+    XUngrabPointer(display, CurrentTime);
+  }
+  XFlush(display);
+}
+
+::Window X11Backend::Impl::FrameOf(::Window xid, ::Window parent) {
+  // Managers nest a window a few levels deep at most; a tree deeper than this is not ours to
+  // walk.
+  ::Window child = xid;
+  for (int depth = 0; depth < 8 && parent != root && parent != None; ++depth) {
+    ::Window rootReturn = None, above = None;
+    ::Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, parent, &rootReturn, &above, &children, &count)) return None;
+    if (children) XFree(children);
+    child = parent;
+    parent = above;
+  }
+  return parent == root ? child : None;
 }
 
 bool X11Backend::Impl::TranslateShared(XEvent& xe) {
@@ -1482,6 +1616,7 @@ void X11Backend::DestroyWindow(WindowId w) {
   Impl::Win* win = x.Find(w);
   if (!win) return;
   if (x.grab == w) UngrabPointer();
+  if (x.drag && x.drag->over == w) x.drag->over = kNoWindow;
   if (x.active == w) x.active = kNoWindow;
   x.FreeWindow(*win);
   x.windows.erase(w);
@@ -1726,6 +1861,10 @@ void X11Backend::GrabPointer(WindowId w) {
   Impl& x = *impl_;
   Impl::Win* win = x.Find(w);
   if (!win || x.connectionLost) return;
+  if (x.drag) {
+    x.grab = w;
+    return;
+  }
   if (XGrabPointer(x.display, win->xid, False, kGrabEvents, GrabModeAsync, GrabModeAsync, None,
                    None, CurrentTime) == GrabSuccess) {
     x.grab = w;
@@ -1736,7 +1875,33 @@ void X11Backend::UngrabPointer() {
   Impl& x = *impl_;
   if (x.grab == kNoWindow) return;
   x.grab = kNoWindow;
-  if (!x.connectionLost) XUngrabPointer(x.display, CurrentTime);
+  if (!x.connectionLost && !x.drag) XUngrabPointer(x.display, CurrentTime);
+}
+
+void X11Backend::StartDrag(WindowId from, const DragIcon& icon) {
+  Impl& x = *impl_;
+  if (!x.Find(from) || x.connectionLost) return;
+  constexpr unsigned kDragEvents = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
+  if (x.drag || XGrabPointer(x.display, x.root, False, kDragEvents, GrabModeAsync, GrabModeAsync,
+                             None, None, CurrentTime) != GrabSuccess) {
+    // Another client holds the pointer: the drag ends as soon as it began.
+    Event e;
+    e.type = EventType::DragCancel;
+    x.Push(e);
+    return;
+  }
+  x.drag = Impl::Drag{icon, WorkArea()};
+  ::Window rootReturn = None, child = None;
+  int rootX = 0, rootY = 0, winX = 0, winY = 0;
+  unsigned mask = 0;
+  XQueryPointer(x.display, x.root, &rootReturn, &child, &rootX, &rootY, &winX, &winY, &mask);
+  x.DragTo({rootX, rootY}, mask);
+  // Released before the grab: it drops where it is.
+  if (!(mask & Button1Mask)) x.Drop({rootX, rootY}, mask);
+}
+
+void X11Backend::CancelDrag() {
+  if (impl_->drag) impl_->EndDrag();
 }
 
 gfx::Point X11Backend::PointerPosition() const {
