@@ -27,16 +27,10 @@ constexpr gfx::Point kImageOffset{12, 18};
 constexpr int kPaddingX = 4;
 constexpr int kPaddingY = 2;
 
-gfx::Rect ScreenRectOf(const TControl& c) {
-  const gfx::Point origin = c.ClientToScreen({0, 0});
-  return gfx::Rect::FromXYWH(origin.x, origin.y, c.Width(), c.Height());
-}
-
-// Whether the pointer at screen is over c, as far as c's window shows it.
-bool Over(const TControl& c, gfx::Point screen) {
-  const TCustomForm* form = c.ParentForm();
-  return c.Showing() && form && form->BoundsRect().Contains(screen) &&
-         ScreenRectOf(c).Contains(screen);
+// Whether the pointer at pos in form is over c.
+bool Over(const TControl& c, const TCustomForm& form, gfx::Point pos) {
+  return c.Showing() && c.ParentForm() == &form &&
+         gfx::Rect::FromXYWH(0, 0, c.Width(), c.Height()).Contains(pos - c.FormOrigin());
 }
 
 // The open menus, the deepest first.
@@ -83,7 +77,7 @@ TCustomizeDrag* TCustomizeDrag::Active() {
 void TCustomizeDrag::Start(TCustomizeFrm& dialog, TDragPayload payload) {
   if (!Application) return;
   if (active) active->Cancel();
-  new TCustomizeDrag(dialog, std::move(payload), Application->Backend().PointerPosition(), true);
+  new TCustomizeDrag(dialog, std::move(payload), dialog, {}, true);
 }
 
 void TCustomizeDrag::BarPressed(TCustomizeFrm& dialog, TCustomActionBar& bar,
@@ -98,19 +92,21 @@ void TCustomizeDrag::BarPressed(TCustomizeFrm& dialog, TCustomActionBar& bar,
     if (TCustomActionControl* heading = bar.FindItemControl(item); !MenuOpenFor(bar, heading))
       TMenuSession::Start(bar, heading, true, false);
   }
-  if (!CanDragItem(*item)) return;
+  TCustomForm* form = bar.ParentForm();
+  if (!CanDragItem(*item) || !form) return;
   TDragPayload payload;
   payload.kind = TDragPayload::Item;
   payload.item = item;
-  new TCustomizeDrag(dialog, std::move(payload), bar.ClientToScreen(clientPos), false);
+  new TCustomizeDrag(dialog, std::move(payload), *form, clientPos + bar.FormOrigin(), false);
 }
 
-TCustomizeDrag::TCustomizeDrag(TCustomizeFrm& dialog, TDragPayload payload, gfx::Point pressScreen,
-                               bool dragging)
+TCustomizeDrag::TCustomizeDrag(TCustomizeFrm& dialog, TDragPayload payload, TCustomForm& from,
+                               gfx::Point pressPos, bool dragging)
     : TCustomForm(Application),
       dialog_(&dialog),
       payload_(std::move(payload)),
-      pressScreen_(pressScreen),
+      pressForm_(&from),
+      pressPos_(pressPos),
       dragging_(dragging) {
   active = this;
   SetBorderStyle(bsNone);
@@ -120,16 +116,14 @@ TCustomizeDrag::TCustomizeDrag(TCustomizeFrm& dialog, TDragPayload payload, gfx:
   const gfx::FontMetrics m = gfx::MetricsOf(Font().Value());
   SetBounds(0, 0, std::max(m.height, gfx::TextWidth(Font().Value(), Caption())) + 2 * kPaddingX,
             m.height + 2 * kPaddingY);
-  HookEvents();
-  if (dragging_) {
-    PlaceImage(pressScreen_);
-    Show();
-  }
-  HoldPointer();
-  if (dragging_) PointerAt(pressScreen_);
+  // The image follows the pointer from the start, shown once the press has become a drag.
+  HandleNeeded();
+  Application->DragDrop().Start(from, this, gfx::Point{0, 0} - kImageOffset, *this);
+  if (dragging_ && !finished_) Show();
 }
 
 TCustomizeDrag::~TCustomizeDrag() {
+  if (Application) Application->DragDrop().Forget(*this);
   if (active == this) active = nullptr;
 }
 
@@ -147,74 +141,55 @@ void TCustomizeDrag::Notification(TComponent* c, Operation op) {
   if (op == Operation::Remove && c == target_.bar) target_ = {};
 }
 
-void TCustomizeDrag::HookEvents() {
-  hook_ = Application->AddMessageHook([this](const backend::Event& e) { return HandleEvent(e); });
+void TCustomizeDrag::DragMove(TCustomForm& form, gfx::Point pos, TShiftState) {
+  PointerAt(form, pos);
 }
 
-void TCustomizeDrag::HoldPointer() {
-  if (TMenuSession::Active()) return;
-  // Shown, the window takes the back end's grab as well.
-  Application->SetCaptureControl(this);
+void TCustomizeDrag::DragDrop(TCustomForm* form, gfx::Point pos) {
+  if (dragging_) {
+    if (form)
+      PointerAt(*form, pos);
+    else
+      SetTarget({});
+  }
+  Finish(dragging_);
 }
 
-bool TCustomizeDrag::HandleEvent(const backend::Event& e) {
-  using backend::EventType;
-  if (finished_) return false;
-  // An error box needs the pointer and the keys.
-  if (Application->TopModalForm()) {
+void TCustomizeDrag::DragCancel() {
+  if (!finished_) Finish(false);
+}
+
+bool TCustomizeDrag::DragKeyDown(std::uint16_t key, TShiftState) {
+  if (key == vk::kEscape) {
     Cancel();
-    return false;
+    return true;
   }
-  switch (e.type) {
-    case EventType::MouseMove:
-      PointerAt(e.screenPos);
-      return true;
-    case EventType::MouseDown:
-      return true;
-    case EventType::MouseUp:
-      if (e.button != backend::MouseButton::Left) return true;
-      if (dragging_) PointerAt(e.screenPos);
-      Finish(dragging_);
-      return true;
-    case EventType::KeyDown:
-      if (e.key == vk::kEscape) {
-        Cancel();
-        return true;
-      }
-      return dragging_;
-    case EventType::KeyUp:
-      return dragging_;
-    default:
-      return false;
-  }
+  return dragging_;
 }
 
-void TCustomizeDrag::PlaceImage(gfx::Point screen) {
-  SetBounds(screen.x + kImageOffset.x, screen.y + kImageOffset.y, Width(), Height());
+bool TCustomizeDrag::DragKeyUp(std::uint16_t, TShiftState) {
+  return dragging_;
 }
 
-void TCustomizeDrag::PointerAt(gfx::Point screen) {
+void TCustomizeDrag::PointerAt(TCustomForm& form, gfx::Point pos) {
   if (!dragging_) {
     constexpr int kThreshold = TCustomListBox::kDragThreshold;
-    if (std::abs(screen.x - pressScreen_.x) <= kThreshold &&
-        std::abs(screen.y - pressScreen_.y) <= kThreshold)
+    // Into another window is always far enough.
+    if (&form == pressForm_ && std::abs(pos.x - pressPos_.x) <= kThreshold &&
+        std::abs(pos.y - pressPos_.y) <= kThreshold)
       return;
     dragging_ = true;
-    PlaceImage(screen);
     Show();
-    HoldPointer();
   }
-  PlaceImage(screen);
-  Target target = TargetAt(screen);
+  Target target = TargetAt(form, pos);
   if (target.bar) HoverHeading(*target.bar, target.place.item);
-  // A menu that opened may lie under the pointer now.
-  if (!finished_) SetTarget(TargetAt(screen));
+  if (!finished_) SetTarget(TargetAt(form, pos));
 }
 
-TCustomizeDrag::Target TCustomizeDrag::TargetAt(gfx::Point screen) const {
+TCustomizeDrag::Target TCustomizeDrag::TargetAt(const TCustomForm& form, gfx::Point pos) const {
   Target target;
   auto at = [&](TCustomActionBar& bar) {
-    const gfx::Point p = bar.ScreenToClient(screen);
+    const gfx::Point p = pos - bar.FormOrigin();
     target.bar = &bar;
     target.place.list = bar.Items();
     target.place.item = bar.ItemAt(p);
@@ -224,15 +199,10 @@ TCustomizeDrag::Target TCustomizeDrag::TargetAt(gfx::Point screen) const {
     return target;
   };
   for (TActionPopupMenu* menu : OpenMenus())
-    if (Over(menu->Window(), screen)) return at(*menu);
-  // The dialog lies above the main window, and floating bars above the main window's own.
-  if (dialog_->Visible() && dialog_->BoundsRect().Contains(screen)) return target;
-  std::vector<TCustomActionBar*> bars = dialog_->ListedBars();
-  std::stable_partition(bars.begin(), bars.end(), [](const TCustomActionBar* bar) {
-    return bar->ParentForm() != Application->MainForm();
-  });
-  for (TCustomActionBar* bar : bars)
-    if (Over(*bar, screen)) return at(*bar);
+    if (Over(menu->Window(), form, pos)) return at(*menu);
+  if (&form == dialog_) return target;
+  for (TCustomActionBar* bar : dialog_->ListedBars())
+    if (Over(*bar, form, pos)) return at(*bar);
   return target;
 }
 
@@ -258,13 +228,9 @@ void TCustomizeDrag::HoverHeading(TCustomActionBar& bar, TActionClientItem* item
   if (!heading || MenuOpenFor(bar, heading)) return;
   // The menus that close now must not keep the marker.
   SetTarget({});
-  openingMenu_ = true;
   TMenuSession::Start(bar, heading, true, false);
-  openingMenu_ = false;
   openedMenus_ = true;
-  HookEvents();
-  // The drag image comes back above the menu that opened; the menus hold the pointer grab
-  // now, so the window may go off the screen for a moment.
+  // The drag image comes back above the menu that opened.
   if (HandleAllocated() && Visible()) {
     backend::Backend& display = Application->Backend();
     display.Hide(Handle());
@@ -273,23 +239,19 @@ void TCustomizeDrag::HoverHeading(TCustomActionBar& bar, TActionClientItem* item
   }
 }
 
-void TCustomizeDrag::CaptureLost() {
-  // The menus this drag opens hold the pointer for it; anything else that takes it ends the
-  // drag.
-  if (!openingMenu_) Cancel();
-}
-
 void TCustomizeDrag::Cancel() {
-  if (!finished_) Finish(false);
+  if (Application && Application->DragDrop().Client() == this)
+    Application->DragDrop().Cancel();
+  else if (!finished_)
+    Finish(false);
 }
 
 void TCustomizeDrag::Finish(bool drop) {
   finished_ = true;
   if (active == this) active = nullptr;
-  hook_.Reset();
+  Application->DragDrop().Forget(*this);
   const Target target = target_;
   SetTarget({});
-  if (Application->CaptureControl() == this) Application->SetCaptureControl(nullptr);
   Hide();
   Release();
   const bool intoMenu = target.bar && dynamic_cast<TActionPopupMenu*>(target.bar);

@@ -1,9 +1,8 @@
 #pragma once
 
 #include "customize/BarDrop.h"
-#include "platform/backend/Backend.h"
-#include "platform/core/Registration.h"
 #include "platform/wm/CustomForm.h"
+#include "platform/wm/DragDrop.h"
 
 class TActionClientItem;
 class TCustomActionBar;
@@ -12,17 +11,16 @@ class TCustomizeFrm;
 // A drag in customize mode, from the press that starts it to the drop: commands, a category or
 // the new separator out of the customization dialog, or an item off a bar or an open menu.
 //
-// The drag holds the pointer across windows (the dialog, the main window, floating bars, open
-// menus) and shows what it carries in a small window beside the pointer. Over a bar or an open
-// menu that takes it, the bar's insertion marker shows where it would land; over a heading of
-// the menu bar the heading's menu opens, so that the drop can land inside it. Releasing the
-// button drops; Esc, or losing the pointer to an error box, cancels and changes nothing. A bar
-// item released where there is no bar or menu is removed.
+// The drag goes through the window system's drag and drop across our windows (the dialog, the
+// main window, floating bars, open menus), and shows what it carries in a small window beside
+// the pointer. Over a bar or an open menu that takes it, the bar's insertion marker shows where
+// it would land; over a heading of the menu bar the heading's menu opens, so that the drop can
+// land inside it. Releasing the button drops; Esc, or an error box coming up, cancels and
+// changes nothing. A bar item released where there is no bar or menu is removed.
 //
-// Every pointer event and key goes through the drag first while it lasts, whichever window it
-// comes to; so an open menu's own tracking, which holds the pointer for the menus, goes on
+// The keys go to the drag first while it lasts, so that an open menu's own tracking goes on
 // around it undisturbed.
-class TCustomizeDrag : public TCustomForm {
+class TCustomizeDrag : public TCustomForm, private TDragClient {
  public:
   // A drag out of dialog that has already moved far enough to count as one; the left button
   // is held.
@@ -50,7 +48,6 @@ class TCustomizeDrag : public TCustomForm {
   // Ends the drag without changing anything.
   void Cancel();
 
-  void CaptureLost() override;
   void Paint(gfx::Canvas& canvas) override;
 
  protected:
@@ -64,31 +61,30 @@ class TCustomizeDrag : public TCustomForm {
     bool accepts = false;
   };
 
-  TCustomizeDrag(TCustomizeFrm& dialog, TDragPayload payload, gfx::Point pressScreen,
-                 bool dragging);
+  // A press at pressPos in the window from, dragging already or not yet.
+  TCustomizeDrag(TCustomizeFrm& dialog, TDragPayload payload, TCustomForm& from,
+                 gfx::Point pressPos, bool dragging);
 
-  bool HandleEvent(const backend::Event& e);
-  // Puts the drag's message hook in front of every other.
-  void HookEvents();
-  // Holds the pointer grab, unless an open menu's tracking holds it for the menus.
-  void HoldPointer();
-  // The pointer at a screen point.
-  void PointerAt(gfx::Point screen);
-  Target TargetAt(gfx::Point screen) const;
+  void DragMove(TCustomForm& form, gfx::Point pos, TShiftState shift) override;
+  void DragDrop(TCustomForm* form, gfx::Point pos) override;
+  void DragCancel() override;
+  bool DragKeyDown(std::uint16_t key, TShiftState shift) override;
+  bool DragKeyUp(std::uint16_t key, TShiftState shift) override;
+  // The pointer at pos in form.
+  void PointerAt(TCustomForm& form, gfx::Point pos);
+  Target TargetAt(const TCustomForm& form, gfx::Point pos) const;
   void SetTarget(const Target& target);
   // Opens the menu of a menu bar's heading the drag is over.
   void HoverHeading(TCustomActionBar& bar, TActionClientItem* item);
-  void PlaceImage(gfx::Point screen);
   // Drops (or not) and goes away.
   void Finish(bool drop);
 
   TCustomizeFrm* dialog_;
   TDragPayload payload_;
-  gfx::Point pressScreen_;
+  const TCustomForm* pressForm_;
+  gfx::Point pressPos_;
   bool dragging_;
   bool finished_ = false;
-  bool openingMenu_ = false;  // the menus being opened take the pointer grab over
   bool openedMenus_ = false;  // menus open now that this drag opened
-  Registration hook_;
   Target target_;
 };

@@ -65,6 +65,8 @@ bool TDragDrop::HandleEvent(const backend::Event& e) {
       return true;
     case EventType::KeyDown:
       return client_->DragKeyDown(e.key, e.shift);
+    case EventType::KeyUp:
+      return client_->DragKeyUp(e.key, e.shift);
     default:
       return false;
   }

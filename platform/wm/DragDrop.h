@@ -25,8 +25,9 @@ class TDragClient {
   // The drag ended without a drop: Cancel, a modal window that came up, or the display taking
   // the pointer. The drag is over.
   virtual void DragCancel() {}
-  // A key pressed during the drag, before anyone else sees it; true takes it.
+  // A key pressed or released during the drag, before anyone else sees it; true takes it.
   virtual bool DragKeyDown(std::uint16_t key, TShiftState shift) { return false; }
+  virtual bool DragKeyUp(std::uint16_t key, TShiftState shift) { return false; }
 };
 
 // Drags of our own things across our own windows: a band out of its bar area, a floating bar

@@ -267,6 +267,8 @@ void HeadlessBackend::UngrabPointer() {
 
 void HeadlessBackend::StartDrag(WindowId from, const DragIcon& icon) {
   if (!Find(from)) return;
+  // As under X, the window the pointer was in hears nothing of it going to the drag.
+  pointerWindow_ = kNoWindow;
   drag_ = Drag{icon};
   MoveDragIcon();
   DragOver();

@@ -272,6 +272,87 @@ TEST_F(HeadlessBackendTest, AWindowAppearingUnderThePointerTakesItFromTheOneBelo
   EXPECT_EQ(Drain(b_), (std::vector<Seen>{{E::Expose, tip}, {E::MouseLeave, main}}));
 }
 
+// What a drag tells: the kind, the window and where in it.
+struct SeenAt {
+  EventType type;
+  WindowId window;
+  gfx::Point pos;
+  friend bool operator==(const SeenAt&, const SeenAt&) = default;
+  friend std::ostream& operator<<(std::ostream& os, const SeenAt& s) {
+    return os << "{" << static_cast<int>(s.type) << ", " << s.window << ", " << s.pos.x << ","
+              << s.pos.y << "}";
+  }
+};
+
+std::vector<SeenAt> DrainDrag(HeadlessBackend& b) {
+  std::vector<SeenAt> seen;
+  for (const Event& e : DrainEvents(b))
+    if (e.type != E::Configure && e.type != E::Expose) seen.push_back({e.type, e.window, e.pos});
+  return seen;
+}
+
+TEST_F(HeadlessBackendTest, ADragTellsTheWindowUnderThePointerInItsCoordinatesAndDropsThere) {
+  const WindowId a = b_.CreateWindow(Params(WindowKind::Normal, {0, 0, 200, 200}));
+  const WindowId b = b_.CreateWindow(Params(WindowKind::Normal, {300, 0, 500, 200}));
+  const WindowId icon = b_.CreateWindow(Params(WindowKind::Utility, {0, 0, 60, 30}));
+  for (const WindowId w : {a, b, icon}) b_.Show(w, ShowState::Normal, false);
+  b_.MouseDown(MouseButton::Left, gfx::Point{50, 50});
+  Drain(b_);
+
+  // The icon, held at its hotspot, comes under the pointer; it is never the window under it.
+  b_.StartDrag(a, {icon, {10, 5}, {}});
+  EXPECT_EQ(b_.Bounds(icon), (gfx::Rect{40, 45, 100, 75}));
+  EXPECT_EQ(DrainDrag(b_), (std::vector<SeenAt>{{E::DragEnter, a, {50, 50}}}));
+  b_.MoveMouse({60, 70});
+  EXPECT_EQ(DrainDrag(b_), (std::vector<SeenAt>{{E::DragMove, a, {60, 70}}}));
+  b_.MoveMouse({350, 20});
+  EXPECT_EQ(DrainDrag(b_),
+            (std::vector<SeenAt>{{E::DragLeave, a, {350, 20}}, {E::DragEnter, b, {50, 20}}}));
+  b_.MoveMouse({250, 20});  // the desktop
+  EXPECT_EQ(DrainDrag(b_), (std::vector<SeenAt>{{E::DragLeave, b, {-50, 20}}}));
+  // Other buttons are not told while it lasts; the left one's release drops.
+  b_.Click({320, 30}, MouseButton::Right);
+  EXPECT_EQ(DrainDrag(b_), (std::vector<SeenAt>{{E::DragEnter, b, {20, 30}}}));
+  b_.MouseUp(MouseButton::Left, gfx::Point{330, 40});
+  EXPECT_EQ(DrainDrag(b_),
+            (std::vector<SeenAt>{{E::DragMove, b, {30, 40}}, {E::DragDrop, b, {30, 40}}}));
+  EXPECT_FALSE(b_.Dragging());
+  b_.MoveMouse({440, 140});  // off the icon, which stays where it was dropped
+  EXPECT_EQ(Drain(b_), (std::vector<Seen>{{E::MouseLeave, icon}, {E::MouseMove, b}}));
+
+  // Released over none of our windows, it drops there too; begun with the button up, at once.
+  b_.Hide(icon);
+  b_.MoveMouse({340, 40});
+  Drain(b_);
+  b_.StartDrag(b, {});
+  EXPECT_EQ(DrainDrag(b_),
+            (std::vector<SeenAt>{{E::DragEnter, b, {40, 40}}, {E::DragDrop, b, {40, 40}}}));
+  b_.MouseDown(MouseButton::Left, gfx::Point{250, 250});
+  Drain(b_);
+  b_.StartDrag(b, {});
+  b_.MouseUp(MouseButton::Left);
+  EXPECT_EQ(DrainDrag(b_), (std::vector<SeenAt>{{E::DragDrop, kNoWindow, {}}}));
+}
+
+TEST_F(HeadlessBackendTest, ADragKeepsItsIconOnTheWorkAreaAndCancelsWithoutAWord) {
+  const WindowId a = b_.CreateWindow(Params(WindowKind::Normal, {0, 0, 200, 200}));
+  const WindowId icon = b_.CreateWindow(Params(WindowKind::Utility, {0, 0, 60, 30}));
+  b_.Show(a, ShowState::Normal, true);
+  b_.SetWorkArea({0, 24, 1280, 1024});
+  b_.MouseDown(MouseButton::Left, gfx::Point{50, 50});
+  // A caption strip 10 high, 3 in: the window's top goes no higher than 21.
+  b_.StartDrag(a, {icon, {20, 8}, {3, 3, 57, 13}});
+  b_.MoveMouse({30, 2});
+  EXPECT_EQ(b_.Bounds(icon), (gfx::Rect{10, 21, 70, 51}));
+  // A grab asked for meanwhile holds once the drag is over.
+  b_.GrabPointer(a);
+  Drain(b_);
+  b_.CancelDrag();
+  EXPECT_EQ(Drain(b_), (std::vector<Seen>{}));
+  b_.MouseUp(MouseButton::Left, gfx::Point{900, 900});
+  EXPECT_EQ(Drain(b_), (std::vector<Seen>{{E::MouseLeave, a}, {E::MouseMove, a}, {E::MouseUp, a}}));
+}
+
 TEST_F(HeadlessBackendTest, KeysGoToTheActiveWindowWithTheModifiersHeld) {
   const WindowId main = b_.CreateWindow(Params(WindowKind::Normal, {0, 0, 400, 300}));
   b_.PressKey('X');  // no active window: nobody hears it

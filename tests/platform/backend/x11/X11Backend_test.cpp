@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <string>
 #include <thread>
+#include <tuple>
 
 #include "platform/backend/VirtualKeys.h"
 #include "platform/core/Exception.h"
@@ -637,6 +638,38 @@ TEST_F(X11BackendTest, GrabbedPointerReportsClicksOutsideToTheGrabbingWindow) {
   EXPECT_EQ(down->pos, (gfx::Point{500, 400}));
   backend_->UngrabPointer();
   EXPECT_EQ(backend_->PointerPosition(), (gfx::Point{600, 500}));
+}
+
+TEST_F(X11BackendTest, ADragTellsWhichOfOurWindowsThePointerIsOverAndCarriesItsIcon) {
+  if (!HaveProgram("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  const WindowId a = Shown(gfx::Rect::FromXYWH(100, 100, 200, 200));
+  const WindowId b = Shown(gfx::Rect::FromXYWH(400, 100, 200, 200));
+  const WindowId icon = Shown(gfx::Rect::FromXYWH(700, 700, 60, 30), WindowKind::Tooltip);
+  EventsOf({"xdotool", "mousemove", "150", "150", "mousedown", "1"});
+  backend_->StartDrag(a, {icon, {10, 5}, {}});
+  backend_->GrabPointer(b);  // asked for meanwhile: it holds once the drag is over
+  // Moves in a row may come as one.
+  const std::vector<Event> events = EventsOf({"xdotool", "mousemove", "350", "160", "mousemove",
+                                              "460", "170", "click", "3", "mouseup", "1"});
+  std::vector<std::tuple<EventType, WindowId, gfx::Point>> seen;
+  for (const Event& e : events)
+    if (e.type != EventType::Configure && e.type != EventType::Expose)
+      seen.emplace_back(e.type, e.window, e.pos);
+  using E = EventType;
+  const std::vector<std::tuple<EventType, WindowId, gfx::Point>> expected = {
+      {E::DragEnter, a, {50, 50}},
+      {E::DragLeave, a, {}},
+      {E::DragEnter, b, {60, 70}},
+      {E::DragDrop, b, {60, 70}},
+  };
+  EXPECT_EQ(seen, expected);
+  EXPECT_EQ(server_.Geometry(backend_->NativeWindow(icon)), gfx::Rect::FromXYWH(450, 165, 60, 30));
+  // The grab asked for during the drag holds now.
+  const std::vector<Event> after = EventsOf({"xdotool", "mousemove", "150", "150", "click", "1"});
+  const auto down = std::find_if(after.begin(), after.end(),
+                                 [](const Event& e) { return e.type == EventType::MouseDown; });
+  ASSERT_NE(down, after.end());
+  EXPECT_EQ(down->window, b);
 }
 
 X11Backend* signalled = nullptr;
