@@ -169,6 +169,17 @@ class Backend {
   virtual void SetTitle(WindowId w, const std::string& title) = 0;
   virtual void SetBounds(WindowId w, gfx::Rect clientBounds) = 0;
   virtual gfx::Rect Bounds(WindowId w) const = 0;  // client area, screen coordinates
+  // Asks for w to be centred on window on (kNoWindow: on the screen), never above or left of
+  // the screen's origin. A display that knows where windows are places it so.
+  virtual void CenterWindow(WindowId w, WindowId on) {
+    const gfx::Size screen = ScreenSize();
+    const gfx::Rect area =
+        on != kNoWindow ? Bounds(on) : gfx::Rect{0, 0, screen.width, screen.height};
+    const gfx::Rect r = Bounds(w);
+    SetBounds(w, gfx::Rect::FromXYWH(std::max(0, area.left + (area.Width() - r.Width()) / 2),
+                                     std::max(0, area.top + (area.Height() - r.Height()) / 2),
+                                     r.Width(), r.Height()));
+  }
   virtual void Show(WindowId w, ShowState state, bool activate) = 0;
   virtual void Hide(WindowId w) = 0;
   virtual bool IsVisible(WindowId w) const = 0;

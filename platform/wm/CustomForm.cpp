@@ -275,11 +275,11 @@ void TCustomForm::SetVisible(bool v) {
   if (Application) Application->ControlsChanged();
   backend::Backend& b = BackendOf();
   if (v) {
+    HandleNeeded();
     if (!shownOnce_) {
       shownOnce_ = true;
       ApplyPosition();
     }
-    HandleNeeded();
     visible_ = true;
     exposed_ = false;
     DoShow();
@@ -311,8 +311,6 @@ void TCustomForm::SetEnabled(bool v) {
 }
 
 void TCustomForm::ApplyPosition() {
-  const gfx::Size screen = BackendOf().ScreenSize();
-  gfx::Rect area{0, 0, screen.width, screen.height};
   TCustomForm* main = Application ? Application->MainForm() : nullptr;
   TCustomForm* center = nullptr;
   switch (position_) {
@@ -328,11 +326,10 @@ void TCustomForm::ApplyPosition() {
       if (!center) center = main;
       break;
   }
-  if (center && center != this && center->Visible()) area = center->BoundsRect();
-  // Centred, but never above or left of the screen's origin.
-  const int left = std::max(0, area.left + (area.Width() - Width()) / 2);
-  const int top = std::max(0, area.top + (area.Height() - Height()) / 2);
-  SetBounds(left, top, Width(), Height());
+  const bool onForm = center && center != this && center->Visible() && center->HandleAllocated();
+  backend::Backend& b = BackendOf();
+  b.CenterWindow(handle_, onForm ? center->Handle() : backend::kNoWindow);
+  SyncBounds(b.Bounds(handle_));
 }
 
 void TCustomForm::SetBounds(int left, int top, int width, int height) {
