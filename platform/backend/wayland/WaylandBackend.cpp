@@ -155,6 +155,7 @@ struct WaylandBackend::Impl {
   // Input.
   Win* PointerTarget() const;
   void PointerEvent(EventType type, MouseButton button);
+  void DragPointerEvent(EventType type, MouseButton button);
   void SetCursor(std::uint32_t serial);
   void KeyEvent(std::uint32_t code, bool press, bool repeat);
   void RepeatKeys();
@@ -207,6 +208,10 @@ struct WaylandBackend::Impl {
   wl_surface* cursorSurface = nullptr;
   gfx::Point cursorHotspot;
   bool dismissed = false;  // the compositor ended a menu's grab in this batch
+  // A drag, told from what the compositor gives the pressed window while the button is held:
+  // the pointer over that window only, and no icon.
+  bool dragging = false;
+  WindowId dragOver = kNoWindow;
 
   // The keyboard.
   std::unique_ptr<XkbKeyboard> xkb;
@@ -1099,7 +1104,36 @@ WaylandBackend::Impl::Win* WaylandBackend::Impl::PointerTarget() const {
   return Find(pointerWindow);
 }
 
+void WaylandBackend::Impl::DragPointerEvent(EventType type, MouseButton button) {
+  if (type == EventType::MouseDown || (type == EventType::MouseUp && button != MouseButton::Left))
+    return;
+  const Win* under = type == EventType::MouseLeave ? nullptr : Find(pointerWindow);
+  const bool inside =
+      under && gfx::Rect{0, 0, under->bounds.Width(), under->bounds.Height()}.Contains(pointerPos);
+  const WindowId now = inside ? under->id : kNoWindow;
+  if (now != dragOver)
+    if (const Win* left = Find(dragOver)) PushFor(*left, EventType::DragLeave);
+  const bool entered = now != dragOver;
+  dragOver = now;
+  Event e;
+  e.window = now;
+  if (inside) e.pos = pointerPos;
+  e.shift = xkb->Shift() | buttons;
+  if (type == EventType::MouseUp) {
+    dragging = false;
+    e.type = EventType::DragDrop;
+    Push(std::move(e));
+  } else if (inside) {
+    e.type = entered ? EventType::DragEnter : EventType::DragMove;
+    Push(std::move(e));
+  }
+}
+
 void WaylandBackend::Impl::PointerEvent(EventType type, MouseButton button) {
+  if (dragging) {
+    DragPointerEvent(type, button);
+    return;
+  }
   const Win* under = Find(pointerWindow);
   if (under) pointerScreen = under->bounds.TopLeft() + pointerPos;
   Win* target = PointerTarget();
@@ -1397,6 +1431,21 @@ void WaylandBackend::GrabPointer(WindowId w) {
 
 void WaylandBackend::UngrabPointer() {
   impl_->grab = kNoWindow;
+}
+
+void WaylandBackend::StartDrag(WindowId from, const DragIcon&) {
+  Impl& x = *impl_;
+  if (!x.Find(from)) return;
+  x.dragging = true;
+  x.dragOver = kNoWindow;
+  x.DragPointerEvent(EventType::MouseMove, MouseButton::None);
+  // Released before the drag could begin: it drops where it is.
+  if (!(x.buttons & kLeftButton)) x.DragPointerEvent(EventType::MouseUp, MouseButton::Left);
+}
+
+void WaylandBackend::CancelDrag() {
+  impl_->dragging = false;
+  impl_->dragOver = kNoWindow;
 }
 
 gfx::Point WaylandBackend::PointerPosition() const {
