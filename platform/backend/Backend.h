@@ -240,6 +240,8 @@ class Backend {
 
   // Plain-text clipboard. HasText is answered from state kept by ownership notices, never by
   // asking the owner. ClipboardText waits a bounded time for another owner's answer.
+  // Texts beyond this are cut to it, whoever offers them: a paste must not exhaust memory.
+  static constexpr std::size_t kMaxClipboardText = 16u << 20;
   virtual void SetClipboardText(const std::string& utf8) = 0;
   virtual std::optional<std::string> ClipboardText() = 0;
   virtual bool ClipboardHasText() const = 0;

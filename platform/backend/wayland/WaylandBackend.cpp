@@ -19,6 +19,7 @@
 #include <unordered_map>
 
 #include "platform/backend/wayland/ShmBuffer.h"
+#include "platform/backend/wayland/WaylandClipboard.h"
 #include "platform/backend/wayland/WaylandWaitSource.h"
 #include "platform/backend/wayland/XkbKeyboard.h"
 #include "platform/backend/wayland/protocols/fractional-scale-v1.h"
@@ -222,8 +223,7 @@ struct WaylandBackend::Impl {
   int repeatIntervalMs = 40;
   int repeatDelayMs = 400;
 
-  std::optional<std::string> clipboard;
-  std::optional<std::string> primary;
+  std::unique_ptr<WaylandClipboard> clipboard;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -1246,9 +1246,14 @@ void WaylandBackend::Impl::Settle() {
 
 // ---------------------------------------------------------------------------------------------
 
-WaylandBackend::WaylandBackend() : impl_(std::make_unique<Impl>()) {}
+WaylandBackend::WaylandBackend() : impl_(std::make_unique<Impl>()) {
+  impl_->clipboard = std::make_unique<WaylandClipboard>(*this);
+}
 
-WaylandBackend::~WaylandBackend() = default;
+// The clipboard works on the connection, which the rest closes.
+WaylandBackend::~WaylandBackend() {
+  impl_->clipboard.reset();
+}
 
 gfx::Size WaylandBackend::ScreenSize() const {
   for (const Impl::Output& o : impl_->outputs)
@@ -1510,34 +1515,26 @@ void WaylandBackend::SetWaitDescriptor(int fd, short events) {
   impl_->extraWait = {fd, events, 0};
 }
 
-// Until the data device carries them, the clipboards hold the program's own text.
 void WaylandBackend::SetClipboardText(const std::string& utf8) {
-  impl_->clipboard = utf8;
-  Event e;
-  e.type = EventType::ClipboardChanged;
-  impl_->Push(std::move(e));
+  impl_->clipboard->SetClipboardText(utf8);
 }
 
 std::optional<std::string> WaylandBackend::ClipboardText() {
-  return impl_->clipboard;
+  return impl_->clipboard->ClipboardText();
 }
 
 bool WaylandBackend::ClipboardHasText() const {
-  return impl_->clipboard.has_value();
+  return impl_->clipboard->ClipboardHasText();
 }
 
 void WaylandBackend::SetTextCursor(WindowId w, std::optional<gfx::Rect> caret) {}
 
 void WaylandBackend::SetPrimaryText(const std::string& utf8) {
-  if (utf8.empty()) {
-    impl_->primary.reset();
-  } else {
-    impl_->primary = utf8;
-  }
+  impl_->clipboard->SetPrimaryText(utf8);
 }
 
 std::optional<std::string> WaylandBackend::PrimaryText() {
-  return impl_->primary;
+  return impl_->clipboard->PrimaryText();
 }
 
 const WaylandGlobals& WaylandBackend::Globals() const {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend/Backend.h"
+
 struct _XDisplay;
 union _XEvent;
 
@@ -51,8 +53,7 @@ class X11Clipboard {
   // Leaves our text with a clipboard manager, if one runs, so that it outlives the program.
   void HandOver();
 
-  // Texts beyond this are cut to it: a paste must not exhaust memory.
-  static constexpr std::size_t kMaxText = 16u << 20;
+  static constexpr std::size_t kMaxText = Backend::kMaxClipboardText;
 
  private:
   struct Transfer;  // an incremental transfer to another program

@@ -478,12 +478,12 @@ std::string SwayServer::Paste(bool primary, const std::function<void()>& pump) {
   return Run(Tool(args), {}, pump);
 }
 
-void SwayServer::Offer(const std::string& text, bool primary) {
+void SwayServer::Offer(const std::string& text, bool primary, const std::function<void()>& pump) {
   std::vector<std::string> args = {"wl-copy", "--foreground"};
   if (primary) args.push_back("--primary");
   offers_.push_back(StartInBackground(Tool(args), text));
   // The program takes the selection once it has read the text.
-  Eventually([&] { return Paste(primary) == text; });
+  Eventually([&] { return Paste(primary, pump) == text; });
 }
 
 std::vector<std::string> SwayServer::Tool(std::vector<std::string> argv) const {

@@ -71,8 +71,9 @@ class SwayServer {
   // when there is none. pump runs meanwhile, so that a back end in the test's own process can
   // answer.
   std::string Paste(bool primary = false, const std::function<void()>& pump = {});
-  // Another program offers the text, until it is stopped or someone else takes the selection.
-  void Offer(const std::string& text, bool primary = false);
+  // Another program offers the text, until it is stopped or someone else takes the selection;
+  // pump as for Paste.
+  void Offer(const std::string& text, bool primary = false, const std::function<void()>& pump = {});
 
   // The virtual keyboard and pointer of the seat, on a connection of their own.
   struct InputDevices;

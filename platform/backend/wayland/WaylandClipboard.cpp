@@ -1,0 +1,212 @@
+#include "platform/backend/wayland/WaylandClipboard.h"
+
+#include <unistd.h>
+#include <wayland-client.h>
+
+#include "platform/backend/wayland/WaylandBackend.h"
+#include "platform/backend/wayland/WaylandSelection.h"
+#include "platform/backend/wayland/protocols/primary-selection-unstable-v1.h"
+
+namespace backend {
+
+namespace {
+
+// The listeners hand the protocol's objects to the selection as plain proxies, and the
+// selection's requests come back here typed.
+template <class T>
+wl_proxy* Proxy(T* object) {
+  return reinterpret_cast<wl_proxy*>(object);
+}
+template <class T>
+T* Typed(wl_proxy* proxy) {
+  return reinterpret_cast<T*>(proxy);
+}
+
+WaylandSelection* SelectionOf(void* data) {
+  return static_cast<WaylandSelection*>(data);
+}
+
+template <class... Args>
+void Ignore(void*, Args...) {}
+
+// The clipboard: the core protocol's data device.
+
+const wl_data_offer_listener kDataOfferListener = {
+    [](void* data, wl_data_offer* offer, const char* type) {
+      SelectionOf(data)->OfferType(Proxy(offer), type);
+    },
+    Ignore,  // source_actions: drags only
+    Ignore,  // action
+};
+
+const wl_data_source_listener kDataSourceListener = {
+    Ignore,  // target: drags only
+    [](void* data, wl_data_source* source, const char* type, std::int32_t fd) {
+      SelectionOf(data)->SendRequested(Proxy(source), type, fd);
+    },
+    [](void* data, wl_data_source* source) { SelectionOf(data)->Cancelled(Proxy(source)); },
+    Ignore,  // dnd_drop_performed
+    Ignore,  // dnd_finished
+    Ignore,  // action
+};
+
+const wl_data_device_listener kDataDeviceListener = {
+    [](void* data, wl_data_device*, wl_data_offer* offer) {
+      wl_data_offer_add_listener(offer, &kDataOfferListener, data);
+      SelectionOf(data)->OfferIntroduced(Proxy(offer));
+    },
+    Ignore,  // enter
+    Ignore,  // leave
+    Ignore,  // motion
+    Ignore,  // drop
+    [](void* data, wl_data_device*, wl_data_offer* offer) {
+      SelectionOf(data)->Selected(Proxy(offer));
+    },
+};
+
+const WaylandSelection::Protocol kDataDeviceProtocol = {
+    [](wl_proxy* manager, WaylandSelection* listener) {
+      wl_data_source* source =
+          wl_data_device_manager_create_data_source(Typed<wl_data_device_manager>(manager));
+      wl_data_source_add_listener(source, &kDataSourceListener, listener);
+      return Proxy(source);
+    },
+    [](wl_proxy* source, const char* type) {
+      wl_data_source_offer(Typed<wl_data_source>(source), type);
+    },
+    [](wl_proxy* device, wl_proxy* source, std::uint32_t serial) {
+      wl_data_device_set_selection(Typed<wl_data_device>(device), Typed<wl_data_source>(source),
+                                   serial);
+    },
+    [](wl_proxy* source) { wl_data_source_destroy(Typed<wl_data_source>(source)); },
+    [](wl_proxy* offer, const char* type, int fd) {
+      wl_data_offer_receive(Typed<wl_data_offer>(offer), type, fd);
+    },
+    [](wl_proxy* offer) { wl_data_offer_destroy(Typed<wl_data_offer>(offer)); },
+};
+
+// The primary selection: its own protocol, of the same shape.
+
+const zwp_primary_selection_offer_v1_listener kPrimaryOfferListener = {
+    [](void* data, zwp_primary_selection_offer_v1* offer, const char* type) {
+      SelectionOf(data)->OfferType(Proxy(offer), type);
+    },
+};
+
+const zwp_primary_selection_source_v1_listener kPrimarySourceListener = {
+    [](void* data, zwp_primary_selection_source_v1* source, const char* type, std::int32_t fd) {
+      SelectionOf(data)->SendRequested(Proxy(source), type, fd);
+    },
+    [](void* data, zwp_primary_selection_source_v1* source) {
+      SelectionOf(data)->Cancelled(Proxy(source));
+    },
+};
+
+const zwp_primary_selection_device_v1_listener kPrimaryDeviceListener = {
+    [](void* data, zwp_primary_selection_device_v1*, zwp_primary_selection_offer_v1* offer) {
+      zwp_primary_selection_offer_v1_add_listener(offer, &kPrimaryOfferListener, data);
+      SelectionOf(data)->OfferIntroduced(Proxy(offer));
+    },
+    [](void* data, zwp_primary_selection_device_v1*, zwp_primary_selection_offer_v1* offer) {
+      SelectionOf(data)->Selected(Proxy(offer));
+    },
+};
+
+const WaylandSelection::Protocol kPrimaryProtocol = {
+    [](wl_proxy* manager, WaylandSelection* listener) {
+      zwp_primary_selection_source_v1* source =
+          zwp_primary_selection_device_manager_v1_create_source(
+              Typed<zwp_primary_selection_device_manager_v1>(manager));
+      zwp_primary_selection_source_v1_add_listener(source, &kPrimarySourceListener, listener);
+      return Proxy(source);
+    },
+    [](wl_proxy* source, const char* type) {
+      zwp_primary_selection_source_v1_offer(Typed<zwp_primary_selection_source_v1>(source), type);
+    },
+    [](wl_proxy* device, wl_proxy* source, std::uint32_t serial) {
+      zwp_primary_selection_device_v1_set_selection(Typed<zwp_primary_selection_device_v1>(device),
+                                                    Typed<zwp_primary_selection_source_v1>(source),
+                                                    serial);
+    },
+    [](wl_proxy* source) {
+      zwp_primary_selection_source_v1_destroy(Typed<zwp_primary_selection_source_v1>(source));
+    },
+    [](wl_proxy* offer, const char* type, int fd) {
+      zwp_primary_selection_offer_v1_receive(Typed<zwp_primary_selection_offer_v1>(offer), type,
+                                             fd);
+    },
+    [](wl_proxy* offer) {
+      zwp_primary_selection_offer_v1_destroy(Typed<zwp_primary_selection_offer_v1>(offer));
+    },
+};
+
+}  // namespace
+
+WaylandClipboard::WaylandClipboard(WaylandBackend& backend) : backend_(backend) {
+  const WaylandGlobals& g = backend.Globals();
+  const auto serial = [&backend] { return backend.LastInputSerial(); };
+  if (g.seat && g.dataDeviceManager)
+    dataDevice_ = wl_data_device_manager_get_data_device(g.dataDeviceManager, g.seat);
+  if (g.seat && g.primarySelectionManager)
+    primaryDevice_ =
+        zwp_primary_selection_device_manager_v1_get_device(g.primarySelectionManager, g.seat);
+  clipboard_ = std::make_unique<WaylandSelection>(
+      kDataDeviceProtocol,
+      WaylandSelection::Seat{g.display, dataDevice_ ? Proxy(g.dataDeviceManager) : nullptr,
+                             Proxy(dataDevice_), serial},
+      transfers_, [&backend] {
+        Event e;
+        e.type = EventType::ClipboardChanged;
+        backend.Post(std::move(e));
+      });
+  // Nobody asks whether the primary selection has text: its changes are not told.
+  primary_ = std::make_unique<WaylandSelection>(
+      kPrimaryProtocol,
+      WaylandSelection::Seat{g.display, primaryDevice_ ? Proxy(g.primarySelectionManager) : nullptr,
+                             Proxy(primaryDevice_), serial},
+      transfers_, [] {});
+  if (dataDevice_) wl_data_device_add_listener(dataDevice_, &kDataDeviceListener, clipboard_.get());
+  if (primaryDevice_)
+    zwp_primary_selection_device_v1_add_listener(primaryDevice_, &kPrimaryDeviceListener,
+                                                 primary_.get());
+  backend.AddWaitSource(&transfers_);
+}
+
+WaylandClipboard::~WaylandClipboard() {
+  backend_.RemoveWaitSource(&transfers_);
+  clipboard_.reset();
+  primary_.reset();
+  // Releasing is the compositor's from the data device's second version on.
+  if (dataDevice_ &&
+      wl_data_device_get_version(dataDevice_) >= WL_DATA_DEVICE_RELEASE_SINCE_VERSION)
+    wl_data_device_release(dataDevice_);
+  else if (dataDevice_)
+    wl_data_device_destroy(dataDevice_);
+  if (primaryDevice_) zwp_primary_selection_device_v1_destroy(primaryDevice_);
+}
+
+void WaylandClipboard::SetClipboardText(const std::string& utf8) {
+  clipboard_->SetText(utf8);
+}
+
+std::optional<std::string> WaylandClipboard::ClipboardText() {
+  return clipboard_->Text();
+}
+
+bool WaylandClipboard::ClipboardHasText() const {
+  return clipboard_->HasText();
+}
+
+void WaylandClipboard::SetPrimaryText(const std::string& utf8) {
+  if (utf8.empty()) {
+    primary_->Release();
+  } else {
+    primary_->SetText(utf8);
+  }
+}
+
+std::optional<std::string> WaylandClipboard::PrimaryText() {
+  return primary_->Text();
+}
+
+}  // namespace backend
