@@ -182,8 +182,7 @@ void TActionPopupMenu::SetSelected(int index) {
     ScrollBy(c->BoundsRect().bottom - viewport_.bottom);
 }
 
-int TActionPopupMenu::ControlAt(gfx::Point screen) const {
-  const gfx::Point p = ScreenToClient(screen);
+int TActionPopupMenu::ControlAt(gfx::Point p) const {
   if (!viewport_.Contains(p)) return -1;
   const auto& controls = ItemControls();
   for (int i = 0; i < static_cast<int>(controls.size()); ++i)
@@ -191,8 +190,8 @@ int TActionPopupMenu::ControlAt(gfx::Point screen) const {
   return -1;
 }
 
-bool TActionPopupMenu::OverExpandButton(gfx::Point screen) const {
-  return expandButton_ && expandButton_->BoundsRect().Contains(ScreenToClient(screen));
+bool TActionPopupMenu::OverExpandButton(gfx::Point p) const {
+  return expandButton_ && expandButton_->BoundsRect().Contains(p);
 }
 
 void TActionPopupMenu::Expand() {
@@ -308,8 +307,7 @@ void TActionPopupMenu::ScrollBy(int pixels) {
   Invalidate();
 }
 
-void TActionPopupMenu::PointerAt(gfx::Point screen) {
-  const gfx::Point p = ScreenToClient(screen);
+void TActionPopupMenu::PointerAt(gfx::Point p) {
   int step = 0;
   if (Scrolls() && p.x >= 0 && p.x < Width()) {
     if (p.y >= 0 && p.y < viewport_.top) step = -kScrollArrowHeight;

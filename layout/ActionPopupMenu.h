@@ -89,20 +89,21 @@ class TActionPopupMenu : public TCustomActionBar, public TMenuLevel {
   int Selected() const override { return selected_; }
   void SetSelected(int index) override;
   TMenuItemControl* ItemControl(int index) const;
-  // The item control at a screen point; -1 when none (border, arrows, expand button).
-  int ControlAt(gfx::Point screen) const;
+  // The item control at a point of the client area; -1 when none (border, arrows, expand
+  // button).
+  int ControlAt(gfx::Point p) const;
 
   // Collapsed: the menu may leave dormant items out. Expanding shows them all, in place.
   bool Expanded() const { return expanded_; }
   void Expand();
   TMenuExpandButton* ExpandButton() const { return expandButton_; }
-  bool OverExpandButton(gfx::Point screen) const;
+  bool OverExpandButton(gfx::Point p) const;
 
   // Scrolling, for a menu taller than the screen.
   bool Scrolls() const { return scrollRange_ > 0; }
   void ScrollBy(int pixels);
-  // The pointer moved to a screen point: over an arrow the menu keeps scrolling.
-  void PointerAt(gfx::Point screen);
+  // The pointer moved to a point of the client area: over an arrow the menu keeps scrolling.
+  void PointerAt(gfx::Point p);
   // Where items show, in client coordinates; items are clipped to it.
   gfx::Rect Viewport() const { return viewport_; }
   // Clips canvas (in c's coordinates) to what of c shows: the viewport and the part the

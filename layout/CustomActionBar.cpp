@@ -360,7 +360,7 @@ void TCustomActionBar::Paint(gfx::Canvas& canvas) {
 
 void TCustomActionBar::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
   if (TMenuSession::Active() && &TMenuSession::Current().Root() == this) {
-    TMenuSession::Current().MouseDown(button, ClientToScreen({x, y}));
+    TMenuSession::Current().MouseDown(button, {x, y});
     return;
   }
   if (customizeMode_ && OnCustomizeMouseDown)
@@ -369,12 +369,12 @@ void TCustomActionBar::MouseDown(TMouseButton button, TShiftState shift, int x, 
 
 void TCustomActionBar::MouseMove(TShiftState shift, int x, int y) {
   if (TMenuSession::Active() && &TMenuSession::Current().Root() == this)
-    TMenuSession::Current().MouseMove(ClientToScreen({x, y}));
+    TMenuSession::Current().MouseMove({x, y});
 }
 
 void TCustomActionBar::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
   if (TMenuSession::Active() && &TMenuSession::Current().Root() == this)
-    TMenuSession::Current().MouseUp(button, ClientToScreen({x, y}));
+    TMenuSession::Current().MouseUp(button, {x, y});
 }
 
 void TCustomActionBar::CaptureLost() {

@@ -23,11 +23,6 @@ gfx::Rect FormRectOf(const TControl& c) {
   return gfx::Rect::FromXYWH(p.x, p.y, c.Width(), c.Height());
 }
 
-gfx::Rect ScreenRectOf(const TControl& c) {
-  const gfx::Point p = c.ClientToScreen({0, 0});
-  return gfx::Rect::FromXYWH(p.x, p.y, c.Width(), c.Height());
-}
-
 bool IsAcceleratorKey(std::uint16_t key) {
   return (key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9');
 }
@@ -234,7 +229,10 @@ bool TMenuSession::HandleInput(const TInputEvent& e) {
       altDown_ = false;
       return true;
     case K::Wheel:
-      if (const int level = LevelAt(e.screenPos); level >= 0) {
+      if (!e.form) return true;
+      if (const int level =
+              LevelAt(MapPoint(e.form, root_->ParentForm(), e.pos) - root_->FormOrigin());
+          level >= 0) {
         TActionPopupMenu& menu = menus_[level]->Menu();
         const int row = menu.ItemControl(0) ? menu.ItemControl(0)->Height() : 20;
         menu.ScrollBy(e.wheelDelta > 0 ? -3 * row : 3 * row);
@@ -336,28 +334,41 @@ TMenuLevel& TMenuSession::Level(int level) const {
   return menus_[level]->Menu();
 }
 
-bool TMenuSession::LevelHolds(int level, gfx::Point screen) const {
-  return menus_[level]->MenuRect().Contains(screen);
+bool TMenuSession::LevelHolds(int level, gfx::Point p) const {
+  const TActionPopupMenu& menu = menus_[level]->Menu();
+  return gfx::Rect{0, 0, menu.Width(), menu.Height()}.Contains(InMenu(menu, p));
 }
 
-TCustomActionControl* TMenuSession::HeadingAt(gfx::Point screen) const {
+gfx::Point TMenuSession::InMenu(const TActionPopupMenu& menu, gfx::Point p) const {
+  const gfx::Point inWindow =
+      MapPoint(root_->ParentForm(), &menu.Window(), p + root_->FormOrigin());
+  return inWindow - menu.FormOrigin();
+}
+
+gfx::Rect TMenuSession::RectInRoot(const TControl& c) const {
+  const gfx::Point at = c.FormOrigin() - root_->FormOrigin();
+  return gfx::Rect::FromXYWH(at.x, at.y, c.Width(), c.Height());
+}
+
+TCustomActionControl* TMenuSession::HeadingAt(gfx::Point p) const {
   for (TCustomActionControl* c : root_->ItemControls())
-    if (c->Visible() && ScreenRectOf(*c).Contains(screen)) return c;
+    if (c->Visible() && RectInRoot(*c).Contains(p)) return c;
   return nullptr;
 }
 
-void TMenuSession::MouseMove(gfx::Point screen) {
+void TMenuSession::MouseMove(gfx::Point p) {
   TActionPopupMenu* onExpandButton = nullptr;
   for (TActionMenuWindow* w : menus_) {
-    w->Menu().PointerAt(screen);
+    w->Menu().PointerAt(InMenu(w->Menu(), p));
     if (TMenuExpandButton* b = w->Menu().ExpandButton()) {
-      b->SetHot(w->Menu().OverExpandButton(screen));
+      b->SetHot(w->Menu().OverExpandButton(InMenu(w->Menu(), p)));
       if (b->Hot()) onExpandButton = &w->Menu();
     }
   }
   TMenuExpander::Current().PointerMoved(onExpandButton);
-  const int level = LevelAt(screen);
-  const int index = level >= 0 ? menus_[level]->Menu().ControlAt(screen) : -1;
+  const int level = LevelAt(p);
+  const int index =
+      level >= 0 ? menus_[level]->Menu().ControlAt(InMenu(menus_[level]->Menu(), p)) : -1;
   // Only a move onto another item counts, whatever the keys selected meanwhile.
   const bool moved = level != hoverLevel_ || index != hoverIndex_;
   hoverLevel_ = level;
@@ -368,7 +379,7 @@ void TMenuSession::MouseMove(gfx::Point screen) {
   }
   if (opener_ == heading_) {
     // Over the root bar another heading takes the place of the open one.
-    TCustomActionControl* h = HeadingAt(screen);
+    TCustomActionControl* h = HeadingAt(p);
     if (h && h != heading_ && h->Enabled() && !h->ActionClient().Separator()) {
       if (MenuCount() > 0)
         OpenHeading(h, false);
@@ -401,24 +412,24 @@ void TMenuSession::HoverItem(int level, int index) {
   StartSubmenuTimer(level);
 }
 
-void TMenuSession::MouseDown(TMouseButton button, gfx::Point screen) {
-  if (const int level = LevelAt(screen); level >= 0) {
+void TMenuSession::MouseDown(TMouseButton button, gfx::Point p) {
+  if (const int level = LevelAt(p); level >= 0) {
     TActionPopupMenu& menu = menus_[level]->Menu();
-    if (menu.OverExpandButton(screen)) {
+    if (menu.OverExpandButton(InMenu(menu, p))) {
       menu.Expand();
       return;
     }
-    const int index = menu.ControlAt(screen);
+    const int index = menu.ControlAt(InMenu(menu, p));
     if (index < 0) return;
     if (index != menu.Selected()) HoverItem(level, index);
     if (root_->CustomizeMode() && root_->OnCustomizeMouseDown) {
       TMenuItemControl* c = menu.ItemControl(index);
       menu.SetSelectedItem(&c->ActionClient());
-      root_->OnCustomizeMouseDown(menu, &c->ActionClient(), button, menu.ScreenToClient(screen));
+      root_->OnCustomizeMouseDown(menu, &c->ActionClient(), button, InMenu(menu, p));
     }
     return;
   }
-  if (TCustomActionControl* h = HeadingAt(screen)) {
+  if (TCustomActionControl* h = HeadingAt(p)) {
     if (h == heading_ && MenuCount() > 0) {
       End();
       return;
@@ -426,7 +437,7 @@ void TMenuSession::MouseDown(TMouseButton button, gfx::Point screen) {
     if (root_->CustomizeMode() && root_->OnCustomizeMouseDown) {
       TCustomActionBar& root = *root_;
       End();
-      root.OnCustomizeMouseDown(root, &h->ActionClient(), button, root.ScreenToClient(screen));
+      root.OnCustomizeMouseDown(root, &h->ActionClient(), button, p);
       return;
     }
     if (h->Enabled() && h->HasSubItems()) {
@@ -438,11 +449,11 @@ void TMenuSession::MouseDown(TMouseButton button, gfx::Point screen) {
   End();
 }
 
-void TMenuSession::MouseUp(TMouseButton button, gfx::Point screen) {
-  const int level = LevelAt(screen);
+void TMenuSession::MouseUp(TMouseButton button, gfx::Point p) {
+  const int level = LevelAt(p);
   if (level < 0 || root_->CustomizeMode()) return;
   TActionPopupMenu& menu = menus_[level]->Menu();
-  const int index = menu.ControlAt(screen);
+  const int index = menu.ControlAt(InMenu(menu, p));
   TMenuItemControl* c = menu.ItemControl(index);
   if (!c || !c->Selectable() || !c->Enabled()) return;
   if (c->HasSubItems()) {

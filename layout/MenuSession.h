@@ -71,10 +71,10 @@ class TMenuSession : public TMenuNavigation {
   bool Expanded() const { return expanded_; }
   void SetExpanded(bool v) { expanded_ = v; }
 
-  // The root bar hands on the mouse, in screen coordinates.
-  void MouseMove(gfx::Point screen);
-  void MouseDown(TMouseButton button, gfx::Point screen);
-  void MouseUp(TMouseButton button, gfx::Point screen);
+  // The root bar hands on the mouse, in its client coordinates.
+  void MouseMove(gfx::Point p);
+  void MouseDown(TMouseButton button, gfx::Point p);
+  void MouseUp(TMouseButton button, gfx::Point p);
 
   // Opens the sub-items of the selected item of the menu at level as a submenu.
   void OpenSubmenu(int level, bool selectFirst) override;
@@ -88,7 +88,8 @@ class TMenuSession : public TMenuNavigation {
 
  protected:
   void Choose(int level, int index) override;
-  bool LevelHolds(int level, gfx::Point screen) const override;
+  // The pointer is followed in the root bar's client coordinates.
+  bool LevelHolds(int level, gfx::Point p) const override;
   // On the menu bar, Left and Right beyond the submenus move to the next heading.
   void PastTheSubmenus(int step) override;
   // On the menu bar back to the headings; from elsewhere out of menu mode.
@@ -112,7 +113,10 @@ class TMenuSession : public TMenuNavigation {
   void KeyDown(const TInputEvent& e);
   void MenuKey(std::uint16_t key, TShiftState shift);
   void BarKey(std::uint16_t key);
-  TCustomActionControl* HeadingAt(gfx::Point screen) const;
+  TCustomActionControl* HeadingAt(gfx::Point p) const;
+  // Where p of the root bar is in menu's client coordinates, and c's rectangle in the root bar.
+  gfx::Point InMenu(const TActionPopupMenu& menu, gfx::Point p) const;
+  gfx::Rect RectInRoot(const TControl& c) const;
   void HoverItem(int level, int index);
   void StartSubmenuTimer(int level);
   void StopSubmenuTimer();

@@ -6,9 +6,9 @@
 #include "platform/backend/VirtualKeys.h"
 #include "platform/gfx/Font.h"
 
-int TMenuNavigation::LevelAt(gfx::Point screen) const {
+int TMenuNavigation::LevelAt(gfx::Point p) const {
   for (int level = LevelCount() - 1; level >= 0; --level)
-    if (LevelHolds(level, screen)) return level;
+    if (LevelHolds(level, p)) return level;
   return -1;
 }
 

@@ -17,8 +17,9 @@ class TMenuNavigation {
 
   virtual int LevelCount() const = 0;
   virtual TMenuLevel& Level(int level) const = 0;
-  // The deepest level whose window holds a screen point; -1 when none does.
-  int LevelAt(gfx::Point screen) const;
+  // The deepest level whose window holds the pointer at p, in the coordinates the menu's kind
+  // follows it in; -1 when none does.
+  int LevelAt(gfx::Point p) const;
 
   // A navigation key on the deepest level; false when key is none of them.
   bool NavigationKey(std::uint16_t key);
@@ -35,7 +36,7 @@ class TMenuNavigation {
 
  protected:
   virtual void Choose(int level, int index) = 0;
-  virtual bool LevelHolds(int level, gfx::Point screen) const = 0;
+  virtual bool LevelHolds(int level, gfx::Point p) const = 0;
   // Left on the first level (step -1), or Right on an item with no submenu (step 1): nothing,
   // unless the menu hangs from a bar whose headings the keys move between.
   virtual void PastTheSubmenus(int step) {}

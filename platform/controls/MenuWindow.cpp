@@ -88,9 +88,9 @@ gfx::Rect TMenuWindow::ItemRect(int i) const {
   return ClientItemRect(i).Offset(Left(), Top());
 }
 
-int TMenuWindow::ItemAt(gfx::Point screenPos) const {
+int TMenuWindow::ItemAt(gfx::Point p) const {
   for (int i = 0; i < ItemCount(); ++i)
-    if (ItemRect(i).Contains(screenPos)) return i;
+    if (ClientItemRect(i).Contains(p)) return i;
   return -1;
 }
 

@@ -20,8 +20,8 @@ class TMenuWindow : public TCustomForm, public TMenuLevel {
   int ItemCount() const override { return static_cast<int>(rows_.size()); }
   TMenuItem* Item(int i) const { return rows_[i].item; }
   gfx::Rect ItemRect(int i) const;  // screen coordinates
-  // The item at a screen point; -1 on the border or off the window.
-  int ItemAt(gfx::Point screenPos) const;
+  // The item at a point of the client area; -1 on the border or off the window.
+  int ItemAt(gfx::Point p) const;
   // Enabled and no separator: what the mouse and the keys may select.
   bool Selectable(int i) const override;
   bool ItemEnabled(int i) const override { return Selectable(i); }

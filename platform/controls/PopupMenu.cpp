@@ -1,6 +1,7 @@
 #include "platform/controls/PopupMenu.h"
 
 #include <exception>
+#include <utility>
 
 #include "platform/backend/VirtualKeys.h"
 #include "platform/controls/MenuNavigation.h"
@@ -54,7 +55,10 @@ class MenuTracker : public TMenuNavigation {
 
  private:
   bool Filter(const TInputEvent& e);
-  void MouseMove(gfx::Point p);
+  // The level under the pointer of e and the item there (-1 on its border); -1, -1 off the
+  // menus. The levels are told apart in the first one's coordinates.
+  std::pair<int, int> ItemUnder(const TInputEvent& e) const;
+  void MouseMove(const TInputEvent& e);
   void MouseDown(const TInputEvent& e);
   void MouseUp(const TInputEvent& e);
   void KeyDown(const TInputEvent& e);
@@ -63,7 +67,7 @@ class MenuTracker : public TMenuNavigation {
   void OpenSubmenu(int level, bool selectFirst) override;
   void CloseFrom(int level) override;
   void Choose(int level, int index) override;
-  bool LevelHolds(int level, gfx::Point screen) const override;
+  bool LevelHolds(int level, gfx::Point p) const override;
   void EscapeFromTheMenu() override { Cancel(); }
   void End();
 
@@ -163,7 +167,7 @@ bool MenuTracker::Filter(const TInputEvent& e) {
   if (done_) return false;
   switch (e.kind) {
     case K::MouseMove:
-      if (!dismissing_) MouseMove(e.screenPos);
+      if (!dismissing_) MouseMove(e);
       return true;
     case K::MouseDown:
       MouseDown(e);
@@ -185,19 +189,29 @@ bool MenuTracker::Filter(const TInputEvent& e) {
   return false;
 }
 
-bool MenuTracker::LevelHolds(int level, gfx::Point screen) const {
-  return levels_[level]->BoundsRect().Contains(screen);
+bool MenuTracker::LevelHolds(int level, gfx::Point p) const {
+  const TMenuWindow& w = *levels_[level];
+  return gfx::Rect{0, 0, w.Width(), w.Height()}.Contains(MapPoint(levels_[0].get(), &w, p));
 }
 
-void MenuTracker::MouseMove(gfx::Point p) {
+std::pair<int, int> MenuTracker::ItemUnder(const TInputEvent& e) const {
+  if (!e.form) return {-1, -1};
+  const gfx::Point p = MapPoint(e.form, levels_[0].get(), e.pos);
   const int level = LevelAt(p);
+  if (level < 0) return {-1, -1};
+  const TMenuWindow& w = *levels_[level];
+  return {level, w.ItemAt(MapPoint(levels_[0].get(), &w, p))};
+}
+
+void MenuTracker::MouseMove(const TInputEvent& e) {
+  const auto [level, index] = ItemUnder(e);
   if (level < 0) {
     // Off the menus the deepest one shows nothing selected; its parents keep the items whose
     // submenus are open.
     levels_.back()->SetSelected(-1);
     return;
   }
-  Hover(level, levels_[level]->ItemAt(p));
+  Hover(level, index);
 }
 
 void MenuTracker::Hover(int level, int index) {
@@ -220,12 +234,12 @@ void MenuTracker::Hover(int level, int index) {
 
 void MenuTracker::MouseDown(const TInputEvent& e) {
   if (dismissing_) return;
-  const int level = LevelAt(e.screenPos);
+  const auto [level, index] = ItemUnder(e);
   if (level < 0) {
     dismissing_ = true;
     return;
   }
-  Hover(level, levels_[level]->ItemAt(e.screenPos));
+  Hover(level, index);
 }
 
 void MenuTracker::MouseUp(const TInputEvent& e) {
@@ -236,10 +250,9 @@ void MenuTracker::MouseUp(const TInputEvent& e) {
   }
   const bool chooses = e.button == TMouseButton::mbLeft ||
                        (e.button == TMouseButton::mbRight && trackButton_ == tbRightButton);
-  const int level = LevelAt(e.screenPos);
+  const auto [level, index] = ItemUnder(e);
   if (!chooses || level < 0) return;
   TMenuWindow& w = *levels_[level];
-  const int index = w.ItemAt(e.screenPos);
   if (!w.Selectable(index)) return;
   if (w.HasSubmenu(index)) {
     Hover(level, index);

@@ -261,6 +261,11 @@ void TCustomForm::PlacePopup(const TCustomForm* parent, gfx::Size size,
   SyncBounds(b.Bounds(handle_));
 }
 
+gfx::Point MapPoint(const TCustomForm* from, const TCustomForm* to, gfx::Point p) {
+  const gfx::Point origin = from ? from->BoundsRect().TopLeft() : gfx::Point{};
+  return p + origin - (to ? to->BoundsRect().TopLeft() : gfx::Point{});
+}
+
 void TCustomForm::Hide() {
   SetVisible(false);
 }

@@ -17,6 +17,12 @@ class TShortCutHandler {
 // A top-level window of the back end holding lightweight controls. Its bounds are those of its
 // client area on the screen: the window manager's frame lies outside them, so a form's size is
 // the size of what it shows.
+class TCustomForm;
+
+// Point p of from's client area in to's client coordinates, between two of the program's windows
+// (a menu and its submenus follow the pointer across theirs); a window not given is the screen.
+gfx::Point MapPoint(const TCustomForm* from, const TCustomForm* to, gfx::Point p);
+
 class TCustomForm : public TWinControl {
   COMANDOS_CLASS(TCustomForm, TWinControl)
  public:

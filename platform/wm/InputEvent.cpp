@@ -48,6 +48,6 @@ std::optional<TInputEvent> InputEventOf(const backend::Event& e, TCustomForm* fo
   input.button = MouseButtonOf(e.button);
   if (*kind == TInputEvent::Kind::Wheel)
     input.wheelDelta = e.button == backend::MouseButton::WheelUp ? 120 : -120;
-  input.screenPos = e.screenPos;
+  input.pos = e.pos;
   return input;
 }

@@ -22,7 +22,7 @@ struct TInputEvent {
   TShiftState shift = 0;        // modifiers and buttons held
   TMouseButton button = TMouseButton::mbLeft;  // MouseDown, MouseUp
   int wheelDelta = 0;                          // Wheel: 120 a notch, positive away from the user
-  gfx::Point screenPos;
+  gfx::Point pos;                              // the pointer, in form's client coordinates
 };
 
 TMouseButton MouseButtonOf(backend::MouseButton b);

@@ -182,6 +182,7 @@ TEST_F(ApplicationTest, AnInputGrabSeesKeysAndThePointerFirstInThePlatformsTerms
   EXPECT_EQ(seen[1].kind, K::Wheel);
   EXPECT_EQ(seen[1].wheelDelta, 120);
   EXPECT_EQ(seen[2].button, TMouseButton::mbRight);
+  EXPECT_EQ(seen[2].pos, (gfx::Point{20, 20}));  // in the window's own coordinates
   EXPECT_TRUE(form->log.empty());  // the key taken never reached the window
   backend.MouseUp(backend::MouseButton::Right, middle);
   grab.Reset();
