@@ -326,8 +326,13 @@ void AccessibleTree::CollectEvents(std::vector<TreeEvent>& events) {
   // Children first, so that what comes is known before its states and the focus are told: of
   // what controls came into or went from, of a control that changed (it may show other items),
   // and of the application, whose windows come and go unannounced.
-  std::vector<std::uint32_t> parents(childrenDirty_.begin(), childrenDirty_.end());
-  childrenDirty_.clear();
+  // Taken, not cleared: a set once large would be cleared at the cost of its size every time.
+  std::unordered_set<TControl*> moved;
+  moved.swap(moved_);
+  for (TControl* c : moved) ChildrenMayHaveChanged(KnownId(c->AccessibleParent()));
+  std::unordered_set<std::uint32_t> dirtyParents;
+  dirtyParents.swap(childrenDirty_);
+  std::vector<std::uint32_t> parents(dirtyParents.begin(), dirtyParents.end());
   parents.push_back(kApplication);
   for (const auto& [id, c] : changed)
     if (id != kNone) parents.push_back(id);
@@ -354,15 +359,16 @@ void AccessibleTree::ControlChanged(TControl& c) {
 
 void AccessibleTree::ChildrenChanged(TControl* parent, TControl& child) {
   ChildrenMayHaveChanged(KnownId(parent));
-  // Where it is read, which need not be its parent (a menu's items are read under what opened
-  // the menu), and where it was read last.
-  ChildrenMayHaveChanged(KnownId(child.AccessibleParent()));
+  // Where it was read last, and where it is read, which need not be its parent (a menu's items
+  // are read under what opened the menu).
   if (const std::uint32_t id = KnownId(&child); id != kNone)
     ChildrenMayHaveChanged(seen_[id].listedIn);
+  moved_.insert(&child);
 }
 
 void AccessibleTree::ControlDestroyed(TControl& c) {
   dirty_.erase(&c);
+  moved_.erase(&c);
   if (activeForm_ == &c) activeForm_ = nullptr;
   // The control and its items.
   auto it = ids_.lower_bound({&c, kControl});

@@ -128,8 +128,12 @@ class AccessibleTree : public TAccessibleObserver {
   std::map<std::pair<TControl*, int>, std::uint32_t> ids_;
   std::unordered_map<std::uint32_t, Seen> seen_;
   std::unordered_set<TControl*> dirty_;
-  // Only these are read again, so that a change costs what it touches, not what was read.
+  // Only these are read again, so that a change costs what it touches, not what was read: the
+  // objects whose children changed, and the controls that came, went, showed or hid, whose
+  // object to read them under is asked for at the collection (a menu is made before it is
+  // known to what dropped it down).
   std::unordered_set<std::uint32_t> childrenDirty_;
+  std::unordered_set<TControl*> moved_;
   std::vector<std::uint32_t> gone_;  // their last news is told, then they are forgotten
   std::uint32_t focus_ = kNone;
   TControl* activeForm_ = nullptr;

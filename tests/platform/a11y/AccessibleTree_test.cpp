@@ -119,4 +119,41 @@ TEST_F(ChildrenChangeTest, AControlMovedIsToldGoneFromOneBoxAndComeToTheOther) {
   EXPECT_EQ(boxes_[0]->reads, 0);
 }
 
+// A box whose controls are read as another's children while that one has it open, as a menu's
+// items are read under what dropped the menu down.
+class Opener : public Box {
+ public:
+  using Box::Box;
+  void GetAccessibleChildren(std::vector<TControl*>& children) const override {
+    if (opened) opened->GetAccessibleChildren(children);
+  }
+  Box* opened = nullptr;
+};
+
+class OpenedItem : public TControl {
+ public:
+  OpenedItem(Box& box, const Opener& opener) : TControl(&box), opener_(opener) { SetParent(&box); }
+  TControl* AccessibleParent() const override {
+    return opener_.opened == Parent() ? const_cast<Opener*>(&opener_) : Parent();
+  }
+
+ private:
+  const Opener& opener_;
+};
+
+TEST_F(ChildrenChangeTest, ControlsAreToldUnderWhereTheyAreReadOnceItIsKnown) {
+  auto* opener = new Opener(form_);
+  Walk(tree_->IdOf(opener));
+  Events();
+  // The box is filled first and only then opened, as a menu is made before it is shown.
+  auto* popup = new Box(form_);
+  popup->SetVisible(false);
+  new OpenedItem(*popup, *opener);
+  opener->opened = popup;
+  const std::vector<TreeEvent> events = ChildEvents();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].kind, TreeEvent::Kind::ChildAdded);
+  EXPECT_EQ(events[0].node, tree_->IdOf(opener));
+}
+
 }  // namespace
