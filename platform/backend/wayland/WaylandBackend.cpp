@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <libdecor.h>
 #include <linux/input-event-codes.h>
 #include <poll.h>
 #include <sys/mman.h>
@@ -89,10 +90,12 @@ struct WaylandBackend::Impl {
     wp_fractional_scale_v1* fractional = nullptr;
     xdg_surface* xdgSurface = nullptr;
     xdg_toplevel* toplevel = nullptr;
+    // Where the compositor draws no title bars: libdecor's frame, which owns the toplevel.
+    libdecor_frame* decorFrame = nullptr;
     xdg_popup* popup = nullptr;
     zxdg_toplevel_decoration_v1* decoration = nullptr;
-    wl_callback* frame = nullptr;  // a commit the compositor has not shown yet
-    bool configured = false;       // the first configure is answered: buffers may be attached
+    wl_callback* frameDone = nullptr;  // a commit the compositor has not shown yet
+    bool configured = false;           // the first configure is answered: buffers may be attached
     // A configure answered since the latest commit: the compositor may be holding its layout
     // until our next commit, so that one does not wait for a frame.
     bool awaited = false;
@@ -112,7 +115,7 @@ struct WaylandBackend::Impl {
     std::vector<gfx::Rect> damage;
   };
 
-  Impl();
+  explicit Impl(const WaylandOptions& options);
   ~Impl();
 
   // The connection.
@@ -146,6 +149,8 @@ struct WaylandBackend::Impl {
   void ApplyToplevelState(Win& win, ShowState state);
   void SetSizeLimits(Win& win);
   void Configured(Win& win, std::uint32_t serial);
+  void FrameConfigured(Win& win, libdecor_configuration* configuration);
+  void Answered(Win& win);  // takes what a configure sequence proposed
   void Resized(Win& win, gfx::Size size);
 
   // Painting.
@@ -174,7 +179,9 @@ struct WaylandBackend::Impl {
   }
 
   WaylandGlobals globals;
+  WaylandOptions options;
   wl_registry* registry = nullptr;
+  libdecor* decor = nullptr;  // made for the first title bar it draws
   std::uint32_t seatName = 0;
   wl_pointer* pointer = nullptr;
   wl_keyboard* keyboard = nullptr;
@@ -328,7 +335,7 @@ const wl_callback_listener kFrameListener = {
     [](void* data, wl_callback* callback, std::uint32_t) {
       Win& win = *static_cast<Win*>(data);
       wl_callback_destroy(callback);
-      win.frame = nullptr;
+      win.frameDone = nullptr;
       // What was drawn while the compositor showed the last frame goes now.
       win.impl->Commit(win);
     },
@@ -482,6 +489,53 @@ const wl_seat_listener kSeatListener = {
     Ignore,  // name
 };
 
+// Its first event arguments are not const in libdecor's interface, so these are not either.
+libdecor_interface kDecorInterface = {
+    [](libdecor*, libdecor_error, const char*) {
+      // The frames go without title bars; the windows stay usable.
+    },
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+};
+
+libdecor_frame_interface kFrameInterface = {
+    [](libdecor_frame*, libdecor_configuration* configuration, void* data) {
+      Win& win = *static_cast<Win*>(data);
+      win.impl->FrameConfigured(win, configuration);
+    },
+    [](libdecor_frame*, void* data) {
+      Win& win = *static_cast<Win*>(data);
+      win.impl->PushFor(win, EventType::CloseRequest);
+    },
+    [](libdecor_frame*, void* data) {
+      // Its title bar changed: the window's surface carries the change.
+      Win& win = *static_cast<Win*>(data);
+      if (win.surface) wl_surface_commit(win.surface);
+    },
+    [](libdecor_frame*, const char*, void* data) {
+      Win& win = *static_cast<Win*>(data);
+      win.impl->dismissed = true;  // the title bar's own menu opened over ours
+    },
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+};
+
 const zxdg_toplevel_decoration_v1_listener kDecorationListener = {
     Ignore,  // configure: the mode the compositor chose
 };
@@ -491,7 +545,7 @@ const zxdg_toplevel_decoration_v1_listener kDecorationListener = {
 // ---------------------------------------------------------------------------------------------
 // The connection
 
-WaylandBackend::Impl::Impl() {
+WaylandBackend::Impl::Impl(const WaylandOptions& options) : options(options) {
   // Without a runtime directory no session socket can be found, and libwayland would say so on
   // standard error before failing: the program's own one line is enough.
   const char* named = std::getenv("WAYLAND_DISPLAY");
@@ -533,6 +587,7 @@ WaylandBackend::Impl::~Impl() {
   if (cursorTheme) wl_cursor_theme_destroy(cursorTheme);
   if (pointer) wl_pointer_destroy(pointer);
   if (keyboard) wl_keyboard_destroy(keyboard);
+  if (decor) libdecor_unref(decor);
   for (Output& o : outputs) wl_output_destroy(o.output);
   if (globals.seat) wl_seat_destroy(globals.seat);
   if (globals.dataDeviceManager) wl_data_device_manager_destroy(globals.dataDeviceManager);
@@ -744,8 +799,6 @@ void WaylandBackend::Impl::Map(Win& win) {
         globals.fractionalScaleManager, win.surface);
     wp_fractional_scale_v1_add_listener(win.fractional, &kFractionalListener, &win);
   }
-  win.xdgSurface = xdg_wm_base_get_xdg_surface(globals.wmBase, win.surface);
-  xdg_surface_add_listener(win.xdgSurface, &kXdgSurfaceListener, &win);
   win.configured = false;
   win.committedSize = {};
   win.proposedSize = {};
@@ -755,7 +808,7 @@ void WaylandBackend::Impl::Map(Win& win) {
   } else {
     MapToplevel(win);
   }
-  if (!win.xdgSurface) return;  // no window to place the popup next to
+  if (!win.xdgSurface) return;  // no window to place the popup next to, or no frame
   // The first commit carries no buffer: the compositor answers with the size and state it
   // gives the window, which the first painting then has.
   wl_surface_commit(win.surface);
@@ -763,22 +816,49 @@ void WaylandBackend::Impl::Map(Win& win) {
 }
 
 void WaylandBackend::Impl::MapToplevel(Win& win) {
+  const Win* owner = Find(win.params.owner);
+  xdg_toplevel* parent = owner && win.params.staysAboveOwner ? owner->toplevel : nullptr;
+  // Title bars: the compositor's where it draws them; libdecor's where it does not. A window
+  // that draws its own caption (a floating bar) asks for none.
+  const bool serverSide = globals.decorationManager && !options.clientSideDecorations;
+  if (win.params.decorated && !serverSide) {
+    if (!decor) decor = libdecor_new(globals.display, &kDecorInterface);
+  }
+  if (win.params.decorated && !serverSide && decor) {
+    win.decorFrame = libdecor_decorate(decor, win.surface, &kFrameInterface, &win);
+  }
+  if (win.decorFrame) {
+    libdecor_frame_set_app_id(win.decorFrame, "comandos");
+    libdecor_frame_set_title(win.decorFrame, win.params.title.c_str());
+    if (owner && owner->decorFrame && win.params.staysAboveOwner)
+      libdecor_frame_set_parent(win.decorFrame, owner->decorFrame);
+    if (win.params.kind == WindowKind::Dialog)
+      libdecor_frame_unset_capabilities(win.decorFrame, LIBDECOR_ACTION_MINIMIZE);
+    libdecor_frame_map(win.decorFrame);
+    win.xdgSurface = libdecor_frame_get_xdg_surface(win.decorFrame);
+    win.toplevel = libdecor_frame_get_xdg_toplevel(win.decorFrame);
+    if (!win.decorFrame || !win.toplevel) return;
+    if (parent && !owner->decorFrame) xdg_toplevel_set_parent(win.toplevel, parent);
+    SetSizeLimits(win);
+    if (win.state == ShowState::Maximized) libdecor_frame_set_maximized(win.decorFrame);
+    return;
+  }
+  win.xdgSurface = xdg_wm_base_get_xdg_surface(globals.wmBase, win.surface);
+  xdg_surface_add_listener(win.xdgSurface, &kXdgSurfaceListener, &win);
   win.toplevel = xdg_surface_get_toplevel(win.xdgSurface);
   xdg_toplevel_add_listener(win.toplevel, &kToplevelListener, &win);
   xdg_toplevel_set_app_id(win.toplevel, "comandos");
   xdg_toplevel_set_title(win.toplevel, win.params.title.c_str());
-  const Win* owner = Find(win.params.owner);
-  if (owner && owner->toplevel && win.params.staysAboveOwner)
-    xdg_toplevel_set_parent(win.toplevel, owner->toplevel);
+  if (parent) xdg_toplevel_set_parent(win.toplevel, parent);
   SetSizeLimits(win);
   if (win.state == ShowState::Maximized) xdg_toplevel_set_maximized(win.toplevel);
   if (globals.decorationManager) {
     win.decoration =
         zxdg_decoration_manager_v1_get_toplevel_decoration(globals.decorationManager, win.toplevel);
     zxdg_toplevel_decoration_v1_add_listener(win.decoration, &kDecorationListener, &win);
-    // A window that draws its own caption (a floating bar) asks for none.
-    zxdg_toplevel_decoration_v1_set_mode(
-        win.decoration, win.params.decorated ? ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE
+    zxdg_toplevel_decoration_v1_set_mode(win.decoration,
+                                         win.params.decorated && serverSide
+                                             ? ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE
                                              : ZXDG_TOPLEVEL_DECORATION_V1_MODE_CLIENT_SIDE);
   }
 }
@@ -879,13 +959,10 @@ xdg_positioner* WaylandBackend::Impl::Positioner(const Win& win, const Win& pare
 void WaylandBackend::Impl::MapPopup(Win& win) {
   Win* parent = Find(win.placedOn);
   if (!parent || parent == &win || !parent->xdgSurface) parent = PopupParent(win);
-  if (!parent) {
-    // Nothing of ours is on screen to place it next to.
-    xdg_surface_destroy(win.xdgSurface);
-    win.xdgSurface = nullptr;
-    return;
-  }
+  if (!parent) return;  // nothing of ours is on screen to place it next to
   win.parent = parent->id;
+  win.xdgSurface = xdg_wm_base_get_xdg_surface(globals.wmBase, win.surface);
+  xdg_surface_add_listener(win.xdgSurface, &kXdgSurfaceListener, &win);
   xdg_positioner* positioner = Positioner(win, *parent);
   win.popup = xdg_surface_get_popup(win.xdgSurface, parent->xdgSurface, positioner);
   xdg_positioner_destroy(positioner);
@@ -904,18 +981,23 @@ void WaylandBackend::Impl::Unmap(Win& win) {
     PointerEvent(EventType::MouseLeave, MouseButton::None);
     pointerWindow = kNoWindow;
   }
-  if (win.frame) wl_callback_destroy(win.frame);
+  if (win.frameDone) wl_callback_destroy(win.frameDone);
   if (win.decoration) zxdg_toplevel_decoration_v1_destroy(win.decoration);
-  if (win.toplevel) xdg_toplevel_destroy(win.toplevel);
-  if (win.popup) xdg_popup_destroy(win.popup);
-  if (win.xdgSurface) xdg_surface_destroy(win.xdgSurface);
+  if (win.decorFrame) {
+    libdecor_frame_unref(win.decorFrame);  // with its shell surface
+  } else {
+    if (win.toplevel) xdg_toplevel_destroy(win.toplevel);
+    if (win.popup) xdg_popup_destroy(win.popup);
+    if (win.xdgSurface) xdg_surface_destroy(win.xdgSurface);
+  }
+  win.decorFrame = nullptr;
   if (win.fractional) wp_fractional_scale_v1_destroy(win.fractional);
   if (win.viewport) wp_viewport_destroy(win.viewport);
   if (win.surface) {
     bySurface.erase(win.surface);
     wl_surface_destroy(win.surface);
   }
-  win.frame = nullptr;
+  win.frameDone = nullptr;
   win.decoration = nullptr;
   win.toplevel = nullptr;
   win.popup = nullptr;
@@ -932,11 +1014,16 @@ void WaylandBackend::Impl::Unmap(Win& win) {
 void WaylandBackend::Impl::SetSizeLimits(Win& win) {
   if (!win.toplevel) return;
   const gfx::Size min = win.params.resizable ? win.params.minSize : win.bounds.GetSize();
-  xdg_toplevel_set_min_size(win.toplevel, min.width > 0 ? ToUnits(min.width) : 0,
-                            min.height > 0 ? ToUnits(min.height) : 0);
-  if (!win.params.resizable) {
-    xdg_toplevel_set_max_size(win.toplevel, ToUnits(win.bounds.Width()),
-                              ToUnits(win.bounds.Height()));
+  const int minWidth = min.width > 0 ? ToUnits(min.width) : 0;
+  const int minHeight = min.height > 0 ? ToUnits(min.height) : 0;
+  const int maxWidth = win.params.resizable ? 0 : ToUnits(win.bounds.Width());
+  const int maxHeight = win.params.resizable ? 0 : ToUnits(win.bounds.Height());
+  if (win.decorFrame) {
+    libdecor_frame_set_min_content_size(win.decorFrame, minWidth, minHeight);
+    libdecor_frame_set_max_content_size(win.decorFrame, maxWidth, maxHeight);
+  } else {
+    xdg_toplevel_set_min_size(win.toplevel, minWidth, minHeight);
+    xdg_toplevel_set_max_size(win.toplevel, maxWidth, maxHeight);
   }
 }
 
@@ -944,20 +1031,51 @@ void WaylandBackend::Impl::ApplyToplevelState(Win& win, ShowState state) {
   if (!win.toplevel) return;
   switch (state) {
     case ShowState::Maximized:
-      xdg_toplevel_set_maximized(win.toplevel);
+      win.decorFrame ? libdecor_frame_set_maximized(win.decorFrame)
+                     : xdg_toplevel_set_maximized(win.toplevel);
       break;
     case ShowState::Minimized:
       // The compositor may not minimize and never says whether it did.
-      xdg_toplevel_set_minimized(win.toplevel);
+      win.decorFrame ? libdecor_frame_set_minimized(win.decorFrame)
+                     : xdg_toplevel_set_minimized(win.toplevel);
       break;
     case ShowState::Normal:
-      if (win.state == ShowState::Maximized) xdg_toplevel_unset_maximized(win.toplevel);
+      if (win.state != ShowState::Maximized) break;
+      win.decorFrame ? libdecor_frame_unset_maximized(win.decorFrame)
+                     : xdg_toplevel_unset_maximized(win.toplevel);
       break;
   }
 }
 
 void WaylandBackend::Impl::Configured(Win& win, std::uint32_t serial) {
   xdg_surface_ack_configure(win.xdgSurface, serial);
+  Answered(win);
+}
+
+void WaylandBackend::Impl::FrameConfigured(Win& win, libdecor_configuration* configuration) {
+  int width = 0;
+  int height = 0;
+  if (libdecor_configuration_get_content_size(configuration, win.decorFrame, &width, &height)) {
+    win.proposedSize = {std::clamp(width, 0, kMaxExtent), std::clamp(height, 0, kMaxExtent)};
+  } else {
+    win.proposedSize = {};
+  }
+  libdecor_window_state state = LIBDECOR_WINDOW_STATE_NONE;
+  if (libdecor_configuration_get_window_state(configuration, &state)) {
+    constexpr unsigned kTiled =
+        LIBDECOR_WINDOW_STATE_TILED_LEFT | LIBDECOR_WINDOW_STATE_TILED_RIGHT |
+        LIBDECOR_WINDOW_STATE_TILED_TOP | LIBDECOR_WINDOW_STATE_TILED_BOTTOM;
+    win.proposedMaximized = (state & LIBDECOR_WINDOW_STATE_MAXIMIZED) || (state & kTiled) == kTiled;
+  }
+  Answered(win);
+  // The frame is drawn around the size the window has now, and the configure answered.
+  libdecor_state* size =
+      libdecor_state_new(ToUnits(win.bounds.Width()), ToUnits(win.bounds.Height()));
+  libdecor_frame_commit(win.decorFrame, size, configuration);
+  libdecor_state_free(size);
+}
+
+void WaylandBackend::Impl::Answered(Win& win) {
   win.awaited = true;
   gfx::Size size = win.bounds.GetSize();
   if (win.proposedSize.width > 0) size.width = ToPixels(win.proposedSize.width);
@@ -1056,9 +1174,9 @@ ShmBuffer* WaylandBackend::Impl::TakeBuffer(Win& win) {
 
 void WaylandBackend::Impl::Commit(Win& win) {
   if (lost || !win.configured || !win.surface || !win.back || win.damage.empty()) return;
-  if (win.frame) {
+  if (win.frameDone) {
     if (!win.awaited) return;
-    wl_callback_destroy(win.frame);
+    wl_callback_destroy(win.frameDone);
   }
   win.awaited = false;
   const gfx::Size size = win.back->Size();
@@ -1073,8 +1191,8 @@ void WaylandBackend::Impl::Commit(Win& win) {
   wl_surface_attach(win.surface, win.back->Buffer(), 0, 0);
   for (const gfx::Rect& part : win.damage)
     wl_surface_damage_buffer(win.surface, part.left, part.top, part.Width(), part.Height());
-  win.frame = wl_surface_frame(win.surface);
-  wl_callback_add_listener(win.frame, &kFrameListener, &win);
+  win.frameDone = wl_surface_frame(win.surface);
+  wl_callback_add_listener(win.frameDone, &kFrameListener, &win);
   wl_surface_commit(win.surface);
   win.back->SetBusy();
   for (const std::unique_ptr<ShmBuffer>& b : win.buffers) {
@@ -1246,7 +1364,8 @@ void WaylandBackend::Impl::Settle() {
 
 // ---------------------------------------------------------------------------------------------
 
-WaylandBackend::WaylandBackend() : impl_(std::make_unique<Impl>()) {
+WaylandBackend::WaylandBackend(const WaylandOptions& options)
+    : impl_(std::make_unique<Impl>(options)) {
   impl_->clipboard = std::make_unique<WaylandClipboard>(*this);
 }
 
@@ -1294,7 +1413,12 @@ void WaylandBackend::SetTitle(WindowId w, const std::string& title) {
   Impl::Win* win = impl_->Find(w);
   if (!win) return;
   win->params.title = title;
-  if (win->toplevel && !impl_->lost) xdg_toplevel_set_title(win->toplevel, title.c_str());
+  if (impl_->lost) return;
+  if (win->decorFrame) {
+    libdecor_frame_set_title(win->decorFrame, title.c_str());
+  } else if (win->toplevel) {
+    xdg_toplevel_set_title(win->toplevel, title.c_str());
+  }
 }
 
 void WaylandBackend::SetBounds(WindowId w, gfx::Rect clientBounds) {

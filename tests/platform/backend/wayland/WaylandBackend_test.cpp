@@ -24,8 +24,9 @@ class WaylandBackendTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!sway_.Running()) GTEST_SKIP() << sway_.Failure();
-    display_.emplace();
+    display_.emplace(Options());
   }
+  virtual WaylandOptions Options() const { return {}; }
 
   // The main window, shown as the program shows it and painted: the background with a mark in
   // its top-left corner, drawn whenever the compositor exposes it.
@@ -240,6 +241,32 @@ TEST(WaylandBackendScale, AtScale2WindowsHaveTwiceThePixelsAndTheDpiSaysSo) {
   EXPECT_EQ(display.Bounds(w).Width(), view->bounds.Width() * 2);
   EXPECT_EQ(display.Bounds(w).Height(), view->bounds.Height() * 2);
 }
+
+// The title bar the compositor draws, and libdecor's (which, on a compositor that offers its
+// own, asks for that one): the window maps either way and its close box asks to close.
+class WaylandDecorationsTest : public WaylandBackendTest,
+                               public ::testing::WithParamInterface<bool> {
+ protected:
+  WaylandOptions Options() const override { return {.clientSideDecorations = GetParam()}; }
+};
+
+TEST_P(WaylandDecorationsTest, TheWindowMapsAndItsCloseBoxAsksToClose) {
+  const WindowId w = ShowMainWindow();
+  const std::optional<SwayView> view = MainView();
+  ASSERT_TRUE(view);
+  EXPECT_EQ(view->appId, "comandos");
+  const gfx::Bitmap shot = Shown(view->bounds, {10, 10}, kMarkShown);
+  ASSERT_GT(shot.Width(), 10);
+  EXPECT_EQ(shot.At(10, 10), kMarkShown);
+  ASSERT_TRUE(sway_.Command("[app_id=comandos] kill"));
+  ASSERT_TRUE(Pump([&](const Event& e) { return e.type == EventType::CloseRequest; }));
+  EXPECT_EQ(events_.back().window, w);
+}
+
+INSTANTIATE_TEST_SUITE_P(TitleBars, WaylandDecorationsTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "Libdecor" : "Compositor";
+                         });
 
 TEST_F(WaylandBackendTest, LosingTheCompositorEndsTheSession) {
   ShowMainWindow();
