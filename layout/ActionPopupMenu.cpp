@@ -340,7 +340,7 @@ gfx::Rect TActionPopupMenu::HeadingGap() const {
   if (level_ != 0 || !TMenuSession::Active()) return {};
   const auto* heading = dynamic_cast<const TMenuButtonControl*>(TMenuSession::Current().Opener());
   if (!heading) return {};
-  const gfx::Point at = heading->ClientToScreen({0, 0}) - ClientToScreen({0, 0});
+  const gfx::Point at = MapPoint(*heading, *this, {0, 0});
   if (at.y + heading->Height() != 0) return {};
   return {std::max(1, at.x + 1), 0, std::min(Width() - 1, at.x + heading->Width() - 1), 1};
 }

@@ -336,13 +336,7 @@ TMenuLevel& TMenuSession::Level(int level) const {
 
 bool TMenuSession::LevelHolds(int level, gfx::Point p) const {
   const TActionPopupMenu& menu = menus_[level]->Menu();
-  return gfx::Rect{0, 0, menu.Width(), menu.Height()}.Contains(InMenu(menu, p));
-}
-
-gfx::Point TMenuSession::InMenu(const TActionPopupMenu& menu, gfx::Point p) const {
-  const gfx::Point inWindow =
-      MapPoint(root_->ParentForm(), &menu.Window(), p + root_->FormOrigin());
-  return inWindow - menu.FormOrigin();
+  return gfx::Rect{0, 0, menu.Width(), menu.Height()}.Contains(MapPoint(*root_, menu, p));
 }
 
 gfx::Rect TMenuSession::RectInRoot(const TControl& c) const {
@@ -359,16 +353,18 @@ TCustomActionControl* TMenuSession::HeadingAt(gfx::Point p) const {
 void TMenuSession::MouseMove(gfx::Point p) {
   TActionPopupMenu* onExpandButton = nullptr;
   for (TActionMenuWindow* w : menus_) {
-    w->Menu().PointerAt(InMenu(w->Menu(), p));
-    if (TMenuExpandButton* b = w->Menu().ExpandButton()) {
-      b->SetHot(w->Menu().OverExpandButton(InMenu(w->Menu(), p)));
-      if (b->Hot()) onExpandButton = &w->Menu();
+    TActionPopupMenu& menu = w->Menu();
+    const gfx::Point inMenu = MapPoint(*root_, menu, p);
+    menu.PointerAt(inMenu);
+    if (TMenuExpandButton* b = menu.ExpandButton()) {
+      b->SetHot(menu.OverExpandButton(inMenu));
+      if (b->Hot()) onExpandButton = &menu;
     }
   }
   TMenuExpander::Current().PointerMoved(onExpandButton);
   const int level = LevelAt(p);
   const int index =
-      level >= 0 ? menus_[level]->Menu().ControlAt(InMenu(menus_[level]->Menu(), p)) : -1;
+      level >= 0 ? menus_[level]->Menu().ControlAt(MapPoint(*root_, menus_[level]->Menu(), p)) : -1;
   // Only a move onto another item counts, whatever the keys selected meanwhile.
   const bool moved = level != hoverLevel_ || index != hoverIndex_;
   hoverLevel_ = level;
@@ -415,17 +411,18 @@ void TMenuSession::HoverItem(int level, int index) {
 void TMenuSession::MouseDown(TMouseButton button, gfx::Point p) {
   if (const int level = LevelAt(p); level >= 0) {
     TActionPopupMenu& menu = menus_[level]->Menu();
-    if (menu.OverExpandButton(InMenu(menu, p))) {
+    const gfx::Point inMenu = MapPoint(*root_, menu, p);
+    if (menu.OverExpandButton(inMenu)) {
       menu.Expand();
       return;
     }
-    const int index = menu.ControlAt(InMenu(menu, p));
+    const int index = menu.ControlAt(inMenu);
     if (index < 0) return;
     if (index != menu.Selected()) HoverItem(level, index);
     if (root_->CustomizeMode() && root_->OnCustomizeMouseDown) {
       TMenuItemControl* c = menu.ItemControl(index);
       menu.SetSelectedItem(&c->ActionClient());
-      root_->OnCustomizeMouseDown(menu, &c->ActionClient(), button, InMenu(menu, p));
+      root_->OnCustomizeMouseDown(menu, &c->ActionClient(), button, inMenu);
     }
     return;
   }
@@ -453,7 +450,7 @@ void TMenuSession::MouseUp(TMouseButton button, gfx::Point p) {
   const int level = LevelAt(p);
   if (level < 0 || root_->CustomizeMode()) return;
   TActionPopupMenu& menu = menus_[level]->Menu();
-  const int index = menu.ControlAt(InMenu(menu, p));
+  const int index = menu.ControlAt(MapPoint(*root_, menu, p));
   TMenuItemControl* c = menu.ItemControl(index);
   if (!c || !c->Selectable() || !c->Enabled()) return;
   if (c->HasSubItems()) {

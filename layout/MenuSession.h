@@ -114,8 +114,7 @@ class TMenuSession : public TMenuNavigation {
   void MenuKey(std::uint16_t key, TShiftState shift);
   void BarKey(std::uint16_t key);
   TCustomActionControl* HeadingAt(gfx::Point p) const;
-  // Where p of the root bar is in menu's client coordinates, and c's rectangle in the root bar.
-  gfx::Point InMenu(const TActionPopupMenu& menu, gfx::Point p) const;
+  // c's rectangle in the root bar.
   gfx::Rect RectInRoot(const TControl& c) const;
   void HoverItem(int level, int index);
   void StartSubmenuTimer(int level);

@@ -257,7 +257,7 @@ void TComboBox::CloseUp(bool accept) {
 
 int TComboBox::ListRowAt(int x, int y) const {
   if (!DroppedDown()) return -1;
-  return list_->ItemAtPos(list_->ScreenToClient(ClientToScreen({x, y})), true);
+  return list_->ItemAtPos(MapPoint(*this, *list_, {x, y}), true);
 }
 
 // Drawing.

@@ -266,6 +266,10 @@ gfx::Point MapPoint(const TCustomForm* from, const TCustomForm* to, gfx::Point p
   return p + origin - (to ? to->BoundsRect().TopLeft() : gfx::Point{});
 }
 
+gfx::Point MapPoint(const TControl& from, const TControl& to, gfx::Point p) {
+  return MapPoint(from.ParentForm(), to.ParentForm(), p + from.FormOrigin()) - to.FormOrigin();
+}
+
 void TCustomForm::Hide() {
   SetVisible(false);
 }

@@ -22,6 +22,8 @@ class TCustomForm;
 // Point p of from's client area in to's client coordinates, between two of the program's windows
 // (a menu and its submenus follow the pointer across theirs); a window not given is the screen.
 gfx::Point MapPoint(const TCustomForm* from, const TCustomForm* to, gfx::Point p);
+// Point p of from's client area in to's client coordinates, wherever their windows are.
+gfx::Point MapPoint(const TControl& from, const TControl& to, gfx::Point p);
 
 class TCustomForm : public TWinControl {
   COMANDOS_CLASS(TCustomForm, TWinControl)

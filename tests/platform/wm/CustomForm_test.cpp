@@ -55,6 +55,20 @@ TEST_F(FormTest, APressKeepsTheMouseUntilReleasedAndExplicitCaptureCrossesWindow
   EXPECT_EQ(backend.GrabWindow(), backend::kNoWindow);
 }
 
+TEST_F(FormTest, APointIsMappedBetweenControlsOfTwoWindowsByWhereTheWindowsAre) {
+  TestForm* form = ShowMain();  // at 100, 100
+  auto* a = new Probe(form, {10, 20, 60, 60}, "A");
+  TestForm* other = nullptr;
+  app->CreateForm(other);
+  other->SetBounds(300, 150, 200, 100);
+  other->Show();
+  auto* b = new Probe(other, {5, 5, 50, 50}, "B");
+  EXPECT_EQ(MapPoint(*a, *b, {1, 2}), (gfx::Point{-194, -33}));
+  EXPECT_EQ(MapPoint(*b, *a, {-194, -33}), (gfx::Point{1, 2}));
+  EXPECT_EQ(MapPoint(form, other, {0, 0}), (gfx::Point{-200, -50}));
+  EXPECT_EQ(MapPoint(nullptr, form, {100, 100}), (gfx::Point{0, 0}));  // from the screen
+}
+
 TEST_F(FormTest, UnderAnExplicitCaptureControlsOfOtherWindowsDoNotLightUp) {
   TestForm* form = ShowMain();
   auto* under = new Probe(form, {10, 10, 60, 60}, "Under");
