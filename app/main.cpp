@@ -17,9 +17,10 @@ namespace {
 
 const char kHelp[] =
     "Usage: comandos [--help | --version]\n"
-    "Shows the Comandos window on the X display that $DISPLAY names. The layout of its menu\n"
-    "bar and toolbar is kept in Actions.conf in the current directory. Other arguments are\n"
-    "ignored. $COMANDOS_BACKEND may name the display system to use (x11).\n";
+    "Shows the Comandos window on the Wayland compositor that $WAYLAND_DISPLAY names, else on\n"
+    "the X display that $DISPLAY names; $COMANDOS_BACKEND (wayland or x11) chooses one alone.\n"
+    "The layout of its menu bar and toolbar is kept in Actions.conf in the current directory.\n"
+    "Other arguments are ignored.\n";
 
 // "MAINICON" at the sizes taskbars, title bars and switchers show, so that no manager has to
 // scale it (most would blur it).
