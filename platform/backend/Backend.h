@@ -147,8 +147,9 @@ struct Event {
 // Positions on the screen: a window's bounds are in screen coordinates, but where a managed
 // window goes (CreateWindow's bounds, SetBounds, CenterWindow) is a request that a display may
 // ignore, as a Wayland compositor places windows itself; Bounds and Configure say where it went.
-// Nothing else asks for screen positions: popups are placed by an anchor, and the pointer over
-// our windows comes in their client coordinates, drags included.
+// Popups are placed by an anchor, and drags tell the window of ours under the pointer and where
+// in it. The pointer's screen position (Event::screenPos, PointerPosition) serves only where a
+// display with no global coordinates can make it up from the window it is over.
 class Backend {
  public:
   virtual ~Backend() = default;
