@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "WmFixture.h"
 #include "platform/backend/VirtualKeys.h"
@@ -441,6 +443,32 @@ TEST_F(FormTest, ScalesControlsByTheCharacterHeightWhenTheScreenIsNot96Dpi) {
       EXPECT_EQ(field->Font().Height(), -14) << "the field follows its window's font";
     }
   }
+}
+
+// A display that places windows itself, as a Wayland compositor does: it hears where the
+// program would like a window centred and leaves it where it is.
+class PlacingBackend : public backend::HeadlessBackend {
+ public:
+  std::vector<std::pair<backend::WindowId, backend::WindowId>> centred;
+  void CenterWindow(backend::WindowId w, backend::WindowId on) override {
+    centred.emplace_back(w, on);
+  }
+};
+
+TEST(FormPositionTest, ACentredWindowIsARequestTheDisplayMayLeaveUnfollowed) {
+  PlacingBackend display;
+  TApplication app(display, "comandos");
+  TestForm* main = nullptr;
+  app.CreateForm(main);
+  main->Show();
+  auto* dialog = new TestForm(&app);
+  dialog->SetBounds(30, 40, 200, 100);
+  dialog->SetPosition(poMainFormCenter);
+  dialog->Show();
+  EXPECT_EQ(display.centred, (std::vector<std::pair<backend::WindowId, backend::WindowId>>{
+                                 {dialog->Handle(), main->Handle()}}));
+  EXPECT_EQ(dialog->BoundsRect(), gfx::Rect::FromXYWH(30, 40, 200, 100));
+  EXPECT_EQ(display.Bounds(dialog->Handle()), gfx::Rect::FromXYWH(30, 40, 200, 100));
 }
 
 }  // namespace
