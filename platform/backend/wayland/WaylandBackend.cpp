@@ -903,8 +903,11 @@ xdg_positioner* WaylandBackend::Impl::Positioner(const Win& win, const Win& pare
   const gfx::Size parentUnits{ToUnits(parent.bounds.Width()), ToUnits(parent.bounds.Height())};
   gfx::Rect inside{std::clamp(wanted.left, 0, parentUnits.width - 1),
                    std::clamp(wanted.top, 0, parentUnits.height - 1), 0, 0};
-  inside.right = std::clamp(wanted.right, inside.left, parentUnits.width);
-  inside.bottom = std::clamp(wanted.bottom, inside.top, parentUnits.height);
+  // A point is a rectangle of one unit: compositors take no empty one.
+  inside.right =
+      std::clamp(wanted.right, inside.left + 1, std::max(inside.left + 1, parentUnits.width));
+  inside.bottom =
+      std::clamp(wanted.bottom, inside.top + 1, std::max(inside.top + 1, parentUnits.height));
 
   // Along each axis: which edge of the anchor, and which way from it.
   struct Side {

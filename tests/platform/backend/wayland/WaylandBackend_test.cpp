@@ -242,6 +242,70 @@ TEST(WaylandBackendScale, AtScale2WindowsHaveTwiceThePixelsAndTheDpiSaysSo) {
   EXPECT_EQ(display.Bounds(w).Height(), view->bounds.Height() * 2);
 }
 
+TEST_F(WaylandBackendTest, AClickOutsideOurWindowsEndsAMenuAsAClickOutsideItDoes) {
+  const WindowId w = ShowMainWindow();
+  ASSERT_TRUE(MainView());
+  // Floating at its own size, the window leaves the desktop around it to click on.
+  ASSERT_TRUE(sway_.Command(
+      "[app_id=comandos] floating enable, resize set 400 300, move position 300 300"));
+  std::optional<SwayView> view;
+  ASSERT_TRUE(Pump([&](const Event&) {
+    view = View("Comandos — ação");
+    return view && view->floating && view->bounds.left >= 300 &&
+           display_->Bounds(w).Width() == view->bounds.Width();
+  }));
+  Shown(view->bounds, {10, 10}, kMarkShown);
+  sway_.MovePointer(view->bounds.TopLeft() + gfx::Point{25, 15});
+  sway_.Press(MouseButton::Left);
+  ASSERT_TRUE(Pump([](const Event& e) { return e.type == EventType::MouseDown; }));
+  WindowParams params;
+  params.kind = WindowKind::PopupMenu;
+  params.owner = w;
+  const WindowId menu = display_->CreateWindow(params);
+  display_->PlacePopup(menu, w, {100, 60},
+                       {{25, 15, 25, 15}, PopupAlign::Start, PopupAlign::After});
+  display_->Show(menu, ShowState::Normal, false);
+  display_->GrabPointer(menu);
+  ASSERT_TRUE(
+      Pump([&](const Event& e) { return e.type == EventType::Expose && e.window == menu; }));
+  display_->Fill(menu, {0, 0, 100, 60}, kMenu);
+  display_->Wait(0);
+  sway_.Release(MouseButton::Left);
+  Pump([](const Event& e) { return e.type == EventType::MouseUp; });
+  Shown(gfx::Rect::FromXYWH(25, 15, 100, 60).Offset(view->bounds.TopLeft()), {0, 0}, kMenuShown);
+
+  events_.clear();
+  sway_.MovePointer({5, 5});
+  sway_.Press(MouseButton::Left);
+  sway_.Release(MouseButton::Left);
+  ASSERT_TRUE(
+      Pump([&](const Event& e) { return e.type == EventType::MouseUp && e.window == menu; }));
+  const auto down = std::find_if(events_.begin(), events_.end(), [&](const Event& e) {
+    return e.type == EventType::MouseDown && e.window == menu;
+  });
+  ASSERT_NE(down, events_.end());
+  EXPECT_FALSE(display_->Bounds(menu).Contains(down->screenPos));
+  EXPECT_FALSE(display_->Bounds(w).Contains(down->screenPos));
+  EXPECT_EQ(down->pos, down->screenPos - display_->Bounds(menu).TopLeft());
+}
+
+TEST_F(WaylandBackendTest, WithNothingToPaintTheWaitSleepsThrough) {
+  ShowMainWindow();
+  const std::optional<SwayView> view = MainView();
+  ASSERT_TRUE(view);
+  Shown(view->bounds, {10, 10}, kMarkShown);
+  for (int i = 0; i < 6; ++i) {  // what the compositor still had to say
+    Drain();
+    display_->Wait(50);
+  }
+  events_.clear();
+  const std::uint64_t start = display_->NowMs();
+  display_->Wait(400);
+  Event e;
+  EXPECT_FALSE(display_->NextEvent(e));
+  EXPECT_GE(display_->NowMs() - start, 390u);
+}
+
 // The title bar the compositor draws, and libdecor's (which, on a compositor that offers its
 // own, asks for that one): the window maps either way and its close box asks to close.
 class WaylandDecorationsTest : public WaylandBackendTest,
