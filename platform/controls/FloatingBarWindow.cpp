@@ -17,8 +17,8 @@ std::string FirstLine(const std::string& text) {
   return text.substr(0, text.find_first_of("\r\n"));
 }
 
-// Moving the window under the pointer changes its client coordinates, so the drags follow
-// the pointer on the screen.
+// Resizing by the left or top border moves the window under the pointer, which changes its
+// client coordinates, so a resize follows the pointer on the screen.
 gfx::Point ScreenPointer() {
   return Application->Backend().PointerPosition();
 }
