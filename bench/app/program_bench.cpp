@@ -64,6 +64,13 @@ constexpr FramePart kFrameParts[] = {
     {1278, 58, 2, 964, 1279, 500},  // the work area's right edge
 };
 
+// The program measured: the one COMANDOS_BENCH_PROGRAM names (another build, to compare with),
+// else this build's.
+std::string Program() {
+  const char* other = std::getenv("COMANDOS_BENCH_PROGRAM");
+  return other && *other ? other : COMANDOS_PROGRAM;
+}
+
 unsigned long WorkAreaColour() {
   return gfx::ToPixel(gfx::ColorScheme::Current().Resolve(gfx::clGrayText)) & 0xFFFFFF;
 }
@@ -205,7 +212,7 @@ void AwaitEnd(std::optional<Process>& p, Watcher& screen) {
 // once, given half a second more than its work area takes, and read. Nothing when a point shows
 // the same with the frame as without (it could not tell the frame is there).
 std::optional<std::vector<unsigned long>> LearnFrame(Watcher& screen, const fs::path& dir) {
-  std::optional<Process> p(std::in_place, dir, std::vector<std::string>{COMANDOS_PROGRAM});
+  std::optional<Process> p(std::in_place, dir, std::vector<std::string>{Program()});
   if (!screen.WaitForWorkArea()) return {};
   usleep(500000);
   const std::vector<unsigned long> frame = screen.Colours();
@@ -260,7 +267,7 @@ void BM_StartUpToFirstFrame(benchmark::State& state) {
   std::vector<double> bare, bareFaults, bareCpu;
   for (auto _ : state) {
     for (int i = 0; i < kRuns; ++i) {
-      const FirstFrame p = StartUntilFirstFrame(screen, {COMANDOS_PROGRAM}, *frame);
+      const FirstFrame p = StartUntilFirstFrame(screen, {Program()}, *frame);
       const FirstFrame b = StartUntilFirstFrame(screen, BareProgram(*frame), *frame);
       if (p.ms < 0 || b.ms < 0) return state.SkipWithError("a program never showed its window");
       program.push_back(p.ms);
@@ -288,7 +295,7 @@ BENCHMARK(BM_StartUpToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(1);
 // converter makes that text, the items go in, and the converter makes it binary again.
 bool MakeLayoutWithToolbarItems(const fs::path& dir, int count) {
   Watcher screen;
-  std::optional<Process> p(std::in_place, dir, std::vector<std::string>{COMANDOS_PROGRAM});
+  std::optional<Process> p(std::in_place, dir, std::vector<std::string>{Program()});
   if (!screen.WaitForWorkArea()) return false;
   AwaitEnd(p, screen);
   if (count == 0) return true;
@@ -328,7 +335,7 @@ void BM_StartUpWithToolbarItems(benchmark::State& state) {
   std::vector<double> ms;
   for (auto _ : state) {
     for (int i = 0; i < kRuns; ++i) {
-      const FirstFrame f = StartUntilFirstFrame(screen, {COMANDOS_PROGRAM}, *frame, dir);
+      const FirstFrame f = StartUntilFirstFrame(screen, {Program()}, *frame, dir);
       if (f.ms < 0) return state.SkipWithError("comandos never showed its window");
       ms.push_back(f.ms);
     }
@@ -353,8 +360,7 @@ void BM_IdleWakeUps(benchmark::State& state) {
   long wakeUps = 0;
   double cpuMs = 0;
   for (auto _ : state) {
-    std::optional<Process> p(std::in_place, Shared().dir,
-                             std::vector<std::string>{COMANDOS_PROGRAM});
+    std::optional<Process> p(std::in_place, Shared().dir, std::vector<std::string>{Program()});
     if (!screen.WaitForWorkArea()) return state.SkipWithError("comandos never showed its window");
     sleep(1);  // the start-up's last events settle
     const long switches = p->ProcStatus("voluntary_ctxt_switches");
@@ -377,8 +383,7 @@ void BM_PeakMemory(benchmark::State& state) {
   Watcher screen;
   double peakMb = 0;
   for (auto _ : state) {
-    std::optional<Process> p(std::in_place, Shared().dir,
-                             std::vector<std::string>{COMANDOS_PROGRAM});
+    std::optional<Process> p(std::in_place, Shared().dir, std::vector<std::string>{Program()});
     if (!screen.WaitForWorkArea()) return state.SkipWithError("comandos never showed its window");
     if (backend::HaveProgram("xdotool")) {
       usleep(300000);
