@@ -19,6 +19,7 @@
 #include <map>
 #include <unordered_map>
 
+#include "platform/backend/TextEncoding.h"
 #include "platform/backend/wayland/ShmBuffer.h"
 #include "platform/backend/wayland/WaylandClipboard.h"
 #include "platform/backend/wayland/WaylandWaitSource.h"
@@ -109,6 +110,7 @@ struct WaylandBackend::Impl {
     bool proposedMaximized = false;
     std::optional<gfx::Point> proposedOffset;  // a popup's, from its parent, its units
 
+    std::optional<gfx::Rect> textCursor;  // the caret of its focused field, pixels
     std::vector<std::unique_ptr<ShmBuffer>> buffers;
     ShmBuffer* front = nullptr;  // the latest committed
     ShmBuffer* back = nullptr;   // drawn into since the latest commit
@@ -166,6 +168,8 @@ struct WaylandBackend::Impl {
   void KeyEvent(std::uint32_t code, bool press, bool repeat);
   void RepeatKeys();
   void Settle();  // what a batch of events leaves: focus moves, dismissals
+  // Tells the input method where the focused field's caret is, or that none has the focus.
+  void UpdateTextInput();
 
   void Push(Event e) {
     e.timeMs = MonotonicMs();
@@ -231,6 +235,13 @@ struct WaylandBackend::Impl {
   int repeatDelayMs = 400;
 
   std::unique_ptr<WaylandClipboard> clipboard;
+
+  // The input method, where the compositor has one.
+  zwp_text_input_v3* textInput = nullptr;
+  WindowId textInputWindow = kNoWindow;  // where the compositor sends what it composes
+  bool textInputEnabled = false;
+  std::optional<gfx::Rect> textInputCaret;  // as last told
+  std::string textInputCommit;              // to be typed at its next done
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -464,6 +475,42 @@ const wl_keyboard_listener kKeyboardListener = {
     },
 };
 
+// What an input method composes comes as typed text, as the X input method's does.
+constexpr std::size_t kMaxComposedBytes = 4096;
+
+const zwp_text_input_v3_listener kTextInputListener = {
+    [](void* data, zwp_text_input_v3*, wl_surface* surface) {
+      Impl& impl = *static_cast<Impl*>(data);
+      const Win* win = impl.RootOf(impl.FindSurface(surface));
+      impl.textInputWindow = win ? win->id : kNoWindow;
+      impl.UpdateTextInput();
+    },
+    [](void* data, zwp_text_input_v3*, wl_surface*) {
+      Impl& impl = *static_cast<Impl*>(data);
+      impl.textInputWindow = kNoWindow;
+      impl.UpdateTextInput();
+    },
+    Ignore,  // preedit_string: the input method shows it at the caret
+    [](void* data, zwp_text_input_v3*, const char* text) {
+      Impl& impl = *static_cast<Impl*>(data);
+      impl.textInputCommit =
+          CleanUtf8(TruncateUtf8(text ? std::string_view(text) : "", kMaxComposedBytes));
+    },
+    Ignore,  // delete_surrounding_text: we tell it no surrounding text
+    [](void* data, zwp_text_input_v3*, std::uint32_t) {
+      Impl& impl = *static_cast<Impl*>(data);
+      Win* win = impl.Find(impl.textInputWindow);
+      std::string text = TypedText(std::move(impl.textInputCommit));
+      impl.textInputCommit.clear();
+      if (!win || text.empty()) return;
+      Event e;
+      e.type = EventType::KeyDown;
+      e.window = win->id;
+      e.text = std::move(text);
+      impl.Push(std::move(e));
+    },
+};
+
 const wl_seat_listener kSeatListener = {
     [](void* data, wl_seat* seat, std::uint32_t caps) {
       Impl& impl = *static_cast<Impl*>(data);
@@ -578,6 +625,10 @@ WaylandBackend::Impl::Impl(const WaylandOptions& options) : options(options) {
   wakeRead = pipeFds[0];
   wakeWrite = pipeFds[1];
   UpdateScale();
+  if (globals.textInputManager && globals.seat) {
+    textInput = zwp_text_input_manager_v3_get_text_input(globals.textInputManager, globals.seat);
+    zwp_text_input_v3_add_listener(textInput, &kTextInputListener, this);
+  }
 }
 
 WaylandBackend::Impl::~Impl() {
@@ -587,6 +638,7 @@ WaylandBackend::Impl::~Impl() {
   if (cursorTheme) wl_cursor_theme_destroy(cursorTheme);
   if (pointer) wl_pointer_destroy(pointer);
   if (keyboard) wl_keyboard_destroy(keyboard);
+  if (textInput) zwp_text_input_v3_destroy(textInput);
   if (decor) libdecor_unref(decor);
   for (Output& o : outputs) wl_output_destroy(o.output);
   if (globals.seat) wl_seat_destroy(globals.seat);
@@ -822,7 +874,12 @@ void WaylandBackend::Impl::MapToplevel(Win& win) {
   // that draws its own caption (a floating bar) asks for none.
   const bool serverSide = globals.decorationManager && !options.clientSideDecorations;
   if (win.params.decorated && !serverSide) {
-    if (!decor) decor = libdecor_new(globals.display, &kDecorInterface);
+    if (!decor) {
+      decor = libdecor_new(globals.display, &kDecorInterface);
+      // Its plugin is ready once the compositor has answered it: frames made then have their
+      // shell surfaces at once.
+      Roundtrip();
+    }
   }
   if (win.params.decorated && !serverSide && decor) {
     win.decorFrame = libdecor_decorate(decor, win.surface, &kFrameInterface, &win);
@@ -1330,6 +1387,29 @@ void WaylandBackend::Impl::RepeatKeys() {
   KeyEvent(repeatCode, true, true);
 }
 
+void WaylandBackend::Impl::UpdateTextInput() {
+  if (!textInput || lost) return;
+  const Win* win = Find(textInputWindow);
+  const std::optional<gfx::Rect> caret = win ? win->textCursor : std::nullopt;
+  if (caret == textInputCaret && caret.has_value() == textInputEnabled) return;
+  if (caret) {
+    if (!textInputEnabled) zwp_text_input_v3_enable(textInput);
+    const auto units = [&](int pixels) {
+      return static_cast<int>(std::lround(pixels * 120.0 / scale));
+    };
+    zwp_text_input_v3_set_content_type(textInput, ZWP_TEXT_INPUT_V3_CONTENT_HINT_NONE,
+                                       ZWP_TEXT_INPUT_V3_CONTENT_PURPOSE_NORMAL);
+    zwp_text_input_v3_set_cursor_rectangle(textInput, units(caret->left), units(caret->top),
+                                           std::max(1, units(caret->Width())),
+                                           std::max(1, units(caret->Height())));
+  } else if (textInputEnabled) {
+    zwp_text_input_v3_disable(textInput);
+  }
+  zwp_text_input_v3_commit(textInput);
+  textInputEnabled = caret.has_value();
+  textInputCaret = caret;
+}
+
 void WaylandBackend::Impl::Settle() {
   if (leaving != kNoWindow) {
     if (Win* win = Find(leaving); win && active == leaving) PushFor(*win, EventType::Deactivated);
@@ -1408,6 +1488,10 @@ void WaylandBackend::DestroyWindow(WindowId w) {
   if (x.grab == w) x.grab = kNoWindow;
   if (x.active == w) x.active = kNoWindow;
   if (x.leaving == w) x.leaving = kNoWindow;
+  if (x.textInputWindow == w) {
+    x.textInputWindow = kNoWindow;
+    x.UpdateTextInput();
+  }
   if (x.lent.window == w) x.lent = {};
   x.windows.erase(w);
 }
@@ -1654,7 +1738,12 @@ bool WaylandBackend::ClipboardHasText() const {
   return impl_->clipboard->ClipboardHasText();
 }
 
-void WaylandBackend::SetTextCursor(WindowId w, std::optional<gfx::Rect> caret) {}
+void WaylandBackend::SetTextCursor(WindowId w, std::optional<gfx::Rect> caret) {
+  Impl::Win* win = impl_->Find(w);
+  if (!win || win->textCursor == caret) return;
+  win->textCursor = caret;
+  if (w == impl_->textInputWindow) impl_->UpdateTextInput();
+}
 
 void WaylandBackend::SetPrimaryText(const std::string& utf8) {
   impl_->clipboard->SetPrimaryText(utf8);

@@ -12,6 +12,10 @@
 #include "platform/core/Exception.h"
 #include "tests/platform/backend/wayland/SwayServer.h"
 
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace backend {
 namespace {
 
@@ -148,6 +152,9 @@ TEST_F(WaylandBackendTest, KeysAndThePointerReachTheWindowInItsCoordinates) {
   const std::optional<SwayView> view = MainView();
   ASSERT_TRUE(view);
   ASSERT_TRUE(Pump([&](const Event& e) { return e.type == EventType::Activated; }));
+  // A field has the focus: the input method is told its caret, and with none running keys come
+  // as ever.
+  display_->SetTextCursor(w, gfx::Rect{20, 20, 21, 36});
   events_.clear();
   sway_.Type("ação", [&] { Drain(); });
   sway_.Keys("ctrl+x", [&] { Drain(); });
@@ -315,6 +322,10 @@ class WaylandDecorationsTest : public WaylandBackendTest,
 };
 
 TEST_P(WaylandDecorationsTest, TheWindowMapsAndItsCloseBoxAsksToClose) {
+#ifdef __SANITIZE_ADDRESS__
+  // libdecor 0.1 never frees one protocol object of each window it decorates.
+  const __lsan::ScopedDisabler libdecorsOwnLeak;
+#endif
   const WindowId w = ShowMainWindow();
   const std::optional<SwayView> view = MainView();
   ASSERT_TRUE(view);
