@@ -21,7 +21,7 @@
 
 #include "platform/backend/TextEncoding.h"
 #include "platform/backend/wayland/ShmBuffer.h"
-#include "platform/backend/wayland/WaylandClipboard.h"
+#include "platform/backend/wayland/WaylandDataDevice.h"
 #include "platform/backend/wayland/WaylandWaitSource.h"
 #include "platform/backend/wayland/XkbKeyboard.h"
 #include "platform/backend/wayland/protocols/fractional-scale-v1.h"
@@ -234,7 +234,7 @@ struct WaylandBackend::Impl {
   int repeatIntervalMs = 40;
   int repeatDelayMs = 400;
 
-  std::unique_ptr<WaylandClipboard> clipboard;
+  std::unique_ptr<WaylandDataDevice> data;  // the clipboards and drags
 
   // The input method, where the compositor has one.
   zwp_text_input_v3* textInput = nullptr;
@@ -367,6 +367,8 @@ const wl_pointer_listener kPointerListener = {
       Impl& impl = *static_cast<Impl*>(data);
       impl.PointerEvent(EventType::MouseLeave, MouseButton::None);
       impl.pointerWindow = kNoWindow;
+      // Buttons let go elsewhere (a drag the compositor carried) are not told to us.
+      impl.buttons = 0;
     },
     [](void* data, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fixed_t y) {
       Impl& impl = *static_cast<Impl*>(data);
@@ -1449,12 +1451,12 @@ void WaylandBackend::Impl::Settle() {
 
 WaylandBackend::WaylandBackend(const WaylandOptions& options)
     : impl_(std::make_unique<Impl>(options)) {
-  impl_->clipboard = std::make_unique<WaylandClipboard>(*this);
+  impl_->data = std::make_unique<WaylandDataDevice>(*this);
 }
 
-// The clipboard works on the connection, which the rest closes.
+// The clipboards and drags work on the connection, which the rest closes.
 WaylandBackend::~WaylandBackend() {
-  impl_->clipboard.reset();
+  impl_->data.reset();
 }
 
 gfx::Size WaylandBackend::ScreenSize() const {
@@ -1532,6 +1534,12 @@ void WaylandBackend::Show(WindowId w, ShowState state, bool activate) {
     win->state = state;
     return;
   }
+  // Drawn for its picture alone, which the drag shows.
+  if (x.data->IsDragIcon(w) && !win->surface) {
+    x.PushFor(*win, EventType::Expose);
+    x.pending.back().rect = {0, 0, win->bounds.Width(), win->bounds.Height()};
+    return;
+  }
   if (win->xdgSurface) {
     x.ApplyToplevelState(*win, state);
     if (state == ShowState::Minimized) win->state = state;
@@ -1550,7 +1558,7 @@ void WaylandBackend::Hide(WindowId w) {
   Impl::Win* win = x.Find(w);
   if (!win) return;
   win->visible = false;
-  if (!x.lost) x.Unmap(*win);
+  if (!x.lost && !(x.data->IsDragIcon(w) && !win->surface)) x.Unmap(*win);
 }
 
 bool WaylandBackend::IsVisible(WindowId w) const {
@@ -1649,9 +1657,9 @@ void WaylandBackend::UngrabPointer() {
   impl_->grab = kNoWindow;
 }
 
-void WaylandBackend::StartDrag(WindowId from, const DragIcon&) {
+void WaylandBackend::StartDrag(WindowId from, const DragIcon& icon) {
   Impl& x = *impl_;
-  if (!x.Find(from)) return;
+  if (!x.Find(from) || x.data->StartDrag(from, icon)) return;
   x.dragging = true;
   x.dragOver = kNoWindow;
   x.DragPointerEvent(EventType::MouseMove, MouseButton::None);
@@ -1660,6 +1668,7 @@ void WaylandBackend::StartDrag(WindowId from, const DragIcon&) {
 }
 
 void WaylandBackend::CancelDrag() {
+  impl_->data->CancelDrag();
   impl_->dragging = false;
   impl_->dragOver = kNoWindow;
 }
@@ -1727,15 +1736,15 @@ void WaylandBackend::SetWaitDescriptor(int fd, short events) {
 }
 
 void WaylandBackend::SetClipboardText(const std::string& utf8) {
-  impl_->clipboard->SetClipboardText(utf8);
+  impl_->data->SetClipboardText(utf8);
 }
 
 std::optional<std::string> WaylandBackend::ClipboardText() {
-  return impl_->clipboard->ClipboardText();
+  return impl_->data->ClipboardText();
 }
 
 bool WaylandBackend::ClipboardHasText() const {
-  return impl_->clipboard->ClipboardHasText();
+  return impl_->data->ClipboardHasText();
 }
 
 void WaylandBackend::SetTextCursor(WindowId w, std::optional<gfx::Rect> caret) {
@@ -1746,11 +1755,11 @@ void WaylandBackend::SetTextCursor(WindowId w, std::optional<gfx::Rect> caret) {
 }
 
 void WaylandBackend::SetPrimaryText(const std::string& utf8) {
-  impl_->clipboard->SetPrimaryText(utf8);
+  impl_->data->SetPrimaryText(utf8);
 }
 
 std::optional<std::string> WaylandBackend::PrimaryText() {
-  return impl_->clipboard->PrimaryText();
+  return impl_->data->PrimaryText();
 }
 
 const WaylandGlobals& WaylandBackend::Globals() const {
@@ -1764,6 +1773,30 @@ std::uint32_t WaylandBackend::LastInputSerial() const {
 WindowId WaylandBackend::WindowOfSurface(const wl_surface* surface) const {
   const Impl::Win* win = impl_->FindSurface(surface);
   return win ? win->id : kNoWindow;
+}
+
+wl_surface* WaylandBackend::SurfaceOfWindow(WindowId w) const {
+  const Impl::Win* win = impl_->Find(w);
+  return win ? win->surface : nullptr;
+}
+
+gfx::Bitmap WaylandBackend::Picture(WindowId w) const {
+  const Impl::Win* win = impl_->Find(w);
+  ShmBuffer* latest = win ? (win->back ? win->back : win->front) : nullptr;
+  if (!latest) return {};
+  const gfx::Size size = latest->Size();
+  gfx::Bitmap picture(size.width, size.height);
+  const gfx::PixelView view = latest->View({0, 0, size.width, size.height});
+  for (int y = 0; y < size.height; ++y) std::copy_n(view.Row(y), size.width, picture.View().Row(y));
+  return picture;
+}
+
+double WaylandBackend::PixelsPerUnit() const {
+  return static_cast<double>(impl_->scale) / kUnitScale;
+}
+
+std::uint32_t WaylandBackend::Modifiers() const {
+  return impl_->xkb->Shift();
 }
 
 void WaylandBackend::AddWaitSource(WaylandWaitSource* source) {

@@ -91,11 +91,17 @@ class WaylandBackend : public Backend {
 
   // For the parts that work on the seat beside the windows (clipboards, drags): the globals,
   // the serial of the user's latest key or button press (what the compositor wants to see
-  // before it lets a client take a selection or grab), the window of a surface, a wait source
+  // before it lets a client take a selection or grab), the window of a surface and the surface
+  // of a shown window, a window's pixels as last drawn (empty before it is drawn), how many
+  // pixels make one of the compositor's units, the modifier keys held (ShiftBits), a wait source
   // of their own, and events to report.
   const WaylandGlobals& Globals() const;
   std::uint32_t LastInputSerial() const;
   WindowId WindowOfSurface(const wl_surface* surface) const;
+  wl_surface* SurfaceOfWindow(WindowId w) const;
+  gfx::Bitmap Picture(WindowId w) const;
+  double PixelsPerUnit() const;
+  std::uint32_t Modifiers() const;
   void AddWaitSource(WaylandWaitSource* source);
   void RemoveWaitSource(WaylandWaitSource* source);
   void Post(Event e);

@@ -21,7 +21,7 @@ constexpr PipeLimits kReceiveLimits = {Backend::kMaxClipboardText, 1000, 10000};
 constexpr std::size_t kMaxTypeLength = 128;
 
 // Ours alone, and another run's of the program is not ours: the process and the moment.
-std::string OwnType() {
+std::string ProgramsOwnType() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return "application/x-comandos-owner;pid=" + std::to_string(getpid()) + "." +
@@ -45,7 +45,7 @@ WaylandSelection::WaylandSelection(const Protocol& protocol, Seat seat,
       seat_(std::move(seat)),
       transfers_(transfers),
       changed_(std::move(changed)),
-      ownType_(OwnType()) {}
+      ownType_(ProgramsOwnType()) {}
 
 WaylandSelection::~WaylandSelection() {
   DropOffer(introduced_);
@@ -134,6 +134,13 @@ void WaylandSelection::Selected(wl_proxy* offer) {
   // Another's offer while we hold a source: ours was refused or replaced.
   if (source_ && !(selection_ && selection_->ours)) DropSource();
   changed_();
+}
+
+WaylandSelection::Taken WaylandSelection::TakeIntroduced() {
+  if (!introduced_) return {};
+  const Taken taken{introduced_->proxy, introduced_->ours};
+  introduced_.reset();
+  return taken;
 }
 
 void WaylandSelection::SendRequested(wl_proxy* source, const char* mimeType, int fd) {

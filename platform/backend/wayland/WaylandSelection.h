@@ -49,10 +49,18 @@ class WaylandSelection {
   bool HasText() const;
 
   // What the compositor says, from the protocol's listeners. An offer is introduced, names its
-  // types, and then becomes the selection.
+  // types, and then becomes the selection, or is taken for a drag.
   void OfferIntroduced(wl_proxy* offer);
   void OfferType(wl_proxy* offer, const char* mimeType);
   void Selected(wl_proxy* offer);  // null: nobody's
+  // The offer introduced last, now the taker's to destroy; ours: it named OwnType.
+  struct Taken {
+    wl_proxy* offer = nullptr;
+    bool ours = false;
+  };
+  Taken TakeIntroduced();
+  // The type only our own offers name: the program's own, no other's (another run's included).
+  const std::string& OwnType() const { return ownType_; }
   void SendRequested(wl_proxy* source, const char* mimeType, int fd);
   void Cancelled(wl_proxy* source);
 

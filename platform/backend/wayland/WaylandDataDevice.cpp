@@ -1,9 +1,10 @@
-#include "platform/backend/wayland/WaylandClipboard.h"
+#include "platform/backend/wayland/WaylandDataDevice.h"
 
 #include <unistd.h>
 #include <wayland-client.h>
 
 #include "platform/backend/wayland/WaylandBackend.h"
+#include "platform/backend/wayland/WaylandDrag.h"
 #include "platform/backend/wayland/WaylandSelection.h"
 #include "platform/backend/wayland/protocols/primary-selection-unstable-v1.h"
 
@@ -50,17 +51,29 @@ const wl_data_source_listener kDataSourceListener = {
     Ignore,  // action
 };
 
+using Receivers = WaylandDataDevice::Receivers;
+
+WaylandDrag& DragOf(void* data) {
+  return *static_cast<Receivers*>(data)->drag;
+}
+
 const wl_data_device_listener kDataDeviceListener = {
     [](void* data, wl_data_device*, wl_data_offer* offer) {
-      wl_data_offer_add_listener(offer, &kDataOfferListener, data);
-      SelectionOf(data)->OfferIntroduced(Proxy(offer));
+      WaylandSelection* clipboard = static_cast<Receivers*>(data)->clipboard;
+      wl_data_offer_add_listener(offer, &kDataOfferListener, clipboard);
+      clipboard->OfferIntroduced(Proxy(offer));
     },
-    Ignore,  // enter
-    Ignore,  // leave
-    Ignore,  // motion
-    Ignore,  // drop
+    [](void* data, wl_data_device*, std::uint32_t serial, wl_surface* surface, wl_fixed_t x,
+       wl_fixed_t y, wl_data_offer* offer) {
+      DragOf(data).Entered(serial, surface, offer, wl_fixed_to_double(x), wl_fixed_to_double(y));
+    },
+    [](void* data, wl_data_device*) { DragOf(data).Left(); },
+    [](void* data, wl_data_device*, std::uint32_t, wl_fixed_t x, wl_fixed_t y) {
+      DragOf(data).Moved(wl_fixed_to_double(x), wl_fixed_to_double(y));
+    },
+    [](void* data, wl_data_device*) { DragOf(data).Dropped(); },
     [](void* data, wl_data_device*, wl_data_offer* offer) {
-      SelectionOf(data)->Selected(Proxy(offer));
+      static_cast<Receivers*>(data)->clipboard->Selected(Proxy(offer));
     },
 };
 
@@ -142,7 +155,7 @@ const WaylandSelection::Protocol kPrimaryProtocol = {
 
 }  // namespace
 
-WaylandClipboard::WaylandClipboard(WaylandBackend& backend) : backend_(backend) {
+WaylandDataDevice::WaylandDataDevice(WaylandBackend& backend) : backend_(backend) {
   const WaylandGlobals& g = backend.Globals();
   const auto serial = [&backend] { return backend.LastInputSerial(); };
   if (g.seat && g.dataDeviceManager)
@@ -165,15 +178,21 @@ WaylandClipboard::WaylandClipboard(WaylandBackend& backend) : backend_(backend) 
       WaylandSelection::Seat{g.display, primaryDevice_ ? Proxy(g.primarySelectionManager) : nullptr,
                              Proxy(primaryDevice_), serial},
       transfers_, [] {});
-  if (dataDevice_) wl_data_device_add_listener(dataDevice_, &kDataDeviceListener, clipboard_.get());
+  // Every offer is introduced to the clipboard; a drag's is taken from it when it enters.
+  if (dataDevice_) {
+    drag_ = std::make_unique<WaylandDrag>(backend, dataDevice_, *clipboard_);
+    receivers_ = {clipboard_.get(), drag_.get()};
+    wl_data_device_add_listener(dataDevice_, &kDataDeviceListener, &receivers_);
+  }
   if (primaryDevice_)
     zwp_primary_selection_device_v1_add_listener(primaryDevice_, &kPrimaryDeviceListener,
                                                  primary_.get());
   backend.AddWaitSource(&transfers_);
 }
 
-WaylandClipboard::~WaylandClipboard() {
+WaylandDataDevice::~WaylandDataDevice() {
   backend_.RemoveWaitSource(&transfers_);
+  drag_.reset();
   clipboard_.reset();
   primary_.reset();
   // Releasing is the compositor's from the data device's second version on.
@@ -185,19 +204,19 @@ WaylandClipboard::~WaylandClipboard() {
   if (primaryDevice_) zwp_primary_selection_device_v1_destroy(primaryDevice_);
 }
 
-void WaylandClipboard::SetClipboardText(const std::string& utf8) {
+void WaylandDataDevice::SetClipboardText(const std::string& utf8) {
   clipboard_->SetText(utf8);
 }
 
-std::optional<std::string> WaylandClipboard::ClipboardText() {
+std::optional<std::string> WaylandDataDevice::ClipboardText() {
   return clipboard_->Text();
 }
 
-bool WaylandClipboard::ClipboardHasText() const {
+bool WaylandDataDevice::ClipboardHasText() const {
   return clipboard_->HasText();
 }
 
-void WaylandClipboard::SetPrimaryText(const std::string& utf8) {
+void WaylandDataDevice::SetPrimaryText(const std::string& utf8) {
   if (utf8.empty()) {
     primary_->Release();
   } else {
@@ -205,8 +224,22 @@ void WaylandClipboard::SetPrimaryText(const std::string& utf8) {
   }
 }
 
-std::optional<std::string> WaylandClipboard::PrimaryText() {
+std::optional<std::string> WaylandDataDevice::PrimaryText() {
   return primary_->Text();
+}
+
+bool WaylandDataDevice::StartDrag(WindowId from, const DragIcon& icon) {
+  if (!drag_) return false;
+  drag_->Start(from, icon);
+  return true;
+}
+
+void WaylandDataDevice::CancelDrag() {
+  if (drag_) drag_->Cancel();
+}
+
+bool WaylandDataDevice::IsDragIcon(WindowId w) const {
+  return drag_ && drag_->IsIcon(w);
 }
 
 }  // namespace backend
