@@ -184,6 +184,35 @@ TEST_F(WaylandBackendTest, KeysAndThePointerReachTheWindowInItsCoordinates) {
   EXPECT_EQ(down->shift & kLeftButton, kLeftButton);
 }
 
+TEST_F(WaylandBackendTest, AKeyHeldDownRepeatsOnTheProgramsOwnClockUntilItIsReleased) {
+  const WindowId w = ShowMainWindow();
+  ASSERT_TRUE(MainView());
+  ASSERT_TRUE(Pump([&](const Event& e) { return e.type == EventType::Activated; }));
+  events_.clear();
+  // Longer than the compositor's delay before repeating (600 ms for sway's keyboards).
+  backend::Run({"wtype", "-P", "a", "-s", "1000", "-p", "a"}, {}, [&] { Drain(); });
+  ASSERT_TRUE(Pump([](const Event& e) { return e.type == EventType::KeyUp && e.key == 'A'; }));
+  int first = 0;
+  int repeats = 0;
+  bool afterRelease = false;
+  for (const Event& e : events_) {
+    if (e.type == EventType::KeyUp) afterRelease = true;
+    if (e.type != EventType::KeyDown || e.key != 'A') continue;
+    EXPECT_EQ(e.window, w);
+    EXPECT_EQ(e.text, "a");
+    EXPECT_FALSE(afterRelease);
+    (e.repeat ? repeats : first) += 1;
+  }
+  EXPECT_EQ(first, 1);
+  EXPECT_GE(repeats, 1);
+  // And the release ended it: nothing repeats while the program waits.
+  events_.clear();
+  display_->Wait(200);
+  Drain();
+  EXPECT_TRUE(std::none_of(events_.begin(), events_.end(),
+                           [](const Event& e) { return e.type == EventType::KeyDown; }));
+}
+
 TEST_F(WaylandBackendTest, AMenuOpensWhereItsAnchorSaysNextToItsWindow) {
   const WindowId w = ShowMainWindow();
   const std::optional<SwayView> view = MainView();
