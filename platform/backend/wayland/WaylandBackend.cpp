@@ -6,6 +6,7 @@
 #include <linux/input-event-codes.h>
 #include <poll.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 #include <wayland-client.h>
@@ -50,6 +51,7 @@ constexpr std::size_t kMaxBuffers = 4;
 constexpr std::size_t kMaxDamageParts = 16;
 // A wheel notch, in the compositor's scroll units.
 constexpr double kWheelStep = 10.0;
+constexpr double kMaxNotches = 10;
 // Scales are in 120ths, as the fractional scale protocol counts them.
 constexpr int kUnitScale = 120;
 constexpr int kMaxScale = 8 * kUnitScale;
@@ -405,8 +407,10 @@ const wl_pointer_listener kPointerListener = {
     [](void* data, wl_pointer*, std::uint32_t, std::uint32_t axis, wl_fixed_t value) {
       Impl& impl = *static_cast<Impl*>(data);
       if (axis != WL_POINTER_AXIS_VERTICAL_SCROLL) return;
-      impl.wheel += wl_fixed_to_double(value);
-      // A notch is one press of a wheel button, as on X.
+      // A notch is one press of a wheel button, as on X; a scroll of more notches than a wheel
+      // turns at once is taken as that many.
+      impl.wheel = std::clamp(impl.wheel + wl_fixed_to_double(value), -kMaxNotches * kWheelStep,
+                              kMaxNotches * kWheelStep);
       while (std::abs(impl.wheel) >= kWheelStep) {
         const bool down = impl.wheel > 0;
         impl.wheel += down ? -kWheelStep : kWheelStep;
@@ -426,8 +430,11 @@ const wl_pointer_listener kPointerListener = {
 const wl_keyboard_listener kKeyboardListener = {
     [](void* data, wl_keyboard*, std::uint32_t format, std::int32_t fd, std::uint32_t size) {
       Impl& impl = *static_cast<Impl*>(data);
+      // Mapped only as far as the file goes: reading past its end would end the process.
+      struct stat file {};
       if (format == WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1 && fd >= 0 && size > 0 &&
-          size <= kMaxKeymapBytes) {
+          size <= kMaxKeymapBytes && fstat(fd, &file) == 0 && S_ISREG(file.st_mode) &&
+          file.st_size >= static_cast<off_t>(size)) {
         void* map = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
         if (map != MAP_FAILED) {
           const char* text = static_cast<const char*>(map);
@@ -1486,7 +1493,7 @@ void WaylandBackend::DestroyWindow(WindowId w) {
   Impl& x = *impl_;
   Impl::Win* win = x.Find(w);
   if (!win) return;
-  if (!x.lost) x.Unmap(*win);
+  x.Unmap(*win);  // also on a lost connection: the requests go nowhere, the objects are freed
   if (x.grab == w) x.grab = kNoWindow;
   if (x.active == w) x.active = kNoWindow;
   if (x.leaving == w) x.leaving = kNoWindow;
