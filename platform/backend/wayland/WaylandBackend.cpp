@@ -113,6 +113,8 @@ struct WaylandBackend::Impl {
     std::optional<gfx::Point> proposedOffset;  // a popup's, from its parent, its units
 
     std::optional<gfx::Rect> textCursor;  // the caret of its focused field, pixels
+    bool grabbing = false;                // a popup holding the seat, the grabOrder-th
+    std::uint64_t grabOrder = 0;
     std::vector<std::unique_ptr<ShmBuffer>> buffers;
     ShmBuffer* front = nullptr;  // the latest committed
     ShmBuffer* back = nullptr;   // drawn into since the latest commit
@@ -217,6 +219,7 @@ struct WaylandBackend::Impl {
   std::uint32_t buttons = 0;  // ShiftBits of the buttons held
   double wheel = 0;           // scrolled short of a notch
   WindowId grab = kNoWindow;
+  std::uint64_t grabCount = 0;    // popups that took the seat so far
   std::uint32_t inputSerial = 0;  // of the latest press
   wl_cursor_theme* cursorTheme = nullptr;
   wl_surface* cursorSurface = nullptr;
@@ -1037,9 +1040,19 @@ void WaylandBackend::Impl::MapPopup(Win& win) {
   xdg_positioner_destroy(positioner);
   xdg_popup_add_listener(win.popup, &kPopupListener, &win);
   // Menus take the keyboard and pointer as the user's press or key that opened them allows;
-  // hints take nothing.
-  if (IsMenu(win.params.kind) && globals.seat && inputSerial != 0)
+  // hints take nothing. A grab may only be taken on top of the latest one (a submenu on its
+  // menu): a menu opened beside another still shown goes without, since the compositor would
+  // end the connection.
+  const Win* latest = nullptr;
+  for (const auto& [id, other] : windows)
+    if (other->grabbing && other->popup && (!latest || other->grabOrder > latest->grabOrder))
+      latest = other.get();
+  if (IsMenu(win.params.kind) && globals.seat && inputSerial != 0 &&
+      (!latest || latest == parent)) {
     xdg_popup_grab(win.popup, globals.seat, inputSerial);
+    win.grabbing = true;
+    win.grabOrder = ++grabCount;
+  }
 }
 
 void WaylandBackend::Impl::Unmap(Win& win) {
@@ -1067,6 +1080,7 @@ void WaylandBackend::Impl::Unmap(Win& win) {
     wl_surface_destroy(win.surface);
   }
   win.frameDone = nullptr;
+  win.grabbing = false;
   win.decoration = nullptr;
   win.toplevel = nullptr;
   win.popup = nullptr;

@@ -278,6 +278,40 @@ TEST(WaylandBackendScale, AtScale2WindowsHaveTwiceThePixelsAndTheDpiSaysSo) {
   EXPECT_EQ(display.Bounds(w).Height(), view->bounds.Height() * 2);
 }
 
+// Moving along a menu bar may open the next menu before the last one goes.
+TEST_F(WaylandBackendTest, AMenuOpenedBesideAnotherStillShownKeepsTheConnection) {
+  const WindowId w = ShowMainWindow();
+  const std::optional<SwayView> view = MainView();
+  ASSERT_TRUE(view);
+  sway_.MovePointer(view->bounds.TopLeft() + gfx::Point{25, 15});
+  sway_.Press(MouseButton::Left);
+  ASSERT_TRUE(Pump([](const Event& e) { return e.type == EventType::MouseDown; }));
+  WindowParams params;
+  params.kind = WindowKind::DropdownMenu;
+  params.owner = w;
+  WindowId menus[2];
+  for (int i = 0; i < 2; ++i) {
+    menus[i] = display_->CreateWindow(params);
+    display_->PlacePopup(
+        menus[i], w, {100, 60},
+        {{10 + 120 * i, 0, 60 + 120 * i, 20}, PopupAlign::Start, PopupAlign::After});
+    display_->Show(menus[i], ShowState::Normal, false);
+    ASSERT_TRUE(
+        Pump([&](const Event& e) { return e.type == EventType::Expose && e.window == menus[i]; }));
+    display_->Fill(menus[i], {0, 0, 100, 60}, kMenu);
+    display_->Wait(0);
+  }
+  sway_.Release(MouseButton::Left);
+  const gfx::Bitmap shot = Shown(
+      gfx::Rect::FromXYWH(130, 20, 100, 60).Offset(view->bounds.TopLeft()), {0, 0}, kMenuShown);
+  EXPECT_EQ(shot.At(0, 0), kMenuShown);
+  display_->Hide(menus[0]);
+  display_->Hide(menus[1]);
+  Drain();
+  EXPECT_TRUE(std::none_of(events_.begin(), events_.end(),
+                           [](const Event& e) { return e.type == EventType::Quit; }));
+}
+
 TEST_F(WaylandBackendTest, AClickOutsideOurWindowsEndsAMenuAsAClickOutsideItDoes) {
   const WindowId w = ShowMainWindow();
   ASSERT_TRUE(MainView());
