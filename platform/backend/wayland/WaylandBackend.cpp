@@ -461,6 +461,16 @@ const wl_keyboard_listener kKeyboardListener = {
       }
       if (impl.active != win->id) impl.PushFor(*win, EventType::Activated);
       impl.active = win->id;
+      // The compositor never says a window was restored from minimized: one that has the
+      // keyboard again is.
+      if (win->state == ShowState::Minimized) {
+        win->state = win->proposedMaximized ? ShowState::Maximized : ShowState::Normal;
+        Event e;
+        e.type = EventType::StateChanged;
+        e.window = win->id;
+        e.state = win->state;
+        impl.Push(std::move(e));
+      }
     },
     [](void* data, wl_keyboard*, std::uint32_t, wl_surface*) {
       Impl& impl = *static_cast<Impl*>(data);

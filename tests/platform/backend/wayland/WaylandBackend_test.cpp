@@ -278,6 +278,31 @@ TEST(WaylandBackendScale, AtScale2WindowsHaveTwiceThePixelsAndTheDpiSaysSo) {
   EXPECT_EQ(display.Bounds(w).Height(), view->bounds.Height() * 2);
 }
 
+TEST_F(WaylandBackendTest, AMinimizedWindowThatHasTheKeyboardAgainIsRestored) {
+  const WindowId w = ShowMainWindow();
+  ASSERT_TRUE(MainView());
+  ASSERT_TRUE(Pump([&](const Event& e) { return e.type == EventType::Activated; }));
+  display_->Show(w, ShowState::Minimized, false);
+  WindowParams params;
+  params.title = "other";
+  params.bounds = {0, 0, 200, 100};
+  const WindowId other = display_->CreateWindow(params);
+  display_->Show(other, ShowState::Normal, true);
+  // Shown once painted; the compositor then gives it the keyboard.
+  ASSERT_TRUE(Pump([&](const Event& e) {
+    if (e.type == EventType::Expose && e.window == other) {
+      display_->Fill(other, e.rect, kMenu);
+      display_->Wait(0);
+    }
+    return e.type == EventType::Deactivated && e.window == w;
+  }));
+  events_.clear();
+  ASSERT_TRUE(sway_.Command("[title=\"Comandos — ação\"] focus"));
+  ASSERT_TRUE(
+      Pump([&](const Event& e) { return e.type == EventType::StateChanged && e.window == w; }));
+  EXPECT_NE(events_.back().state, ShowState::Minimized);
+}
+
 // Moving along a menu bar may open the next menu before the last one goes.
 TEST_F(WaylandBackendTest, AMenuOpenedBesideAnotherStillShownKeepsTheConnection) {
   const WindowId w = ShowMainWindow();
