@@ -1,0 +1,120 @@
+#pragma once
+
+// The program itself on a private Wayland compositor with no X server, driven from outside as
+// a user's desktop would: started as a process in a directory of the test's own, its windows
+// found in the compositor's window tree, its input typed with wtype and the compositor's
+// pointer.
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/app/Shell.h"
+#include "tests/platform/backend/wayland/SwayServer.h"
+
+namespace apptest {
+
+// Skips without sway and its tools. COMANDOS_PROGRAM names the program.
+class WaylandProgramTest : public ::testing::Test {
+ protected:
+  static constexpr const char* kTitle =
+      "Trabalhando com ActionManager, ControlBar, ActionToolBar, ActionMainMenuBar e "
+      "CustomizeDlg";
+
+  void SetUp() override {
+    for (const char* tool : {"sway", "grim", "wtype", "wl-paste"})
+      if (!backend::HaveProgram(tool)) GTEST_SKIP() << tool << " is not installed";
+    sway_ = std::make_unique<backend::SwayServer>();
+    if (!sway_->Running()) GTEST_SKIP() << sway_->Failure();
+    dir_ = fs::temp_directory_path() /
+           ("comandos-wayland-" + std::to_string(getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (!dir_.empty()) fs::remove_all(dir_);
+  }
+
+  // Starts the program in the test's directory, with standard error kept in a file there and
+  // no X server to fall back on.
+  void Start() {
+    const std::string errors = (dir_ / "stderr").string();
+    pid_ = fork();
+    if (pid_ == 0) {
+      if (chdir(dir_.c_str()) != 0) _exit(127);
+      unsetenv("DISPLAY");
+      if (!freopen(errors.c_str(), "w", stderr)) _exit(127);
+      execl(COMANDOS_PROGRAM, COMANDOS_PROGRAM, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+
+  // A window of the program as the compositor shows it, once it is there: by default the main
+  // window, once it fills the screen.
+  std::optional<backend::SwayView> WaitForWindow(const std::string& title = kTitle) {
+    std::optional<backend::SwayView> found;
+    Eventually([&] {
+      for (const backend::SwayView& view : sway_->Views())
+        if (view.pid == pid_ && view.title == title &&
+            (title != kTitle || view.bounds == gfx::Rect{0, 0, 1280, 1024}))
+          found = view;
+      return found.has_value();
+    });
+    return found;
+  }
+  bool WindowGone(const std::string& title) {
+    return Eventually([&] {
+      for (const backend::SwayView& view : sway_->Views())
+        if (view.pid == pid_ && view.title == title) return false;
+      return true;
+    });
+  }
+
+  // What a window's close box does: the compositor asks it to close.
+  void RequestClose(const std::string& title = kTitle) {
+    sway_->Command("[pid=" + std::to_string(pid_) + " title=\"^" + title + "$\"] kill");
+  }
+
+  void Click(gfx::Point at, backend::MouseButton button = backend::MouseButton::Left) {
+    sway_->MovePointer(at);
+    sway_->Press(button);
+    sway_->Release(button);
+  }
+
+  // The exit code; -1 when the program did not end in time or died of a signal. peakKb, when
+  // given, receives the most memory the program ever had resident.
+  int WaitForExit(long* peakKb = nullptr) {
+    for (const std::uint64_t deadline = NowMs() + kPatienceMs; NowMs() < deadline;) {
+      int status = 0;
+      rusage usage{};
+      if (wait4(pid_, &status, WNOHANG, &usage) == pid_) {
+        pid_ = -1;
+        if (peakKb) *peakKb = usage.ru_maxrss;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      usleep(10000);
+    }
+    return -1;
+  }
+
+  std::string Errors() const { return ReadFile(dir_ / "stderr"); }
+  fs::path LayoutFile() const { return dir_ / "Actions.conf"; }
+
+  std::unique_ptr<backend::SwayServer> sway_;
+  fs::path dir_;
+  pid_t pid_ = -1;
+};
+
+}  // namespace apptest

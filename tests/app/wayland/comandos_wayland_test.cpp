@@ -1,0 +1,143 @@
+// The program itself on a private sway with no X server, driven from outside as a user's
+// desktop would: keys typed with wtype, the clipboard read with wl-paste, the pointer moved and
+// clicked by the compositor, the screen read with grim, the window closed by the compositor's
+// close request.
+#include <cstdlib>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/gfx/ColorScheme.h"
+#include "platform/gfx/Png.h"
+#include "tests/app/wayland/WaylandProgram.h"
+#include "tests/ui/HeadlessProgram.h"
+
+namespace {
+
+using namespace apptest;
+
+constexpr gfx::Rect kScreen{0, 0, 1280, 1024};
+
+gfx::Pixel Rgb(gfx::Color c) {
+  return gfx::ToPixel(gfx::ColorScheme::Current().Resolve(c));
+}
+
+// The program's first frame on the headless display, at the same size.
+class HeadlessFirstFrame : public ::ProgramTest {
+ public:
+  gfx::Bitmap Take() {
+    gfx::Bitmap shot;
+    RunProgram({Then([&] { shot = Screen(); })});
+    return shot;
+  }
+  void TestBody() override {}
+};
+
+class ComandosWaylandTest : public WaylandProgramTest {
+ protected:
+  // The screen once the pixel at `at` shows as expected, or after the patience runs out.
+  gfx::Bitmap ScreenShowing(gfx::Point at, gfx::Pixel expected, gfx::Rect area = kScreen) {
+    gfx::Bitmap shot;
+    Eventually([&] {
+      shot = sway_->Capture(area);
+      return !shot.IsEmpty() && shot.At(at.x - area.left, at.y - area.top) == expected;
+    });
+    return shot;
+  }
+  bool LayoutFileChecks() const {
+    return Status(std::string(COMANDOS_STREAM_TOOL) + " check " + LayoutFile().string() +
+                  " >/dev/null 2>&1") == 0;
+  }
+};
+
+TEST_F(ComandosWaylandTest, TheMainWindowFillsTheScreenAndTheCloseRequestSavesAndEndsIt) {
+  Start();
+  const std::optional<backend::SwayView> main = WaitForWindow();
+  ASSERT_TRUE(main) << Errors();
+  EXPECT_EQ(main->appId, "comandos");
+  EXPECT_EQ(main->bounds, kScreen);
+  // The work area, then the bar area's face.
+  EXPECT_EQ(ScreenShowing({900, 600}, Rgb(gfx::clGrayText)).At(900, 600), Rgb(gfx::clGrayText));
+  EXPECT_EQ(ScreenShowing({1200, 12}, Rgb(gfx::clBtnFace)).At(1200, 12), Rgb(gfx::clBtnFace));
+  RequestClose();
+  EXPECT_EQ(WaitForExit(), 0) << Errors();
+  EXPECT_TRUE(LayoutFileChecks());
+}
+
+TEST_F(ComandosWaylandTest, ItsScreenIsTheHeadlessDisplaysPixelForPixel) {
+  const gfx::Bitmap expected = HeadlessFirstFrame().Take();
+  ASSERT_EQ(expected.Bounds(), kScreen);
+  Start();
+  ASSERT_TRUE(WaitForWindow()) << Errors();
+  // The compositor draws its pointer into the screen: it is put where it covers only the work
+  // area's grey (its picture reaches a little up and left of the pointer), which is put back.
+  const gfx::Rect cursor = gfx::Rect::FromXYWH(1200, 950, 48, 48);
+  sway_->MovePointer(cursor.TopLeft() + gfx::Point{8, 8});
+  const auto withoutCursor = [&](gfx::Bitmap shot) {
+    for (int y = cursor.top; y < std::min(cursor.bottom, shot.Height()); ++y)
+      for (int x = cursor.left; x < std::min(cursor.right, shot.Width()); ++x)
+        shot.Set(x, y, expected.At(x, y));
+    return shot;
+  };
+  gfx::Bitmap shown;
+  Eventually([&] {
+    shown = withoutCursor(sway_->Capture(kScreen));
+    return shown == expected;
+  });
+  int differing = 0;
+  gfx::Point first{-1, -1};
+  for (int y = 0; y < std::min(shown.Height(), expected.Height()); ++y)
+    for (int x = 0; x < std::min(shown.Width(), expected.Width()); ++x)
+      if (shown.At(x, y) != expected.At(x, y) && differing++ == 0) first = {x, y};
+  EXPECT_EQ(shown.Bounds(), kScreen);
+  EXPECT_EQ(differing, 0) << "first at " << first.x << "," << first.y;
+  if (const char* folder = std::getenv("COMANDOS_SCREENSHOTS")) {
+    gfx::WritePng(shown, std::string(folder) + "/wayland-first-frame.png");
+    gfx::WritePng(expected, std::string(folder) + "/headless-first-frame.png");
+  }
+}
+
+TEST_F(ComandosWaylandTest, KeysTypedReachTheFieldAndWhatItCopiesOtherProgramsPaste) {
+  Start();
+  ASSERT_TRUE(WaitForWindow()) << Errors();
+  // Tab selects all of the first field; Ctrl+C copies it.
+  sway_->Keys("Tab ctrl+c");
+  EXPECT_TRUE(Eventually([&] { return sway_->Paste() == "exemplo 1"; })) << sway_->Paste();
+  // Typing replaces it; Ctrl+A and Ctrl+C copy what was typed.
+  sway_->Type("texto novo ação");
+  sway_->Keys("ctrl+a ctrl+c");
+  EXPECT_TRUE(Eventually([&] { return sway_->Paste() == "texto novo ação"; })) << sway_->Paste();
+  // Another program's text pasted over it, then copied back out.
+  sway_->Offer("colado de fora");
+  sway_->Keys("ctrl+a ctrl+v ctrl+a ctrl+x");
+  EXPECT_TRUE(Eventually([&] { return sway_->Paste() == "colado de fora"; })) << sway_->Paste();
+  RequestClose();
+  EXPECT_EQ(WaitForExit(), 0) << Errors();
+}
+
+TEST_F(ComandosWaylandTest, AMenuOpensByKeyboardAndByPointer) {
+  Start();
+  ASSERT_TRUE(WaitForWindow()) << Errors();
+  // Where the "&Arquivo" menu drops, over the start of the toolbar's row.
+  const gfx::Rect dropped = gfx::Rect::FromXYWH(14, 28, 80, 18);
+  const gfx::Pixel face = Rgb(gfx::clBtnFace);
+  const gfx::Bitmap closed =
+      ScreenShowing({1200, 12}, face, kScreen)
+          .Crop(dropped.left, dropped.top, dropped.Width(), dropped.Height());
+  const auto menuShown = [&](bool shown) {
+    return Eventually([&] { return (sway_->Capture(dropped) == closed) != shown; });
+  };
+  sway_->Keys("alt+a");
+  EXPECT_TRUE(menuShown(true)) << "by keyboard";
+  sway_->Keys("Escape Escape");
+  EXPECT_TRUE(menuShown(false));
+
+  Click({30, 12});
+  EXPECT_TRUE(menuShown(true)) << "by pointer";
+  // "&Fechar" from it ends the program.
+  sway_->Keys("f");
+  EXPECT_EQ(WaitForExit(), 0) << Errors();
+  EXPECT_TRUE(LayoutFileChecks());
+}
+
+}  // namespace
