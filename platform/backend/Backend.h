@@ -71,7 +71,19 @@ struct WindowParams {
   bool decorated = true;  // false: the window draws its own caption, or has none
   bool topmost = false;
   gfx::Size minSize;  // client size the window manager should not go below
+  // A caption the window draws itself: a strip captionHeight high (0: none) inside a border of
+  // captionInset. Wherever the window is put, moved or resized, the caption stays on the work
+  // area (its left end, when wider), so that the window can always be dragged back.
+  int captionInset = 0;
+  int captionHeight = 0;
 };
+
+// The caption strip of a window of width, in its client coordinates; empty when it has none.
+inline gfx::Rect CaptionStrip(const WindowParams& params, int width) {
+  if (params.captionHeight <= 0) return {};
+  const int inset = params.captionInset;
+  return {inset, inset, inset + std::max(0, width - 2 * inset), inset + params.captionHeight};
+}
 
 // Modifier and button state, as the platform's shift state counts them.
 enum ShiftBits : std::uint32_t {
@@ -115,18 +127,37 @@ enum class EventType {
 struct DragIcon {
   WindowId window = kNoWindow;  // none: the drag shows no icon
   gfx::Point hotspot;           // where the pointer holds it, in its client coordinates
-  // The part of it (client coordinates) kept on the work area, as a caption is; empty: none.
-  gfx::Rect keepOnWorkArea;
 };
 
-// Where a window whose top-left would be at origin goes so that part of it (client
-// coordinates) lies on area; a part wider or higher than area shows its left or top end.
-inline gfx::Point KeepOnArea(gfx::Point origin, gfx::Rect part, gfx::Rect area) {
+// bounds moved so that the window's own caption (params) lies on area; a caption wider or
+// higher than area shows its left or top end.
+inline gfx::Rect CaptionKeptOn(gfx::Rect bounds, const WindowParams& params, gfx::Rect area) {
+  const gfx::Rect part = CaptionStrip(params, bounds.Width());
+  if (part.IsEmpty()) return bounds;
   const auto keep = [](int at, int start, int end, int areaStart, int areaEnd) {
     return std::max(areaStart - start, std::min(at, areaEnd - end));
   };
-  return {keep(origin.x, part.left, part.right, area.left, area.right),
-          keep(origin.y, part.top, part.bottom, area.top, area.bottom)};
+  return gfx::Rect::FromXYWH(keep(bounds.left, part.left, part.right, area.left, area.right),
+                             keep(bounds.top, part.top, part.bottom, area.top, area.bottom),
+                             bounds.Width(), bounds.Height());
+}
+
+// The edges of a window a resize moves, a set.
+enum ResizeEdges : unsigned {
+  kResizeTop = 1,
+  kResizeBottom = 2,
+  kResizeLeft = 4,
+  kResizeRight = 8,
+};
+
+// start with its edges moved by delta, never below min.
+inline gfx::Rect ResizedBy(gfx::Rect start, unsigned edges, gfx::Point delta, gfx::Size min) {
+  gfx::Rect r = start;
+  if (edges & kResizeLeft) r.left = std::min(r.left + delta.x, r.right - min.width);
+  if (edges & kResizeRight) r.right = std::max(r.right + delta.x, r.left + min.width);
+  if (edges & kResizeTop) r.top = std::min(r.top + delta.y, r.bottom - min.height);
+  if (edges & kResizeBottom) r.bottom = std::max(r.bottom + delta.y, r.top + min.height);
+  return r;
 }
 
 struct Event {
@@ -147,9 +178,10 @@ struct Event {
 // Positions on the screen: a window's bounds are in screen coordinates, but where a managed
 // window goes (CreateWindow's bounds, SetBounds, CenterWindow) is a request that a display may
 // ignore, as a Wayland compositor places windows itself; Bounds and Configure say where it went.
-// Popups are placed by an anchor, and drags tell the window of ours under the pointer and where
-// in it. The pointer's screen position (Event::screenPos, PointerPosition) serves only where a
-// display with no global coordinates can make it up from the window it is over.
+// Popups are placed by an anchor, drags tell the window of ours under the pointer and where in
+// it, and a window's own border resizes it through the display. The pointer's screen position
+// (Event::screenPos) serves only where a display with no global coordinates can make it up
+// from the window it is over.
 class Backend {
  public:
   virtual ~Backend() = default;
@@ -212,7 +244,6 @@ class Backend {
   // effect when the drag ends.
   virtual void GrabPointer(WindowId w) = 0;
   virtual void UngrabPointer() = 0;
-  virtual gfx::Point PointerPosition() const = 0;  // screen coordinates
 
   // Drag and drop among our own windows, begun while the left button is held on window from.
   // The icon's window (shown or not) follows the pointer, held at its hotspot; a display that
@@ -221,6 +252,11 @@ class Backend {
   // The window under the pointer is never the icon. CancelDrag ends it at once, with no event.
   virtual void StartDrag(WindowId from, const DragIcon& icon) = 0;
   virtual void CancelDrag() = 0;
+  // Resizes w by its edges (ResizeEdges) as the pointer moves, from a press of the left button
+  // at grab (w's client coordinates) until its release, which w hears as usual; never below
+  // its minimum size. The pointer's motion is not told meanwhile. A display that resizes
+  // windows itself does it its own way.
+  virtual void BeginResize(WindowId w, unsigned edges, gfx::Point grab) = 0;
 
   // Events: NextEvent never blocks. Wait blocks until an event may be ready, the time-out (ms;
   // negative waits for ever) passes, or Wake is called. Wake is async-signal-safe.

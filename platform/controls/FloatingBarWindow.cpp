@@ -17,12 +17,6 @@ std::string FirstLine(const std::string& text) {
   return text.substr(0, text.find_first_of("\r\n"));
 }
 
-// Resizing by the left or top border moves the window under the pointer, which changes its
-// client coordinates, so a resize follows the pointer on the screen.
-gfx::Point ScreenPointer() {
-  return Application->Backend().PointerPosition();
-}
-
 }  // namespace
 
 TFloatingBarWindow::TFloatingBarWindow(TComponent* owner) : TCustomForm(owner) {
@@ -77,21 +71,7 @@ void TFloatingBarWindow::TakeIn(TControl* bar, TControlBar* dockSite) {
 }
 
 void TFloatingBarWindow::BeginMove(TCustomForm& from) {
-  Application->DragDrop().Start(from, this, grab_, *this, CaptionStrip(Width()));
-}
-
-void TFloatingBarWindow::SetBounds(int left, int top, int width, int height) {
-  if (Application) {
-    const gfx::Point at =
-        backend::KeepOnArea({left, top}, CaptionStrip(width), Application->Backend().WorkArea());
-    left = at.x;
-    top = at.y;
-  }
-  TCustomForm::SetBounds(left, top, width, height);
-}
-
-gfx::Rect TFloatingBarWindow::CaptionStrip(int width) {
-  return {kFrame, kFrame, kFrame + std::max(0, width - 2 * kFrame), kFrame + kCaptionHeight};
+  Application->DragDrop().Start(from, this, grab_, *this);
 }
 
 gfx::Rect TFloatingBarWindow::CaptionRect() const {
@@ -115,6 +95,10 @@ void TFloatingBarWindow::CreateParams(backend::WindowParams& params) {
   params.decorated = false;
   params.topmost = true;
   params.minSize = MinimumSize();
+  // Wherever it is put, it keeps its caption, by which it is moved and docked, on the screen's
+  // work area.
+  params.captionInset = kFrame;
+  params.captionHeight = kCaptionHeight;
 }
 
 void TFloatingBarWindow::Paint(gfx::Canvas& canvas) {
@@ -143,10 +127,10 @@ void TFloatingBarWindow::Paint(gfx::Canvas& canvas) {
 
 unsigned TFloatingBarWindow::EdgesAt(gfx::Point p) const {
   unsigned edges = 0;
-  if (p.x < kFrame) edges |= kLeft;
-  if (p.x >= Width() - kFrame) edges |= kRight;
-  if (p.y < kFrame) edges |= kTop;
-  if (p.y >= Height() - kFrame) edges |= kBottom;
+  if (p.x < kFrame) edges |= backend::kResizeLeft;
+  if (p.x >= Width() - kFrame) edges |= backend::kResizeRight;
+  if (p.y < kFrame) edges |= backend::kResizeTop;
+  if (p.y >= Height() - kFrame) edges |= backend::kResizeBottom;
   return edges;
 }
 
@@ -160,10 +144,10 @@ void TFloatingBarWindow::MouseDown(TMouseButton button, TShiftState shift, int x
   } else if (CaptionRect().Contains(p)) {
     gesture_ = Gesture::Move;
     grab_ = p;
-  } else if ((edges_ = EdgesAt(p)) != 0) {
+  } else if (const unsigned edges = EdgesAt(p); edges != 0 && HandleAllocated()) {
+    // The display resizes it until the button is released.
     gesture_ = Gesture::Resize;
-    startBounds_ = BoundsRect();
-    startPointer_ = ScreenPointer();
+    Application->Backend().BeginResize(Handle(), edges, p);
   }
 }
 
@@ -172,15 +156,13 @@ void TFloatingBarWindow::MouseMove(TShiftState shift, int x, int y) {
     case Gesture::Move:
       if (Application->DragDrop().Client() != this) BeginMove(*this);
       break;
-    case Gesture::Resize:
-      ResizeTo(ScreenPointer());
-      break;
     case Gesture::CloseBox:
       if (const bool down = CloseBoxRect().Contains({x, y}); down != closeBoxDown_) {
         closeBoxDown_ = down;
         Invalidate(CloseBoxRect());
       }
       break;
+    case Gesture::Resize:  // the display's to do
     case Gesture::None:
       break;
   }
@@ -205,17 +187,6 @@ void TFloatingBarWindow::CaptureLost() {
     closeBoxDown_ = false;
     Invalidate(CloseBoxRect());
   }
-}
-
-void TFloatingBarWindow::ResizeTo(gfx::Point pointer) {
-  const gfx::Point d = pointer - startPointer_;
-  const gfx::Size min = MinimumSize();
-  gfx::Rect r = startBounds_;
-  if (edges_ & kLeft) r.left = std::min(r.left + d.x, r.right - min.width);
-  if (edges_ & kRight) r.right = std::max(r.right + d.x, r.left + min.width);
-  if (edges_ & kTop) r.top = std::min(r.top + d.y, r.bottom - min.height);
-  if (edges_ & kBottom) r.bottom = std::max(r.bottom + d.y, r.top + min.height);
-  SetBoundsRect(r);
 }
 
 void TFloatingBarWindow::DragMove(TCustomForm& form, gfx::Point pos, TShiftState shift) {

@@ -9,7 +9,8 @@ class TControlBar;
 // The small window a band floats in once it is dragged out of its bar area: a topmost tool
 // window, sized to its bar, with a caption of its own (the first line of the bar's Caption) and
 // a close box. Dragging the caption moves it, and over the bar area docks the bar again;
-// dragging the border resizes it, and the bar with it. Closing it hides the bar, if the bar
+// dragging the border resizes it, and the bar with it. Wherever it goes, its caption stays on
+// the screen's work area. Closing it hides the bar, if the bar
 // allows hiding; otherwise it is refused with an error. A hidden bar shown again brings its
 // window back where it was.
 //
@@ -40,10 +41,6 @@ class TFloatingBarWindow : public TCustomForm, private TDragClient {
   gfx::Rect CloseBoxRect() const;
   gfx::Point BarOrigin() const { return {kFrame, kFrame + kCaptionHeight}; }
 
-  // Wherever it is put, the window keeps its caption, by which it is moved and docked, on the
-  // screen's work area.
-  void SetBounds(int left, int top, int width, int height) override;
-
   void Paint(gfx::Canvas& canvas) override;
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
   void MouseMove(TShiftState shift, int x, int y) override;
@@ -60,16 +57,11 @@ class TFloatingBarWindow : public TCustomForm, private TDragClient {
 
  private:
   enum class Gesture { None, Move, Resize, CloseBox };
-  // Edges a resize drag moves, a set.
-  enum Edges : unsigned { kLeft = 1, kTop = 2, kRight = 4, kBottom = 8 };
 
-  // The caption's extent in a window of width, as it is kept on the work area (its left end
-  // when wider).
-  static gfx::Rect CaptionStrip(int width);
   gfx::Size ChromeSize() const { return {2 * kFrame, 2 * kFrame + kCaptionHeight}; }
   gfx::Size MinimumSize() const;
+  // The edges a press on the border at p resizes (backend::ResizeEdges).
   unsigned EdgesAt(gfx::Point p) const;
-  void ResizeTo(gfx::Point pointer);
   void TakeIn(TControl* bar, TControlBar* dockSite);
   // The window follows the pointer, held at grab_, until the left button (held on from) is
   // released.
@@ -89,8 +81,5 @@ class TFloatingBarWindow : public TCustomForm, private TDragClient {
   bool hiddenWithBar_ = false;  // hidden because the bar was hidden
   Gesture gesture_ = Gesture::None;
   gfx::Point grab_;            // Move: the pointer from the window's top-left
-  unsigned edges_ = 0;         // Resize
-  gfx::Rect startBounds_;      // Resize
-  gfx::Point startPointer_;    // Resize
   bool closeBoxDown_ = false;  // CloseBox: pressed and the pointer over it
 };

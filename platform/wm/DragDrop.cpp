@@ -3,8 +3,8 @@
 #include "platform/wm/Application.h"
 #include "platform/wm/CustomForm.h"
 
-void TDragDrop::Start(TCustomForm& from, TCustomForm* icon, gfx::Point hotspot, TDragClient& client,
-                      gfx::Rect keepOnWorkArea) {
+void TDragDrop::Start(TCustomForm& from, TCustomForm* icon, gfx::Point hotspot,
+                      TDragClient& client) {
   Cancel();
   if (!from.HandleAllocated()) return;
   client_ = &client;
@@ -12,7 +12,6 @@ void TDragDrop::Start(TCustomForm& from, TCustomForm* icon, gfx::Point hotspot, 
   if (icon) {
     image.window = icon->Handle();
     image.hotspot = hotspot;
-    image.keepOnWorkArea = keepOnWorkArea;
   }
   app_.Backend().StartDrag(from.Handle(), image);
 }

@@ -39,11 +39,10 @@ class TDragDrop {
   explicit TDragDrop(TApplication& app) : app_(app) {}
 
   // Starts a drag from form, on which the left button is held. The icon form (nullptr for
-  // none) follows the pointer, held at hotspot (icon's client coordinates), with the part
-  // keepOnWorkArea of it (empty: none) kept on the work area. A drag going on is cancelled
-  // first. The client hears of the drag until it ends, and must outlive it or Forget it.
-  void Start(TCustomForm& from, TCustomForm* icon, gfx::Point hotspot, TDragClient& client,
-             gfx::Rect keepOnWorkArea = {});
+  // none) follows the pointer, held at hotspot (icon's client coordinates). A drag going on is
+  // cancelled first. The client hears of the drag until it ends, and must outlive it or Forget
+  // it.
+  void Start(TCustomForm& from, TCustomForm* icon, gfx::Point hotspot, TDragClient& client);
   // Ends the drag going on; its client hears DragCancel.
   void Cancel();
   // The client goes: its drag, if any, ends without telling it.

@@ -123,7 +123,7 @@ WindowId HeadlessBackend::CreateWindow(const WindowParams& params) {
   Window win;
   win.params = params;
   if (!Find(params.owner)) win.params.owner = kNoWindow;
-  win.params.bounds = Clamped(params.bounds);
+  win.params.bounds = CaptionKeptOn(Clamped(params.bounds), params, WorkArea());
   win.bounds = win.params.bounds;
   win.front = gfx::Bitmap(win.bounds.Width(), win.bounds.Height());
   windows_.emplace(id, std::move(win));
@@ -158,7 +158,7 @@ void HeadlessBackend::SetBounds(WindowId w, gfx::Rect clientBounds) {
   if (!win) return;
   const auto before = OnScreenSet();
   // A maximized window keeps the screen; the new bounds are what restoring gives back.
-  win->params.bounds = Clamped(clientBounds);
+  win->params.bounds = CaptionKeptOn(Clamped(clientBounds), win->params, WorkArea());
   UpdateGeometry(w, *win);
   Settle(before);
 }
@@ -281,6 +281,22 @@ void HeadlessBackend::CancelDrag() {
   UpdatePointerWindow();
 }
 
+void HeadlessBackend::BeginResize(WindowId w, unsigned edges, gfx::Point grab) {
+  const Window* win = Find(w);
+  if (!win) return;
+  resize_ = Resize{w, edges, win->bounds, win->bounds.TopLeft() + grab};
+  ResizeToPointer();
+  // Released before the resize could begin: it ends where it is.
+  if (!(buttons_ & kLeftButton)) resize_.reset();
+}
+
+void HeadlessBackend::ResizeToPointer() {
+  const Window* win = Find(resize_->window);
+  if (!win) return;
+  SetBounds(resize_->window, ResizedBy(resize_->start, resize_->edges,
+                                       pointer_ - resize_->startPointer, win->params.minSize));
+}
+
 WindowId HeadlessBackend::DropWindowAt(gfx::Point screenPoint) const {
   for (auto it = stack_.rbegin(); it != stack_.rend(); ++it)
     if (*it != drag_->icon.window && IsOnScreen(*it) &&
@@ -292,8 +308,7 @@ WindowId HeadlessBackend::DropWindowAt(gfx::Point screenPoint) const {
 void HeadlessBackend::MoveDragIcon() {
   const Window* win = Find(drag_->icon.window);
   if (!win) return;
-  const gfx::Point origin =
-      KeepOnArea(pointer_ - drag_->icon.hotspot, drag_->icon.keepOnWorkArea, WorkArea());
+  const gfx::Point origin = pointer_ - drag_->icon.hotspot;
   SetBounds(drag_->icon.window, gfx::Rect::FromXYWH(origin.x, origin.y, win->params.bounds.Width(),
                                                     win->params.bounds.Height()));
 }
@@ -584,6 +599,10 @@ void HeadlessBackend::MoveMouse(gfx::Point screenPoint) {
     DragOver();
     return;
   }
+  if (resize_) {
+    ResizeToPointer();
+    return;
+  }
   UpdatePointerWindow();
   PostPointerEvent(EventType::MouseMove, MouseButton::None);
 }
@@ -606,6 +625,7 @@ void HeadlessBackend::MouseDown(MouseButton button, std::optional<gfx::Point> sc
 void HeadlessBackend::MouseUp(MouseButton button, std::optional<gfx::Point> screenPoint) {
   if (screenPoint && *screenPoint != pointer_) MoveMouse(*screenPoint);
   buttons_ &= ~ButtonBit(button);
+  if (button == MouseButton::Left) resize_.reset();
   if (!drag_)
     PostPointerEvent(EventType::MouseUp, button);
   else if (button == MouseButton::Left)

@@ -65,9 +65,9 @@ class HeadlessBackend : public Backend {
   void Fill(WindowId w, gfx::Rect area, gfx::Pixel colour) override;
   void GrabPointer(WindowId w) override;
   void UngrabPointer() override;
-  gfx::Point PointerPosition() const override { return pointer_; }
   void StartDrag(WindowId from, const DragIcon& icon) override;
   void CancelDrag() override;
+  void BeginResize(WindowId w, unsigned edges, gfx::Point grab) override;
   bool NextEvent(Event& e) override;
   // Never sleeps: returns at once when an event is queued or Wake was called; otherwise a
   // time-out moves the virtual clock on by that much, and waiting for ever counts an idle wait.
@@ -116,6 +116,7 @@ class HeadlessBackend : public Backend {
   bool IsOnScreen(WindowId w) const;
   std::vector<WindowId> StackingOrder() const;  // windows on screen, bottom first
   WindowId WindowAt(gfx::Point screenPoint) const;
+  gfx::Point PointerPosition() const { return pointer_; }  // on the screen
   WindowId GrabWindow() const { return grab_; }
   bool Dragging() const { return drag_.has_value(); }
   std::vector<gfx::Bitmap> Icon(WindowId w) const;
@@ -199,6 +200,7 @@ class HeadlessBackend : public Backend {
   void MoveDragIcon();
   void DragOver();
   void Drop();
+  void ResizeToPointer();
 
   gfx::Size screen_ = kDefaultScreenSize;
   int dpi_ = 96;
@@ -217,6 +219,13 @@ class HeadlessBackend : public Backend {
     WindowId over = kNoWindow;  // the window the drag is over
   };
   std::optional<Drag> drag_;
+  struct Resize {
+    WindowId window;
+    unsigned edges;
+    gfx::Rect start;
+    gfx::Point startPointer;
+  };
+  std::optional<Resize> resize_;
   gfx::Point pointer_;
   std::uint32_t modifiers_ = 0;
   std::uint32_t buttons_ = 0;

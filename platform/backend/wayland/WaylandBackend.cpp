@@ -1698,14 +1698,31 @@ void WaylandBackend::StartDrag(WindowId from, const DragIcon& icon) {
   if (!(x.buttons & kLeftButton)) x.DragPointerEvent(EventType::MouseUp, MouseButton::Left);
 }
 
+static_assert(unsigned{XDG_TOPLEVEL_RESIZE_EDGE_TOP} == kResizeTop &&
+              unsigned{XDG_TOPLEVEL_RESIZE_EDGE_BOTTOM} == kResizeBottom &&
+              unsigned{XDG_TOPLEVEL_RESIZE_EDGE_LEFT} == kResizeLeft &&
+              unsigned{XDG_TOPLEVEL_RESIZE_EDGE_RIGHT} == kResizeRight);
+
+void WaylandBackend::BeginResize(WindowId w, unsigned edges, gfx::Point) {
+  Impl& x = *impl_;
+  const Impl::Win* win = x.Find(w);
+  if (!win) return;
+  // The compositor resizes it and keeps the pointer meanwhile; the press ends here.
+  if (win->toplevel && x.globals.seat)
+    xdg_toplevel_resize(win->toplevel, x.globals.seat, x.inputSerial, edges);
+  Event e;
+  e.type = EventType::MouseUp;
+  e.window = w;
+  e.button = MouseButton::Left;
+  x.buttons &= ~kLeftButton;
+  e.shift = x.xkb->Shift() | x.buttons;
+  x.Push(std::move(e));
+}
+
 void WaylandBackend::CancelDrag() {
   impl_->data->CancelDrag();
   impl_->dragging = false;
   impl_->dragOver = kNoWindow;
-}
-
-gfx::Point WaylandBackend::PointerPosition() const {
-  return impl_->pointerScreen;
 }
 
 bool WaylandBackend::NextEvent(Event& e) {

@@ -71,9 +71,9 @@ class WaylandBackend : public Backend {
 
   void GrabPointer(WindowId w) override;
   void UngrabPointer() override;
-  gfx::Point PointerPosition() const override;
   void StartDrag(WindowId from, const DragIcon& icon) override;
   void CancelDrag() override;
+  void BeginResize(WindowId w, unsigned edges, gfx::Point grab) override;
 
   bool NextEvent(Event& e) override;
   void Wait(int timeoutMs) override;

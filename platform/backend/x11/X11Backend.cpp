@@ -245,10 +245,21 @@ struct X11Backend::Impl {
   // program asked for, taken again when the drag ends.
   struct Drag {
     DragIcon icon;
-    gfx::Rect workArea;
     WindowId over = kNoWindow;
   };
   std::optional<Drag> drag;
+  // A resize by the program's own border, while the press that began it holds the pointer.
+  struct Resize {
+    WindowId window;
+    unsigned edges;
+    gfx::Rect start;
+    gfx::Point startPointer;  // screen coordinates
+  };
+  std::optional<Resize> resize;
+  void ResizeTo(Win& win, gfx::Point rootPoint);
+  gfx::Rect WorkArea() const {
+    return workArea.value_or(gfx::Rect{0, 0, screenSize.width, screenSize.height});
+  }
   bool TranslateDrag(XEvent& xe);
   void DragTo(gfx::Point rootPoint, unsigned state);
   // The window of ours under the pointer but the icon, the topmost first.
@@ -835,7 +846,7 @@ void X11Backend::Impl::SendNetState(const Win& win, bool add, Atom first, Atom s
 }
 
 void X11Backend::Impl::MoveResize(Win& win, gfx::Rect bounds, bool notify) {
-  bounds = Clamped(bounds);
+  bounds = CaptionKeptOn(Clamped(bounds), win.params, WorkArea());
   win.bounds = bounds;
   if (notify) {
     Event e;
@@ -1201,8 +1212,7 @@ bool X11Backend::Impl::TranslateDrag(XEvent& xe) {
 
 void X11Backend::Impl::DragTo(gfx::Point rootPoint, unsigned state) {
   if (Win* icon = Find(drag->icon.window)) {
-    const gfx::Point origin =
-        KeepOnArea(rootPoint - drag->icon.hotspot, drag->icon.keepOnWorkArea, drag->workArea);
+    const gfx::Point origin = rootPoint - drag->icon.hotspot;
     if (origin != icon->bounds.TopLeft())
       MoveResize(
           *icon,
@@ -1389,6 +1399,7 @@ void X11Backend::Impl::TranslateButton(Win& win, const XButtonEvent& b) {
   const bool press = b.type == ButtonPress;
   if (press) UserActed(win, lastTime);
   if (!press && b.button >= 4) return;  // a wheel notch is one press
+  if (!press && b.button == Button1) resize.reset();
   Event e = EventFor(win, press ? EventType::MouseDown : EventType::MouseUp);
   e.button = kButtons[b.button - 1];
   e.pos = {b.x, b.y};
@@ -1412,6 +1423,10 @@ void X11Backend::Impl::TranslateMotion(Win& win, XEvent& xe) {
   }
   const XMotionEvent& motion = xe.xmotion;
   lastTime = motion.time;
+  if (resize && resize->window == win.id) {
+    ResizeTo(win, {motion.x_root, motion.y_root});
+    return;
+  }
   Event e = EventFor(win, EventType::MouseMove);
   e.pos = {motion.x, motion.y};
   e.screenPos = {motion.x_root, motion.y_root};
@@ -1531,8 +1546,7 @@ int X11Backend::Dpi() const {
 }
 
 gfx::Rect X11Backend::WorkArea() const {
-  const gfx::Size size = impl_->screenSize;
-  return impl_->workArea.value_or(gfx::Rect{0, 0, size.width, size.height});
+  return impl_->WorkArea();
 }
 
 WindowId X11Backend::CreateWindow(const WindowParams& params) {
@@ -1540,7 +1554,7 @@ WindowId X11Backend::CreateWindow(const WindowParams& params) {
   auto win = std::make_unique<Impl::Win>();
   win->id = x.nextId++;
   win->params = params;
-  win->params.bounds = x.Clamped(params.bounds);
+  win->params.bounds = CaptionKeptOn(x.Clamped(params.bounds), params, x.WorkArea());
   win->bounds = win->params.bounds;
   win->normalBounds = win->params.bounds;
   Impl::Win* owner = x.Find(params.owner);
@@ -1617,6 +1631,7 @@ void X11Backend::DestroyWindow(WindowId w) {
   if (!win) return;
   if (x.grab == w) UngrabPointer();
   if (x.drag && x.drag->over == w) x.drag->over = kNoWindow;
+  if (x.resize && x.resize->window == w) x.resize.reset();
   if (x.active == w) x.active = kNoWindow;
   x.FreeWindow(*win);
   x.windows.erase(w);
@@ -1890,7 +1905,7 @@ void X11Backend::StartDrag(WindowId from, const DragIcon& icon) {
     x.Push(e);
     return;
   }
-  x.drag = Impl::Drag{icon, WorkArea()};
+  x.drag = Impl::Drag{icon};
   ::Window rootReturn = None, child = None;
   int rootX = 0, rootY = 0, winX = 0, winY = 0;
   unsigned mask = 0;
@@ -1898,6 +1913,26 @@ void X11Backend::StartDrag(WindowId from, const DragIcon& icon) {
   x.DragTo({rootX, rootY}, mask);
   // Released before the grab: it drops where it is.
   if (!(mask & Button1Mask)) x.Drop({rootX, rootY}, mask);
+}
+
+void X11Backend::BeginResize(WindowId w, unsigned edges, gfx::Point grab) {
+  Impl& x = *impl_;
+  Impl::Win* win = x.Find(w);
+  if (!win || x.connectionLost) return;
+  x.resize = Impl::Resize{w, edges, win->bounds, win->bounds.TopLeft() + grab};
+  ::Window rootReturn = None, child = None;
+  int rootX = 0, rootY = 0, winX = 0, winY = 0;
+  unsigned mask = 0;
+  XQueryPointer(x.display, x.root, &rootReturn, &child, &rootX, &rootY, &winX, &winY, &mask);
+  x.ResizeTo(*win, {rootX, rootY});
+  // Released before the resize could begin: it ends where it is.
+  if (!(mask & Button1Mask)) x.resize.reset();
+}
+
+void X11Backend::Impl::ResizeTo(Win& win, gfx::Point rootPoint) {
+  const gfx::Rect r =
+      ResizedBy(resize->start, resize->edges, rootPoint - resize->startPointer, win.params.minSize);
+  if (r != win.bounds) MoveResize(win, r, true);
 }
 
 void X11Backend::CancelDrag() {

@@ -54,9 +54,11 @@ class X11Backend : public Backend {
 
   void GrabPointer(WindowId w) override;
   void UngrabPointer() override;
-  gfx::Point PointerPosition() const override;
+  // The pointer on the screen, asked of the server: a round trip.
+  gfx::Point PointerPosition() const;
   void StartDrag(WindowId from, const DragIcon& icon) override;
   void CancelDrag() override;
+  void BeginResize(WindowId w, unsigned edges, gfx::Point grab) override;
 
   bool NextEvent(Event& e) override;
   void Wait(int timeoutMs) override;

@@ -48,6 +48,14 @@ WindowParams Params(WindowKind kind, gfx::Rect bounds, WindowId owner = kNoWindo
   return p;
 }
 
+// A tool window that draws its own caption, 10 high inside a border of 3.
+WindowParams Captioned(gfx::Rect bounds) {
+  WindowParams p = Params(WindowKind::Utility, bounds);
+  p.captionInset = 3;
+  p.captionHeight = 10;
+  return p;
+}
+
 // Lends the part, fills what was lent.
 gfx::PixelView Fill(HeadlessBackend& b, WindowId w, gfx::Rect part, gfx::Pixel p) {
   const gfx::PixelView v = b.Surface(w, part);
@@ -300,7 +308,7 @@ TEST_F(HeadlessBackendTest, ADragTellsTheWindowUnderThePointerInItsCoordinatesAn
   Drain(b_);
 
   // The icon, held at its hotspot, comes under the pointer; it is never the window under it.
-  b_.StartDrag(a, {icon, {10, 5}, {}});
+  b_.StartDrag(a, {icon, {10, 5}});
   EXPECT_EQ(b_.Bounds(icon), (gfx::Rect{40, 45, 100, 75}));
   EXPECT_EQ(DrainDrag(b_), (std::vector<SeenAt>{{E::DragEnter, a, {50, 50}}}));
   b_.MoveMouse({60, 70});
@@ -334,14 +342,14 @@ TEST_F(HeadlessBackendTest, ADragTellsTheWindowUnderThePointerInItsCoordinatesAn
   EXPECT_EQ(DrainDrag(b_), (std::vector<SeenAt>{{E::DragDrop, kNoWindow, {}}}));
 }
 
-TEST_F(HeadlessBackendTest, ADragKeepsItsIconOnTheWorkAreaAndCancelsWithoutAWord) {
+TEST_F(HeadlessBackendTest, ADragKeepsItsIconsCaptionOnTheWorkAreaAndCancelsWithoutAWord) {
   const WindowId a = b_.CreateWindow(Params(WindowKind::Normal, {0, 0, 200, 200}));
-  const WindowId icon = b_.CreateWindow(Params(WindowKind::Utility, {0, 0, 60, 30}));
+  // Its caption 3 in: the window's top goes no higher than 21.
+  const WindowId icon = b_.CreateWindow(Captioned({0, 0, 60, 30}));
   b_.Show(a, ShowState::Normal, true);
   b_.SetWorkArea({0, 24, 1280, 1024});
   b_.MouseDown(MouseButton::Left, gfx::Point{50, 50});
-  // A caption strip 10 high, 3 in: the window's top goes no higher than 21.
-  b_.StartDrag(a, {icon, {20, 8}, {3, 3, 57, 13}});
+  b_.StartDrag(a, {icon, {20, 8}});
   b_.MoveMouse({30, 2});
   EXPECT_EQ(b_.Bounds(icon), (gfx::Rect{10, 21, 70, 51}));
   // A grab asked for meanwhile holds once the drag is over.
@@ -351,6 +359,32 @@ TEST_F(HeadlessBackendTest, ADragKeepsItsIconOnTheWorkAreaAndCancelsWithoutAWord
   EXPECT_EQ(Drain(b_), (std::vector<Seen>{}));
   b_.MouseUp(MouseButton::Left, gfx::Point{900, 900});
   EXPECT_EQ(Drain(b_), (std::vector<Seen>{{E::MouseLeave, a}, {E::MouseMove, a}, {E::MouseUp, a}}));
+}
+
+TEST_F(HeadlessBackendTest, AResizeFollowsThePointerFromTheEdgesPressedUntilTheRelease) {
+  WindowParams params = Captioned({100, 100, 300, 200});
+  params.minSize = {50, 40};
+  const WindowId w = b_.CreateWindow(params);
+  b_.Show(w, ShowState::Normal, true);
+  b_.SetWorkArea({0, 24, 1280, 1024});
+  b_.MouseDown(MouseButton::Left, gfx::Point{101, 101});
+  Drain(b_);
+  b_.BeginResize(w, kResizeLeft | kResizeTop, {1, 1});
+  b_.MoveMouse({81, 91});
+  EXPECT_EQ(b_.Bounds(w), (gfx::Rect{80, 90, 300, 200}));
+  b_.MoveMouse({281, 191});  // never below its minimum size
+  EXPECT_EQ(b_.Bounds(w), (gfx::Rect{250, 160, 300, 200}));
+  b_.MoveMouse({81, 5});  // its caption stays on the work area: it moves down instead
+  EXPECT_EQ(b_.Bounds(w), (gfx::Rect{80, 21, 300, 217}));
+  // No motion is told meanwhile (the window may move off the pointer); the release comes as ever.
+  std::vector<Seen> seen;
+  for (const Seen& e : Drain(b_))
+    if (e.type == E::MouseMove || e.type == E::MouseUp || e.type == E::MouseDown) seen.push_back(e);
+  EXPECT_EQ(seen, (std::vector<Seen>{}));
+  b_.MouseUp(MouseButton::Left);
+  EXPECT_EQ(Drain(b_), (std::vector<Seen>{{E::MouseUp, w}}));
+  b_.MoveMouse({120, 120});
+  EXPECT_EQ(b_.Bounds(w), (gfx::Rect{80, 21, 300, 217}));
 }
 
 TEST_F(HeadlessBackendTest, KeysGoToTheActiveWindowWithTheModifiersHeld) {

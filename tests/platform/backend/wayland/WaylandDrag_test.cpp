@@ -123,7 +123,7 @@ TEST_F(WaylandDragTest, ADropOverNoneOfOurWindowsIsToldAsSuchAndTheIconIsNoWindo
   }));
   const WindowId icon = Window("icon", 0xFF33CC33, false);
   PressOn(from, fromView->bounds.TopLeft() + gfx::Point{10, 10});
-  backend_->StartDrag(from, {icon, {5, 5}, {}});
+  backend_->StartDrag(from, {icon, {5, 5}});
   // Shown once the press has become a drag, as the program does: drawn, but no window.
   backend_->Show(icon, ShowState::Normal, false);
   sway_->MovePointer(fromView->bounds.TopLeft() + gfx::Point{20, 12});

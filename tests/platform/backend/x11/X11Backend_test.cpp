@@ -646,7 +646,7 @@ TEST_F(X11BackendTest, ADragTellsWhichOfOurWindowsThePointerIsOverAndCarriesItsI
   const WindowId b = Shown(gfx::Rect::FromXYWH(400, 100, 200, 200));
   const WindowId icon = Shown(gfx::Rect::FromXYWH(700, 700, 60, 30), WindowKind::Tooltip);
   EventsOf({"xdotool", "mousemove", "150", "150", "mousedown", "1"});
-  backend_->StartDrag(a, {icon, {10, 5}, {}});
+  backend_->StartDrag(a, {icon, {10, 5}});
   backend_->GrabPointer(b);  // asked for meanwhile: it holds once the drag is over
   // Moves in a row may come as one.
   const std::vector<Event> events = EventsOf({"xdotool", "mousemove", "350", "160", "mousemove",
@@ -670,6 +670,30 @@ TEST_F(X11BackendTest, ADragTellsWhichOfOurWindowsThePointerIsOverAndCarriesItsI
                                  [](const Event& e) { return e.type == EventType::MouseDown; });
   ASSERT_NE(down, after.end());
   EXPECT_EQ(down->window, b);
+}
+
+TEST_F(X11BackendTest, AResizeByTheProgramsOwnBorderFollowsThePointerUntilTheRelease) {
+  if (!HaveProgram("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  const WindowId w = Shown(gfx::Rect::FromXYWH(100, 100, 200, 100), WindowKind::Utility);
+  backend_->SetMinSize(w, {50, 40});
+  EventsOf({"xdotool", "mousemove", "299", "199", "mousedown", "1"});
+  backend_->BeginResize(w, kResizeRight | kResizeBottom, {199, 99});
+  const std::vector<Event> events =
+      EventsOf({"xdotool", "mousemove", "350", "260", "mousemove", "120", "110", "mouseup", "1"});
+  EXPECT_EQ(backend_->Bounds(w), gfx::Rect::FromXYWH(100, 100, 50, 40)) << "its minimum size";
+  EXPECT_EQ(server_.Geometry(backend_->NativeWindow(w)), gfx::Rect::FromXYWH(100, 100, 50, 40));
+  // The motion is not told (a window resized under the pointer may still hear it come in).
+  EXPECT_EQ(
+      std::count_if(events.begin(), events.end(),
+                    [](const Event& e) {
+                      return e.type == EventType::MouseMove && e.screenPos == gfx::Point{350, 260};
+                    }),
+      0);
+  EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                          [](const Event& e) { return e.type == EventType::MouseUp; }),
+            1);
+  EventsOf({"xdotool", "mousemove", "400", "300"});
+  EXPECT_EQ(backend_->Bounds(w), gfx::Rect::FromXYWH(100, 100, 50, 40)) << "ended";
 }
 
 X11Backend* signalled = nullptr;
