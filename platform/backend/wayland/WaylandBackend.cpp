@@ -30,6 +30,7 @@
 #include "platform/backend/wayland/protocols/text-input-unstable-v3.h"
 #include "platform/backend/wayland/protocols/viewporter.h"
 #include "platform/backend/wayland/protocols/xdg-decoration-unstable-v1.h"
+#include "platform/backend/wayland/protocols/xdg-output-unstable-v1.h"
 #include "platform/backend/wayland/protocols/xdg-shell.h"
 #include "platform/core/Exception.h"
 
@@ -42,7 +43,7 @@ template <typename... Args>
 void Ignore(void*, Args...) {}
 
 // No extent the compositor tells is taken beyond this, nor beyond the screen.
-constexpr int kMaxExtent = 16384;
+constexpr int kMaxExtent = 8192;
 // A keymap is a few tens of kilobytes; one larger than this is not read.
 constexpr std::uint32_t kMaxKeymapBytes = 8u << 20;
 // Painting waits this long for the compositor to give a buffer back before it takes another.
@@ -54,7 +55,7 @@ constexpr double kWheelStep = 10.0;
 constexpr double kMaxNotches = 10;
 // Scales are in 120ths, as the fractional scale protocol counts them.
 constexpr int kUnitScale = 120;
-constexpr int kMaxScale = 8 * kUnitScale;
+constexpr int kMaxScale = 4 * kUnitScale;
 // Where the compositor's dismissal of a menu is said to have been clicked: beyond any window.
 constexpr gfx::Point kNowhere{-1 << 20, -1 << 20};
 
@@ -76,8 +77,17 @@ struct WaylandBackend::Impl {
     wl_output* output = nullptr;
     std::uint32_t name = 0;
     int scale = 1;
-    gfx::Size mode;  // pixels
+    gfx::Size mode;     // the device's pixels
+    gfx::Size logical;  // the compositor's units, where it says (xdg-output)
+    zxdg_output_v1* described = nullptr;
   };
+  // The screen in our pixels: its units at our scale, else the device's pixels.
+  gfx::Size PixelsOf(const Output& o) const {
+    if (o.logical.width == 0) return o.mode;
+    return {std::min(ToPixels(o.logical.width), kMaxExtent),
+            std::min(ToPixels(o.logical.height), kMaxExtent)};
+  }
+  void Describe(Output& o);
 
   struct Win {
     Impl* impl = nullptr;
@@ -190,6 +200,7 @@ struct WaylandBackend::Impl {
   WaylandOptions options;
   wl_registry* registry = nullptr;
   libdecor* decor = nullptr;  // made for the first title bar it draws
+  zxdg_output_manager_v1* outputManager = nullptr;
   std::uint32_t seatName = 0;
   wl_pointer* pointer = nullptr;
   wl_keyboard* keyboard = nullptr;
@@ -284,6 +295,18 @@ const wl_output_listener kOutputListener = {
       for (Impl::Output& o : static_cast<Impl*>(data)->outputs)
         if (o.output == output) o.scale = std::clamp(factor, 1, kMaxScale / kUnitScale);
     },
+    Ignore,  // name
+    Ignore,  // description
+};
+
+const zxdg_output_v1_listener kXdgOutputListener = {
+    Ignore,  // logical_position: where it is among the others is the compositor's
+    [](void* data, zxdg_output_v1* described, std::int32_t width, std::int32_t height) {
+      for (Impl::Output& o : static_cast<Impl*>(data)->outputs)
+        if (o.described == described)
+          o.logical = {std::clamp(width, 1, kMaxExtent), std::clamp(height, 1, kMaxExtent)};
+    },
+    Ignore,  // done: wl_output's done follows
     Ignore,  // name
     Ignore,  // description
 };
@@ -662,7 +685,11 @@ WaylandBackend::Impl::~Impl() {
   if (keyboard) wl_keyboard_destroy(keyboard);
   if (textInput) zwp_text_input_v3_destroy(textInput);
   if (decor) libdecor_unref(decor);
-  for (Output& o : outputs) wl_output_destroy(o.output);
+  for (Output& o : outputs) {
+    if (o.described) zxdg_output_v1_destroy(o.described);
+    wl_output_destroy(o.output);
+  }
+  if (outputManager) zxdg_output_manager_v1_destroy(outputManager);
   if (globals.seat) wl_seat_destroy(globals.seat);
   if (globals.dataDeviceManager) wl_data_device_manager_destroy(globals.dataDeviceManager);
   if (globals.primarySelectionManager)
@@ -701,8 +728,13 @@ void WaylandBackend::Impl::Bind(wl_registry* reg, std::uint32_t name, const char
     wl_seat_add_listener(globals.seat, &kSeatListener, this);
   } else if (i == wl_output_interface.name) {
     auto* output = static_cast<wl_output*>(bind(&wl_output_interface, 2));
-    outputs.push_back({output, name, 1, {}});
+    outputs.push_back({output, name, 1, {}, {}, nullptr});
     wl_output_add_listener(output, &kOutputListener, this);
+    Describe(outputs.back());
+  } else if (i == zxdg_output_manager_v1_interface.name && !outputManager) {
+    outputManager =
+        static_cast<zxdg_output_manager_v1*>(bind(&zxdg_output_manager_v1_interface, 2));
+    for (Output& o : outputs) Describe(o);
   } else if (i == wl_data_device_manager_interface.name && !globals.dataDeviceManager) {
     globals.dataDeviceManager =
         static_cast<wl_data_device_manager*>(bind(&wl_data_device_manager_interface, 3));
@@ -725,10 +757,17 @@ void WaylandBackend::Impl::Bind(wl_registry* reg, std::uint32_t name, const char
   }
 }
 
+void WaylandBackend::Impl::Describe(Output& o) {
+  if (!outputManager || o.described) return;
+  o.described = zxdg_output_manager_v1_get_xdg_output(outputManager, o.output);
+  zxdg_output_v1_add_listener(o.described, &kXdgOutputListener, this);
+}
+
 void WaylandBackend::Impl::Unbind(std::uint32_t name) {
   const auto gone =
       std::find_if(outputs.begin(), outputs.end(), [&](const Output& o) { return o.name == name; });
   if (gone != outputs.end()) {
+    if (gone->described) zxdg_output_v1_destroy(gone->described);
     wl_output_destroy(gone->output);
     outputs.erase(gone);
     UpdateScale();
@@ -804,8 +843,10 @@ void WaylandBackend::Impl::Roundtrip() {
 
 gfx::Size WaylandBackend::Impl::Clamped(gfx::Size size) const {
   gfx::Size screen;
-  for (const Output& o : outputs)
-    screen = {std::max(screen.width, o.mode.width), std::max(screen.height, o.mode.height)};
+  for (const Output& o : outputs) {
+    const gfx::Size pixels = PixelsOf(o);
+    screen = {std::max(screen.width, pixels.width), std::max(screen.height, pixels.height)};
+  }
   if (screen.width == 0) screen = {kMaxExtent, kMaxExtent};
   // Without a viewport the compositor takes only whole multiples of an integer scale.
   const int step = globals.viewporter ? 1 : scale / kUnitScale;
@@ -1492,7 +1533,7 @@ WaylandBackend::~WaylandBackend() {
 
 gfx::Size WaylandBackend::ScreenSize() const {
   for (const Impl::Output& o : impl_->outputs)
-    if (o.mode.width > 0) return o.mode;
+    if (o.mode.width > 0) return impl_->PixelsOf(o);
   return {1920, 1080};  // no output told its mode yet: a common one
 }
 

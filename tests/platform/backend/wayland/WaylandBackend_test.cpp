@@ -247,35 +247,43 @@ TEST_F(WaylandBackendTest, AMenuOpensWhereItsAnchorSaysNextToItsWindow) {
 }
 
 // On a screen of scale 2 a window has twice the compositor's pixels each way, and says so as a
-// desktop of 192 dpi does.
-TEST(WaylandBackendScale, AtScale2WindowsHaveTwiceThePixelsAndTheDpiSaysSo) {
-  SwayServer sway(SwayServer::Options{.scale = 2});
-  if (!sway.Running()) GTEST_SKIP() << sway.Failure();
-  WaylandBackend display;
-  EXPECT_EQ(display.Dpi(), 192);
-  WindowParams params;
-  params.bounds = {0, 0, 400, 300};
-  params.title = "scaled";
-  const WindowId w = display.CreateWindow(params);
-  display.Show(w, ShowState::Normal, true);
-  std::optional<SwayView> view;
-  std::vector<Event> events;
-  PumpUntil(
-      display,
-      [&](const Event& e) {
-        if (e.type == EventType::Expose) {
-          const gfx::Rect b = display.Bounds(w);
-          display.Fill(w, {0, 0, b.Width(), b.Height()}, kBackground);
-          display.Fill(w, {0, 0, 2, 2}, kMark);
-        }
-        for (const SwayView& v : sway.Views())
-          if (v.title == "scaled") view = v;
-        return view && view->bounds.Width() * 2 == display.Bounds(w).Width();
-      },
-      &events);
-  ASSERT_TRUE(view);
-  EXPECT_EQ(display.Bounds(w).Width(), view->bounds.Width() * 2);
-  EXPECT_EQ(display.Bounds(w).Height(), view->bounds.Height() * 2);
+// desktop of 192 dpi does; at 1.5 the compositor (telling no fractional scale) shows pixels drawn
+// at 2 smaller, and the window still fills its place.
+TEST(WaylandBackendScale, WindowsHaveThePixelsOfTheScreensScaleAndTheDpiSaysSo) {
+  for (const double scale : {2.0, 1.5}) {
+    SCOPED_TRACE(scale);
+    SwayServer sway(SwayServer::Options{.scale = scale});
+    if (!sway.Running()) GTEST_SKIP() << sway.Failure();
+    WaylandBackend display;
+    EXPECT_EQ(display.Dpi(), 192);
+    const Json tree = sway.Tree();
+    const Json& layout = tree["rect"];
+    EXPECT_EQ(display.ScreenSize(),
+              (gfx::Size{layout["width"].Int() * 2, layout["height"].Int() * 2}));
+    WindowParams params;
+    params.bounds = {0, 0, 400, 300};
+    params.title = "scaled";
+    const WindowId w = display.CreateWindow(params);
+    display.Show(w, ShowState::Normal, true);
+    std::optional<SwayView> view;
+    std::vector<Event> events;
+    PumpUntil(
+        display,
+        [&](const Event& e) {
+          if (e.type == EventType::Expose) {
+            const gfx::Rect b = display.Bounds(w);
+            display.Fill(w, {0, 0, b.Width(), b.Height()}, kBackground);
+          }
+          for (const SwayView& v : sway.Views())
+            if (v.title == "scaled") view = v;
+          return view && view->bounds.Width() * 2 == display.Bounds(w).Width();
+        },
+        &events);
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->bounds.Width(), layout["width"].Int());
+    EXPECT_EQ(display.Bounds(w).Width(), view->bounds.Width() * 2);
+    EXPECT_EQ(display.Bounds(w).Height(), view->bounds.Height() * 2);
+  }
 }
 
 TEST_F(WaylandBackendTest, AMinimizedWindowThatHasTheKeyboardAgainIsRestored) {
