@@ -14,9 +14,6 @@ class TShortCutHandler {
   virtual bool IsShortCut(TShortCut shortCut) = 0;
 };
 
-// A top-level window of the back end holding lightweight controls. Its bounds are those of its
-// client area on the screen: the window manager's frame lies outside them, so a form's size is
-// the size of what it shows.
 class TCustomForm;
 
 // Point p of from's client area in to's client coordinates, between two of the program's windows
@@ -25,6 +22,9 @@ gfx::Point MapPoint(const TCustomForm* from, const TCustomForm* to, gfx::Point p
 // Point p of from's client area in to's client coordinates, wherever their windows are.
 gfx::Point MapPoint(const TControl& from, const TControl& to, gfx::Point p);
 
+// A top-level window of the back end holding lightweight controls. Its bounds are those of its
+// client area on the screen: the window manager's frame lies outside them, so a form's size is
+// the size of what it shows.
 class TCustomForm : public TWinControl {
   COMANDOS_CLASS(TCustomForm, TWinControl)
  public:
