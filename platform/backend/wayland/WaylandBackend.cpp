@@ -20,6 +20,7 @@
 #include <map>
 #include <unordered_map>
 
+#include "platform/backend/SoundPlayer.h"
 #include "platform/backend/TextEncoding.h"
 #include "platform/backend/wayland/ShmBuffer.h"
 #include "platform/backend/wayland/WaylandDataDevice.h"
@@ -251,6 +252,7 @@ struct WaylandBackend::Impl {
   int repeatDelayMs = 400;
 
   std::unique_ptr<WaylandDataDevice> data;  // the clipboards and drags
+  SoundPlayer sound;
 
   // The input method, where the compositor has one.
   zwp_text_input_v3* textInput = nullptr;
@@ -1789,6 +1791,7 @@ bool WaylandBackend::NextEvent(Event& e) {
 
 void WaylandBackend::Wait(int timeoutMs) {
   Impl& x = *impl_;
+  x.sound.Reap();
   // The program has painted what it had to: the compositor gets it now.
   x.CommitAll();
   if (!x.pending.empty() || x.lost) return;
@@ -1849,6 +1852,10 @@ void WaylandBackend::SetPrimaryText(const std::string& utf8) {
 
 std::optional<std::string> WaylandBackend::PrimaryText() {
   return impl_->data->PrimaryText();
+}
+
+void WaylandBackend::PlaySound(const std::string& eventName) {
+  impl_->sound.Play(eventName);
 }
 
 const WaylandGlobals& WaylandBackend::Globals() const {

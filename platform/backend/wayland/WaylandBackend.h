@@ -89,6 +89,8 @@ class WaylandBackend : public Backend {
   void SetPrimaryText(const std::string& utf8) override;
   std::optional<std::string> PrimaryText() override;
 
+  void PlaySound(const std::string& eventName) override;
+
   // For the parts that work on the seat beside the windows (clipboards, drags): the globals,
   // the serial of the user's latest key or button press (what the compositor wants to see
   // before it lets a client take a selection or grab), the window of a surface and the surface

@@ -33,10 +33,10 @@ constexpr backend::EventType kExposeEvent = backend::EventType::Expose;
 #include <utility>
 
 #include "platform/backend/KeysymToVirtualKey.h"
+#include "platform/backend/SoundPlayer.h"
 #include "platform/backend/TextEncoding.h"
 #include "platform/backend/VirtualKeys.h"
 #include "platform/backend/x11/ResizeSyncCounter.h"
-#include "platform/backend/x11/SoundPlayer.h"
 #include "platform/backend/x11/X11Clipboard.h"
 #include "platform/backend/x11/X11Settings.h"
 #include "platform/core/Exception.h"

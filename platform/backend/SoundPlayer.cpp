@@ -1,4 +1,4 @@
-#include "platform/backend/x11/SoundPlayer.h"
+#include "platform/backend/SoundPlayer.h"
 
 #include <fcntl.h>
 #include <signal.h>

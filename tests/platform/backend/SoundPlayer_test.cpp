@@ -1,4 +1,4 @@
-#include "platform/backend/x11/SoundPlayer.h"
+#include "platform/backend/SoundPlayer.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
