@@ -38,6 +38,7 @@ constexpr std::uint32_t kMaxReply = 16u << 20;
 constexpr std::uint32_t kRunCommand = 0;
 constexpr std::uint32_t kGetOutputs = 3;
 constexpr std::uint32_t kGetTree = 4;
+constexpr std::uint32_t kSubscribe = 2;
 constexpr std::uint32_t kGetSeats = 101;
 constexpr int kPointerAndKeyboard = WL_SEAT_CAPABILITY_POINTER | WL_SEAT_CAPABILITY_KEYBOARD;
 
@@ -98,6 +99,41 @@ bool ReadExactly(int fd, char* into, std::size_t size) {
     done += static_cast<std::size_t>(n);
   }
   return true;
+}
+
+int ConnectIpc(const std::string& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) return -1;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd >= 0 && connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// A message: a magic string, the payload's length and the message's type, then the payload.
+bool SendIpc(int fd, std::uint32_t type, const std::string& payload) {
+  std::string request = "i3-ipc";
+  const std::uint32_t header[2] = {static_cast<std::uint32_t>(payload.size()), type};
+  request.append(reinterpret_cast<const char*>(header), sizeof header);
+  return WriteAll(fd, request + payload);
+}
+
+// The next message's payload, whether a reply or an event, waiting at most timeoutMs for it.
+bool ReceiveIpc(int fd, int timeoutMs, std::string& payload) {
+  pollfd p{fd, POLLIN, 0};
+  char head[14];
+  std::uint32_t length = 0;
+  if (poll(&p, 1, timeoutMs) <= 0 || !ReadExactly(fd, head, sizeof head) ||
+      std::memcmp(head, "i3-ipc", 6) != 0)
+    return false;
+  std::memcpy(&length, head + 6, sizeof length);
+  if (length > kMaxReply) return false;
+  payload.resize(length);
+  return ReadExactly(fd, payload.data(), length);
 }
 
 // A binary PPM (P6, 8 bits) as grim writes it; empty when it is not one.
@@ -400,32 +436,34 @@ void SwayServer::RestoreEnvironment() {
 }
 
 std::string SwayServer::Message(std::uint32_t type, const std::string& payload) {
-  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return {};
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
+  const int fd = ConnectIpc(ipcSocket_);
   std::string reply;
-  if (ipcSocket_.size() < sizeof address.sun_path) {
-    std::memcpy(address.sun_path, ipcSocket_.c_str(), ipcSocket_.size() + 1);
-    // The header: a magic string, the payload's length and the message's type.
-    std::string request = "i3-ipc";
-    const std::uint32_t header[2] = {static_cast<std::uint32_t>(payload.size()), type};
-    request.append(reinterpret_cast<const char*>(header), sizeof header);
-    request += payload;
-    char head[14];
-    std::uint32_t length = 0;
-    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
-        WriteAll(fd, request) && ReadExactly(fd, head, sizeof head) &&
-        std::memcmp(head, "i3-ipc", 6) == 0) {
-      std::memcpy(&length, head + 6, sizeof length);
-      if (length <= kMaxReply) {
-        reply.resize(length);
-        if (!ReadExactly(fd, reply.data(), length)) reply.clear();
-      }
-    }
-  }
-  close(fd);
+  if (fd >= 0 && SendIpc(fd, type, payload)) ReceiveIpc(fd, kPatienceMs, reply);
+  if (fd >= 0) close(fd);
   return reply;
+}
+
+SwayServer::WindowEvents::WindowEvents(const std::string& ipcSocket) : fd_(ConnectIpc(ipcSocket)) {
+  std::string reply;
+  if (fd_ >= 0 &&
+      (!SendIpc(fd_, kSubscribe, "[\"window\"]") || !ReceiveIpc(fd_, kPatienceMs, reply))) {
+    close(fd_);
+    fd_ = -1;
+  }
+}
+
+SwayServer::WindowEvents::~WindowEvents() {
+  if (fd_ >= 0) close(fd_);
+}
+
+Json SwayServer::WindowEvents::Next(int timeoutMs) {
+  std::string event;
+  if (fd_ < 0 || !ReceiveIpc(fd_, timeoutMs, event)) return {};
+  return Json::Parse(event);
+}
+
+std::unique_ptr<SwayServer::WindowEvents> SwayServer::WatchWindows() const {
+  return std::make_unique<WindowEvents>(ipcSocket_);
 }
 
 bool SwayServer::Command(const std::string& command) {

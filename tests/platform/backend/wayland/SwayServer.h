@@ -56,6 +56,22 @@ class SwayServer {
   Json Tree();
   std::vector<SwayView> Views();
 
+  // The compositor's window events from now on ("new" when a window is first shown with its
+  // pixels, "close", "focus", ...), each as it sends it: {"change": ..., "container": {...}}.
+  class WindowEvents {
+   public:
+    explicit WindowEvents(const std::string& ipcSocket);
+    ~WindowEvents();
+    WindowEvents(const WindowEvents&) = delete;
+    WindowEvents& operator=(const WindowEvents&) = delete;
+    // The next event, waiting at most timeoutMs; null when none came.
+    Json Next(int timeoutMs);
+
+   private:
+    int fd_ = -1;
+  };
+  std::unique_ptr<WindowEvents> WatchWindows() const;
+
   // What the screen shows of an area (layout coordinates), opaque; empty when grim fails.
   gfx::Bitmap Capture(gfx::Rect area);
 

@@ -1,10 +1,15 @@
 // The private compositor the Wayland tests run on, and the desktop's tools around it.
 #include "tests/platform/backend/wayland/SwayServer.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "platform/backend/wayland/WaylandBackend.h"
 
 namespace backend {
 namespace {
@@ -58,6 +63,28 @@ TEST(SwayServer, CarriesTheClipboardAndThePrimarySelectionBetweenPrograms) {
   sway.Offer("ação", true);
   EXPECT_EQ(sway.Paste(), "exemplo 1");
   EXPECT_EQ(sway.Paste(true), "ação");
+}
+
+TEST(SwayServer, TellsAWindowsComingOnceItShowsAPictureAndItsGoing) {
+  SwayServer sway;
+  START_OR_SKIP(sway);
+  const std::unique_ptr<SwayServer::WindowEvents> events = sway.WatchWindows();
+  std::optional<WaylandBackend> display(std::in_place);
+  WindowParams params;
+  params.bounds = gfx::Rect::FromXYWH(0, 0, 100, 50);
+  params.title = "vigiada";
+  const WindowId w = display->CreateWindow(params);
+  display->Show(w, ShowState::Normal, true);
+  ASSERT_TRUE(PumpUntil(*display, [](const Event& e) { return e.type == EventType::Expose; }));
+  display->Fill(w, params.bounds, 0xFF808080);
+  display->Wait(0);
+  Json e = events->Next(5000);
+  EXPECT_EQ(e["change"].String(), "new");
+  EXPECT_EQ(e["container"]["pid"].Int(), getpid());
+  display.reset();
+  for (e = events->Next(5000); !e.IsNull() && e["change"].String() != "close";)
+    e = events->Next(5000);
+  EXPECT_EQ(e["change"].String(), "close");
 }
 
 TEST(Json, ReadsWhatTheCompositorSendsAndRefusesTheRest) {
