@@ -404,7 +404,14 @@ bool SwayServer::AddInputDevices() {
 }
 
 void SwayServer::Kill() {
-  for (pid_t offer : offers_) Stop(offer);
+  // wl-copy leaves its copy of the text behind unless it ends by losing the selection.
+  if (!offers_.empty() && pid_ > 0) {
+    Run(Tool({"wl-copy", "--clear"}));
+    Run(Tool({"wl-copy", "--clear", "--primary"}));
+  }
+  for (pid_t offer : offers_) {
+    if (!Eventually([&] { return waitpid(offer, nullptr, WNOHANG) == offer; })) Stop(offer);
+  }
   offers_.clear();
   devices_.reset();
   if (pid_ > 0) {
