@@ -583,52 +583,40 @@ const wl_seat_listener kSeatListener = {
     Ignore,  // name
 };
 
-// Its first event arguments are not const in libdecor's interface, so these are not either.
-libdecor_interface kDecorInterface = {
-    [](libdecor*, libdecor_error, const char*) {
-      // The frames go without title bars; the windows stay usable.
-    },
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-};
+// libdecor's interfaces have room for later events: what is not set here stays null.
+libdecor_interface DecorInterface() {
+  libdecor_interface i{};
+  i.error = [](libdecor*, libdecor_error, const char*) {
+    // The frames go without title bars; the windows stay usable.
+  };
+  return i;
+}
 
-libdecor_frame_interface kFrameInterface = {
-    [](libdecor_frame*, libdecor_configuration* configuration, void* data) {
-      Win& win = *static_cast<Win*>(data);
-      win.impl->FrameConfigured(win, configuration);
-    },
-    [](libdecor_frame*, void* data) {
-      Win& win = *static_cast<Win*>(data);
-      win.impl->PushFor(win, EventType::CloseRequest);
-    },
-    [](libdecor_frame*, void* data) {
-      // Its title bar changed: the window's surface carries the change.
-      Win& win = *static_cast<Win*>(data);
-      if (win.surface) wl_surface_commit(win.surface);
-    },
-    [](libdecor_frame*, const char*, void* data) {
-      Win& win = *static_cast<Win*>(data);
-      win.impl->dismissed = true;  // the title bar's own menu opened over ours
-    },
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-};
+libdecor_frame_interface FrameInterface() {
+  libdecor_frame_interface i{};
+  i.configure = [](libdecor_frame*, libdecor_configuration* configuration, void* data) {
+    Win& win = *static_cast<Win*>(data);
+    win.impl->FrameConfigured(win, configuration);
+  };
+  i.close = [](libdecor_frame*, void* data) {
+    Win& win = *static_cast<Win*>(data);
+    win.impl->PushFor(win, EventType::CloseRequest);
+  };
+  i.commit = [](libdecor_frame*, void* data) {
+    // Its title bar changed: the window's surface carries the change.
+    Win& win = *static_cast<Win*>(data);
+    if (win.surface) wl_surface_commit(win.surface);
+  };
+  i.dismiss_popup = [](libdecor_frame*, const char*, void* data) {
+    Win& win = *static_cast<Win*>(data);
+    win.impl->dismissed = true;  // the title bar's own menu opened over ours
+  };
+  return i;
+}
+
+// Not const: libdecor takes them so.
+libdecor_interface kDecorInterface = DecorInterface();
+libdecor_frame_interface kFrameInterface = FrameInterface();
 
 const zxdg_toplevel_decoration_v1_listener kDecorationListener = {
     Ignore,  // configure: the mode the compositor chose

@@ -65,6 +65,29 @@ class WaylandBackendTest : public ::testing::Test {
         &events_);
   }
 
+  // A press in the main window (shown as view), held: what lets the compositor give a menu
+  // the seat.
+  void PressIn(const SwayView& view) {
+    sway_.MovePointer(view.bounds.TopLeft() + gfx::Point{25, 15});
+    sway_.Press(MouseButton::Left);
+    EXPECT_TRUE(Pump([](const Event& e) { return e.type == EventType::MouseDown; }));
+  }
+
+  // A menu of kind, placed on the main window, shown and painted in kMenu.
+  WindowId ShowMenu(WindowKind kind, gfx::Size size, const PopupPlacement& placement) {
+    WindowParams params;
+    params.kind = kind;
+    params.owner = main_;
+    const WindowId menu = display_->CreateWindow(params);
+    display_->PlacePopup(menu, main_, size, placement);
+    display_->Show(menu, ShowState::Normal, false);
+    EXPECT_TRUE(
+        Pump([&](const Event& e) { return e.type == EventType::Expose && e.window == menu; }));
+    display_->Fill(menu, {0, 0, size.width, size.height}, kMenu);
+    display_->Wait(0);
+    return menu;
+  }
+
   // What has come, without waiting: for the tools' runs, which pump every few milliseconds.
   void Drain() {
     Event e;
@@ -217,24 +240,11 @@ TEST_F(WaylandBackendTest, AMenuOpensWhereItsAnchorSaysNextToItsWindow) {
   const WindowId w = ShowMainWindow();
   const std::optional<SwayView> view = MainView();
   ASSERT_TRUE(view);
-  // A press gives the compositor a reason to let the menu take the pointer.
-  sway_.MovePointer(view->bounds.TopLeft() + gfx::Point{25, 15});
-  sway_.Press(MouseButton::Left);
-  ASSERT_TRUE(Pump([](const Event& e) { return e.type == EventType::MouseDown; }));
-
-  WindowParams params;
-  params.kind = WindowKind::DropdownMenu;
-  params.owner = w;
-  const WindowId menu = display_->CreateWindow(params);
-  display_->PlacePopup(menu, w, {120, 80},
-                       {{20, 10, 60, 30}, PopupAlign::Start, PopupAlign::After});
-  display_->Show(menu, ShowState::Normal, false);
-  ASSERT_TRUE(
-      Pump([&](const Event& e) { return e.type == EventType::Expose && e.window == menu; }));
+  PressIn(*view);
+  const WindowId menu = ShowMenu(WindowKind::DropdownMenu, {120, 80},
+                                 {{20, 10, 60, 30}, PopupAlign::Start, PopupAlign::After});
   EXPECT_EQ(display_->Bounds(menu),
             gfx::Rect::FromXYWH(20, 30, 120, 80).Offset(display_->Bounds(w).TopLeft()));
-  display_->Fill(menu, {0, 0, 120, 80}, kMenu);
-  display_->Wait(0);
   sway_.Release(MouseButton::Left);
   Pump([](const Event& e) { return e.type == EventType::MouseUp; });
   const gfx::Bitmap shot = Shown(
@@ -313,26 +323,15 @@ TEST_F(WaylandBackendTest, AMinimizedWindowThatHasTheKeyboardAgainIsRestored) {
 
 // Moving along a menu bar may open the next menu before the last one goes.
 TEST_F(WaylandBackendTest, AMenuOpenedBesideAnotherStillShownKeepsTheConnection) {
-  const WindowId w = ShowMainWindow();
+  ShowMainWindow();
   const std::optional<SwayView> view = MainView();
   ASSERT_TRUE(view);
-  sway_.MovePointer(view->bounds.TopLeft() + gfx::Point{25, 15});
-  sway_.Press(MouseButton::Left);
-  ASSERT_TRUE(Pump([](const Event& e) { return e.type == EventType::MouseDown; }));
-  WindowParams params;
-  params.kind = WindowKind::DropdownMenu;
-  params.owner = w;
+  PressIn(*view);
   WindowId menus[2];
   for (int i = 0; i < 2; ++i) {
-    menus[i] = display_->CreateWindow(params);
-    display_->PlacePopup(
-        menus[i], w, {100, 60},
-        {{10 + 120 * i, 0, 60 + 120 * i, 20}, PopupAlign::Start, PopupAlign::After});
-    display_->Show(menus[i], ShowState::Normal, false);
-    ASSERT_TRUE(
-        Pump([&](const Event& e) { return e.type == EventType::Expose && e.window == menus[i]; }));
-    display_->Fill(menus[i], {0, 0, 100, 60}, kMenu);
-    display_->Wait(0);
+    menus[i] =
+        ShowMenu(WindowKind::DropdownMenu, {100, 60},
+                 {{10 + 120 * i, 0, 60 + 120 * i, 20}, PopupAlign::Start, PopupAlign::After});
   }
   sway_.Release(MouseButton::Left);
   const gfx::Bitmap shot = Shown(
@@ -358,21 +357,10 @@ TEST_F(WaylandBackendTest, AClickOutsideOurWindowsEndsAMenuAsAClickOutsideItDoes
            display_->Bounds(w).Width() == view->bounds.Width();
   }));
   Shown(view->bounds, {10, 10}, kMarkShown);
-  sway_.MovePointer(view->bounds.TopLeft() + gfx::Point{25, 15});
-  sway_.Press(MouseButton::Left);
-  ASSERT_TRUE(Pump([](const Event& e) { return e.type == EventType::MouseDown; }));
-  WindowParams params;
-  params.kind = WindowKind::PopupMenu;
-  params.owner = w;
-  const WindowId menu = display_->CreateWindow(params);
-  display_->PlacePopup(menu, w, {100, 60},
-                       {{25, 15, 25, 15}, PopupAlign::Start, PopupAlign::After});
-  display_->Show(menu, ShowState::Normal, false);
+  PressIn(*view);
+  const WindowId menu = ShowMenu(WindowKind::PopupMenu, {100, 60},
+                                 {{25, 15, 25, 15}, PopupAlign::Start, PopupAlign::After});
   display_->GrabPointer(menu);
-  ASSERT_TRUE(
-      Pump([&](const Event& e) { return e.type == EventType::Expose && e.window == menu; }));
-  display_->Fill(menu, {0, 0, 100, 60}, kMenu);
-  display_->Wait(0);
   sway_.Release(MouseButton::Left);
   Pump([](const Event& e) { return e.type == EventType::MouseUp; });
   Shown(gfx::Rect::FromXYWH(25, 15, 100, 60).Offset(view->bounds.TopLeft()), {0, 0}, kMenuShown);
