@@ -12,8 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/gfx/ColorScheme.h"
-#include "platform/stream/BinaryFormat.h"
 #include "tests/app/ProgramProcess.h"
+#include "tests/app/ToolbarCommands.h"
 
 namespace {
 
@@ -22,33 +22,6 @@ using namespace apptest;
 const char* const kDialog = "--name '^Customize$'";
 // The first half of the toolbar's first button, in the bar area's second row.
 constexpr gfx::Point kToolbarStart{20, 41};
-
-// The value of the property name among properties; nullptr when there is none.
-const stream::Value* Find(const std::vector<stream::Property>& properties,
-                          const std::string& name) {
-  for (const stream::Property& p : properties)
-    if (p.name == name) return &p.value;
-  return nullptr;
-}
-
-// The commands of the toolbar's entry in a layout file, in order.
-std::vector<std::string> ToolbarCommands(const std::string& file) {
-  const stream::Object manager =
-      stream::ReadBinary(std::vector<std::uint8_t>(file.begin(), file.end()));
-  std::vector<std::string> commands;
-  const stream::Value* entries = Find(manager.properties, "ActionBars");
-  if (!entries) return commands;
-  for (const stream::CollectionItem& entry : entries->items) {
-    const stream::Value* bar = Find(entry.properties, "ActionBar");
-    if (!bar || bar->text != "Form1.ActionToolBar1") continue;
-    if (const stream::Value* items = Find(entry.properties, "Items"))
-      for (const stream::CollectionItem& item : items->items) {
-        const stream::Value* action = Find(item.properties, "Action");
-        commands.push_back(action ? action->text : "");
-      }
-  }
-  return commands;
-}
 
 class CustomizeX11Test : public ProgramTest {
  protected:

@@ -9,6 +9,7 @@
 
 #include "platform/gfx/ColorScheme.h"
 #include "platform/gfx/Png.h"
+#include "tests/app/ToolbarCommands.h"
 #include "tests/app/wayland/WaylandProgram.h"
 #include "tests/ui/HeadlessProgram.h"
 
@@ -138,6 +139,55 @@ TEST_F(ComandosWaylandTest, AMenuOpensByKeyboardAndByPointer) {
   sway_->Keys("f");
   EXPECT_EQ(WaitForExit(), 0) << Errors();
   EXPECT_TRUE(LayoutFileChecks());
+}
+
+// The customization dialog, opened from the bar area's context menu, and a command dragged out
+// of it onto the toolbar: the compositor carries the drag from the one window to the other.
+TEST_F(ComandosWaylandTest, ACommandDraggedFromTheDialogOntoTheToolbarIsInTheLayoutFile) {
+  Start();
+  ASSERT_TRUE(WaitForWindow()) << Errors();
+  ScreenShowing({1200, 12}, Rgb(gfx::clBtnFace));
+  Click({1200, 12}, backend::MouseButton::Right);
+  usleep(200000);
+  sway_->Keys("c");
+  const std::optional<backend::SwayView> dialog = WaitForWindow("Customize");
+  ASSERT_TRUE(dialog) << Errors();
+  // The dialog opens with the first command selected: its row is found by the selection
+  // colour, in the command list's column.
+  constexpr int kListX = 250;
+  const gfx::Pixel selection = Rgb(gfx::clHighlight);
+  int rowTop = -1, rowBottom = -1;
+  ASSERT_TRUE(Eventually([&] {
+    const gfx::Bitmap shot = sway_->Capture(dialog->bounds);
+    rowTop = rowBottom = -1;
+    for (int y = 20; y < shot.Height() / 2; ++y)
+      if (shot.At(kListX, y) == selection) {
+        if (rowTop < 0) rowTop = y;
+        rowBottom = y;
+      }
+    return rowTop >= 0 && rowBottom - rowTop > 8;
+  })) << "no selected command row";
+  const gfx::Point from = dialog->bounds.TopLeft() + gfx::Point{kListX, (rowTop + rowBottom) / 2};
+  // Onto the first half of the toolbar's first button, in the bar area's second row, in steps.
+  const gfx::Point to{20, 41};
+  sway_->MovePointer(from);
+  sway_->Press(backend::MouseButton::Left);
+  for (int step = 1; step <= 10; ++step) {
+    usleep(30000);
+    sway_->MovePointer(from + gfx::Point{(to.x - from.x) * step / 10, (to.y - from.y) * step / 10});
+  }
+  usleep(100000);
+  sway_->Release(backend::MouseButton::Left);
+  usleep(200000);
+  // Esc closes the dialog; with it closed, "&Fechar" ends the program.
+  sway_->Keys("Escape");
+  ASSERT_TRUE(WindowGone("Customize"));
+  sway_->Keys("alt+a f");
+  ASSERT_EQ(WaitForExit(), 0) << Errors();
+  EXPECT_EQ(ToolbarCommands(ReadFile(LayoutFile())),
+            (std::vector<std::string>{"Form1.WindowClose1", "Form1.EditDelete1", "Form1.EditUndo1",
+                                      "Form1.EditSelectAll1", "Form1.EditPaste1", "Form1.EditCopy1",
+                                      "Form1.EditCut1"}));
 }
 
 }  // namespace

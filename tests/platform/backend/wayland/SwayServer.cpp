@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/input-event-codes.h>
 #include <poll.h>
 #include <pwd.h>
 #include <signal.h>
@@ -183,17 +184,6 @@ std::vector<std::string> WtypeKeys(const std::string& keys) {
   return args;
 }
 
-const char* ButtonName(MouseButton button) {
-  switch (button) {
-    case MouseButton::Right:
-      return "button3";
-    case MouseButton::Middle:
-      return "button2";
-    default:
-      return "button1";
-  }
-}
-
 // The views below a node of the tree, tiled ones and floating ones, in the tree's order.
 void CollectViews(const Json& node, std::vector<SwayView>& views) {
   if (!node["shell"].IsNull()) {
@@ -287,6 +277,8 @@ SwayServer::SwayServer(Options options) {
   }
   const std::string config = dir_ + "/config";
   std::ofstream(config) << Config(options);
+  layout_ = {static_cast<int>(std::lround(1280 / options.scale)),
+             static_cast<int>(std::lround(1024 / options.scale))};
   chmod(config.c_str(), 0644);
 
   const std::string log = dir_ + "/log";
@@ -505,16 +497,34 @@ void SwayServer::Type(const std::string& text, const std::function<void()>& pump
   Run(Tool({"wtype", "-d", "10", "--", text}), {}, pump);
 }
 
+// The virtual pointer moves and clicks as a mouse does: the compositor tells its motions to the
+// window a button was pressed on, which its own cursor commands do not.
 void SwayServer::MovePointer(gfx::Point to) {
-  Command("seat - cursor set " + std::to_string(to.x) + " " + std::to_string(to.y));
+  if (!devices_) return;
+  zwlr_virtual_pointer_v1_motion_absolute(
+      devices_->pointer, static_cast<std::uint32_t>(Now()), static_cast<std::uint32_t>(to.x),
+      static_cast<std::uint32_t>(to.y), static_cast<std::uint32_t>(layout_.width),
+      static_cast<std::uint32_t>(layout_.height));
+  zwlr_virtual_pointer_v1_frame(devices_->pointer);
+  wl_display_roundtrip(devices_->display);
 }
 
 void SwayServer::Press(MouseButton button) {
-  Command(std::string("seat - cursor press ") + ButtonName(button));
+  Button(button, WL_POINTER_BUTTON_STATE_PRESSED);
 }
 
 void SwayServer::Release(MouseButton button) {
-  Command(std::string("seat - cursor release ") + ButtonName(button));
+  Button(button, WL_POINTER_BUTTON_STATE_RELEASED);
+}
+
+void SwayServer::Button(MouseButton button, std::uint32_t state) {
+  if (!devices_) return;
+  const std::uint32_t code = button == MouseButton::Right    ? BTN_RIGHT
+                             : button == MouseButton::Middle ? BTN_MIDDLE
+                                                             : BTN_LEFT;
+  zwlr_virtual_pointer_v1_button(devices_->pointer, static_cast<std::uint32_t>(Now()), code, state);
+  zwlr_virtual_pointer_v1_frame(devices_->pointer);
+  wl_display_roundtrip(devices_->display);
 }
 
 std::string SwayServer::Paste(bool primary, const std::function<void()>& pump) {

@@ -98,6 +98,7 @@ class SwayServer {
   bool AwaitStart();
   bool AddInputDevices();
   std::string Message(std::uint32_t type, const std::string& payload);
+  void Button(MouseButton button, std::uint32_t state);
   void RestoreEnvironment();
   // A tool's command line, run on this compositor whichever the test's environment names.
   std::vector<std::string> Tool(std::vector<std::string> argv) const;
@@ -107,6 +108,7 @@ class SwayServer {
   std::string dir_;
   std::string display_;
   std::string ipcSocket_;
+  gfx::Size layout_;  // the output's size in layout coordinates
   std::unique_ptr<InputDevices> devices_;
   std::vector<pid_t> offers_;
   std::vector<std::pair<std::string, std::optional<std::string>>> savedEnvironment_;
