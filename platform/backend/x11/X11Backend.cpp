@@ -1184,30 +1184,28 @@ void X11Backend::Impl::Translate(XEvent& xe) {
 }
 
 bool X11Backend::Impl::TranslateDrag(XEvent& xe) {
-  switch (xe.type) {
-    case MotionNotify:
-      // Only the latest position of a run of moves matters.
-      while (XEventsQueued(display, QueuedAlready) > 0) {
-        XEvent next;
-        XPeekEvent(display, &next);
-        if (next.type != MotionNotify) break;
-        XNextEvent(display, &xe);
-      }
-      lastTime = xe.xmotion.time;
-      DragTo({xe.xmotion.x_root, xe.xmotion.y_root}, xe.xmotion.state);
-      return true;
-    case ButtonRelease:
-      lastTime = xe.xbutton.time;
-      if (xe.xbutton.button == Button1)
-        Drop({xe.xbutton.x_root, xe.xbutton.y_root}, xe.xbutton.state & ~Button1Mask);
-      return true;
-    case ButtonPress:
-    case EnterNotify:
-    case LeaveNotify:
-      return true;
-    default:
-      return false;
+  if (xe.type != MotionNotify && xe.type != ButtonPress && xe.type != ButtonRelease &&
+      xe.type != EnterNotify && xe.type != LeaveNotify)
+    return false;
+  // The pointer is ours alone meanwhile: a pointer event sent by another client neither moves
+  // nor drops anything.
+  if (xe.xany.send_event) return true;
+  if (xe.type == MotionNotify) {
+    // Only the latest position of a run of moves matters.
+    while (XEventsQueued(display, QueuedAlready) > 0) {
+      XEvent next;
+      XPeekEvent(display, &next);
+      if (next.type != MotionNotify || next.xany.send_event) break;
+      XNextEvent(display, &xe);
+    }
+    lastTime = xe.xmotion.time;
+    DragTo({xe.xmotion.x_root, xe.xmotion.y_root}, xe.xmotion.state);
+  } else if (xe.type == ButtonRelease) {
+    lastTime = xe.xbutton.time;
+    if (xe.xbutton.button == Button1)
+      Drop({xe.xbutton.x_root, xe.xbutton.y_root}, xe.xbutton.state & ~Button1Mask);
   }
+  return true;
 }
 
 void X11Backend::Impl::DragTo(gfx::Point rootPoint, unsigned state) {

@@ -672,6 +672,29 @@ TEST_F(X11BackendTest, ADragTellsWhichOfOurWindowsThePointerIsOverAndCarriesItsI
   EXPECT_EQ(down->window, b);
 }
 
+TEST_F(X11BackendTest, PointerEventsAnotherClientSendsNeitherMoveNorDropADrag) {
+  if (!HaveProgram("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  const WindowId a = Shown(gfx::Rect::FromXYWH(100, 100, 200, 200));
+  const WindowId b = Shown(gfx::Rect::FromXYWH(400, 100, 200, 200));
+  EventsOf({"xdotool", "mousemove", "150", "150", "mousedown", "1"});
+  backend_->StartDrag(a, {});
+  server_.SendPointerMoveAndRelease(backend_->NativeWindow(b), {450, 150});
+  Sync();
+  std::vector<Event> events;
+  for (Event e; backend_->NextEvent(e);) events.push_back(e);
+  for (const Event& e : EventsOf({"xdotool", "mouseup", "1"})) events.push_back(e);
+  std::vector<std::tuple<EventType, WindowId, gfx::Point>> seen;
+  for (const Event& e : events)
+    if (e.type != EventType::Configure && e.type != EventType::Expose)
+      seen.emplace_back(e.type, e.window, e.pos);
+  using E = EventType;
+  const std::vector<std::tuple<EventType, WindowId, gfx::Point>> expected = {
+      {E::DragEnter, a, {50, 50}},
+      {E::DragDrop, a, {50, 50}},
+  };
+  EXPECT_EQ(seen, expected);
+}
+
 TEST_F(X11BackendTest, AResizeByTheProgramsOwnBorderFollowsThePointerUntilTheRelease) {
   if (!HaveProgram("xdotool")) GTEST_SKIP() << "xdotool is not installed";
   const WindowId w = Shown(gfx::Rect::FromXYWH(100, 100, 200, 100), WindowKind::Utility);

@@ -338,6 +338,23 @@ void XvfbServer::SendRandomEvents(unsigned long window, int count, unsigned seed
   XSetErrorHandler(before);
 }
 
+void XvfbServer::SendPointerMoveAndRelease(unsigned long window, gfx::Point rootPoint) {
+  ::Display* d = Connection();
+  for (const int type : {MotionNotify, ButtonRelease}) {
+    XEvent e{};
+    e.xbutton.type = type;
+    e.xbutton.window = window;
+    e.xbutton.root = DefaultRootWindow(d);
+    e.xbutton.x_root = rootPoint.x;
+    e.xbutton.y_root = rootPoint.y;
+    e.xbutton.state = Button1Mask;
+    e.xbutton.same_screen = True;
+    if (type == ButtonRelease) e.xbutton.button = Button1;
+    XSendEvent(d, window, False, NoEventMask, &e);
+  }
+  XSync(d, False);
+}
+
 bool XvfbServer::AnswersPing(unsigned long window) {
   ::Display* d = Connection();
   const ::Window root = DefaultRootWindow(d);

@@ -70,6 +70,9 @@ class XvfbServer {
   void SendConfigureNotice(unsigned long window, gfx::Rect bounds);
   void ResizeFromOutside(unsigned long window, int width, int height);
   void SendRandomEvents(unsigned long window, int count, unsigned seed);
+  // A move of the pointer with the left button held and the button's release, at a screen
+  // point, of another client's making, sent to the window.
+  void SendPointerMoveAndRelease(unsigned long window, gfx::Point rootPoint);
   // Whether the window's client answers a ping in time. Events reach a client in order, so an
   // answer also says it has taken every event sent to the window before.
   bool AnswersPing(unsigned long window);
