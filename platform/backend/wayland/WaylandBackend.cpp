@@ -25,6 +25,7 @@
 #include "platform/backend/wayland/ShmBuffer.h"
 #include "platform/backend/wayland/WaylandDataDevice.h"
 #include "platform/backend/wayland/WaylandWaitSource.h"
+#include "platform/backend/wayland/XdgPlacement.h"
 #include "platform/backend/wayland/XkbKeyboard.h"
 #include "platform/backend/wayland/protocols/fractional-scale-v1.h"
 #include "platform/backend/wayland/protocols/primary-selection-unstable-v1.h"
@@ -994,8 +995,7 @@ WaylandBackend::Impl::Win* WaylandBackend::Impl::PopupParent(const Win& win) con
   return parent;
 }
 
-// The popup's placement in the parent's units. The anchor is kept inside the parent, as the
-// compositor requires; what of it lay outside becomes an offset.
+// The compositor's positioner for a popup placed as the program asked, next to parent.
 xdg_positioner* WaylandBackend::Impl::Positioner(const Win& win, const Win& parent) const {
   PopupPlacement placement{gfx::Rect::FromXYWH(win.bounds.left, win.bounds.top, 0, 0),
                            PopupAlign::Start, PopupAlign::Start};
@@ -1008,64 +1008,18 @@ xdg_positioner* WaylandBackend::Impl::Positioner(const Win& win, const Win& pare
   const auto units = [&](int pixels) {
     return static_cast<int>(std::lround(pixels * 120.0 / scale));
   };
-  const gfx::Rect wanted{units(anchor.left), units(anchor.top), units(anchor.right),
-                         units(anchor.bottom)};
-  const gfx::Size parentUnits{ToUnits(parent.bounds.Width()), ToUnits(parent.bounds.Height())};
-  gfx::Rect inside{std::clamp(wanted.left, 0, parentUnits.width - 1),
-                   std::clamp(wanted.top, 0, parentUnits.height - 1), 0, 0};
-  // A point is a rectangle of one unit: compositors take no empty one.
-  inside.right =
-      std::clamp(wanted.right, inside.left + 1, std::max(inside.left + 1, parentUnits.width));
-  inside.bottom =
-      std::clamp(wanted.bottom, inside.top + 1, std::max(inside.top + 1, parentUnits.height));
-
-  // Along each axis: which edge of the anchor, and which way from it.
-  struct Side {
-    bool anchorLow, anchorHigh, growLow, growHigh;
-  };
-  const auto side = [](PopupAlign align) -> Side {
-    switch (align) {
-      case PopupAlign::Start:
-        return {true, false, false, true};
-      case PopupAlign::After:
-        return {false, true, false, true};
-      case PopupAlign::Before:
-        return {true, false, true, false};
-      case PopupAlign::Center:
-        break;
-    }
-    return {false, false, false, false};
-  };
-  const Side h = side(placement.horizontal);
-  const Side v = side(placement.vertical);
-  // xdg-shell numbers its edges: none, top, bottom, left, right, then the corners.
-  const auto edge = [](bool left, bool right, bool top, bool bottom) -> std::uint32_t {
-    const int horizontal = left ? 1 : right ? 2 : 0;
-    const int vertical = top ? 1 : bottom ? 2 : 0;
-    static constexpr std::uint32_t kEdges[3][3] = {
-        {XDG_POSITIONER_ANCHOR_NONE, XDG_POSITIONER_ANCHOR_TOP, XDG_POSITIONER_ANCHOR_BOTTOM},
-        {XDG_POSITIONER_ANCHOR_LEFT, XDG_POSITIONER_ANCHOR_TOP_LEFT,
-         XDG_POSITIONER_ANCHOR_BOTTOM_LEFT},
-        {XDG_POSITIONER_ANCHOR_RIGHT, XDG_POSITIONER_ANCHOR_TOP_RIGHT,
-         XDG_POSITIONER_ANCHOR_BOTTOM_RIGHT}};
-    return kEdges[horizontal][vertical];
-  };
-  std::uint32_t adjust =
-      XDG_POSITIONER_CONSTRAINT_ADJUSTMENT_SLIDE_X | XDG_POSITIONER_CONSTRAINT_ADJUSTMENT_SLIDE_Y;
-  if (h.anchorHigh || h.growLow) adjust |= XDG_POSITIONER_CONSTRAINT_ADJUSTMENT_FLIP_X;
-  if (v.anchorHigh || v.growLow) adjust |= XDG_POSITIONER_CONSTRAINT_ADJUSTMENT_FLIP_Y;
-  const int offsetX = h.anchorHigh ? wanted.right - inside.right : wanted.left - inside.left;
-  const int offsetY = v.anchorHigh ? wanted.bottom - inside.bottom : wanted.top - inside.top;
-
+  placement.anchor = {units(anchor.left), units(anchor.top), units(anchor.right),
+                      units(anchor.bottom)};
+  const XdgPlacement xdg =
+      XdgPlacementOf(placement, {ToUnits(parent.bounds.Width()), ToUnits(parent.bounds.Height())});
   xdg_positioner* positioner = xdg_wm_base_create_positioner(globals.wmBase);
   xdg_positioner_set_size(positioner, ToUnits(win.bounds.Width()), ToUnits(win.bounds.Height()));
-  xdg_positioner_set_anchor_rect(positioner, inside.left, inside.top, inside.Width(),
-                                 inside.Height());
-  xdg_positioner_set_anchor(positioner, edge(h.anchorLow, h.anchorHigh, v.anchorLow, v.anchorHigh));
-  xdg_positioner_set_gravity(positioner, static_cast<xdg_positioner_gravity>(
-                                             edge(h.growLow, h.growHigh, v.growLow, v.growHigh)));
-  xdg_positioner_set_offset(positioner, offsetX, offsetY);
-  xdg_positioner_set_constraint_adjustment(positioner, adjust);
+  xdg_positioner_set_anchor_rect(positioner, xdg.anchor.left, xdg.anchor.top, xdg.anchor.Width(),
+                                 xdg.anchor.Height());
+  xdg_positioner_set_anchor(positioner, xdg.anchorEdge);
+  xdg_positioner_set_gravity(positioner, xdg.gravity);
+  xdg_positioner_set_offset(positioner, xdg.offset.x, xdg.offset.y);
+  xdg_positioner_set_constraint_adjustment(positioner, xdg.adjustment);
   return positioner;
 }
 
