@@ -321,6 +321,30 @@ TEST_F(WaylandBackendTest, AMinimizedWindowThatHasTheKeyboardAgainIsRestored) {
   EXPECT_NE(events_.back().state, ShowState::Minimized);
 }
 
+// The compositor gives a menu that holds the seat the keyboard; as on X, the keys still go to
+// the window the menu belongs to, which stays active.
+TEST_F(WaylandBackendTest, KeysGoToTheWindowWhoseMenuHasTheKeyboard) {
+  const WindowId w = ShowMainWindow();
+  const std::optional<SwayView> view = MainView();
+  ASSERT_TRUE(view);
+  ASSERT_TRUE(Pump([&](const Event& e) { return e.type == EventType::Activated; }));
+  PressIn(*view);
+  const WindowId menu = ShowMenu(WindowKind::DropdownMenu, {120, 80},
+                                 {{20, 10, 60, 30}, PopupAlign::Start, PopupAlign::After});
+  sway_.Release(MouseButton::Left);
+  Shown(gfx::Rect::FromXYWH(20, 30, 120, 80).Offset(view->bounds.TopLeft()), {0, 0}, kMenuShown);
+  events_.clear();
+  sway_.Keys("Down", [&] { Drain(); });
+  ASSERT_TRUE(Pump([](const Event& e) { return e.type == EventType::KeyUp; }));
+  for (const Event& e : events_) {
+    EXPECT_NE(e.type, EventType::Deactivated);
+    if (e.type == EventType::KeyDown) {
+      EXPECT_EQ(e.window, w);
+    }
+  }
+  display_->Hide(menu);
+}
+
 // Moving along a menu bar may open the next menu before the last one goes.
 TEST_F(WaylandBackendTest, AMenuOpenedBesideAnotherStillShownKeepsTheConnection) {
   ShowMainWindow();
