@@ -1145,6 +1145,9 @@ void X11Backend::Impl::Translate(XEvent& xe) {
       if (win->resizeSync && win->resizeSync->Configured()) resizedForSync.push_back(win->id);
       break;
     case ReparentNotify:
+      // Only the server's own notice says where the window went: another client's could name
+      // a window of its own as our frame.
+      if (xe.xreparent.send_event) break;
       win->reparented = xe.xreparent.parent != root;
       win->frame = FrameOf(win->xid, xe.xreparent.parent);
       break;

@@ -672,6 +672,26 @@ TEST_F(X11BackendTest, ADragTellsWhichOfOurWindowsThePointerIsOverAndCarriesItsI
   EXPECT_EQ(down->window, b);
 }
 
+TEST_F(X11BackendTest, ADragOverOurWindowsOverlappingTellsTheTopmostWhateverOthersSayOfIt) {
+  if (!HaveProgram("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  const WindowId a = Shown(gfx::Rect::FromXYWH(100, 100, 300, 200));
+  const WindowId b = Shown(gfx::Rect::FromXYWH(200, 150, 300, 200));
+  // Another client says b went into a window of its own, below ours.
+  server_.SendReparentNotice(backend_->NativeWindow(b), server_.CreateLowestWindow());
+  EventsOf({"xdotool", "mousemove", "250", "200", "mousedown", "1"});
+  backend_->StartDrag(a, {});
+  std::vector<std::tuple<EventType, WindowId, gfx::Point>> seen;
+  for (const Event& e : EventsOf({"xdotool", "mouseup", "1"}))
+    if (e.type != EventType::Configure && e.type != EventType::Expose)
+      seen.emplace_back(e.type, e.window, e.pos);
+  using E = EventType;
+  const std::vector<std::tuple<EventType, WindowId, gfx::Point>> expected = {
+      {E::DragEnter, b, {50, 50}},
+      {E::DragDrop, b, {50, 50}},
+  };
+  EXPECT_EQ(seen, expected);
+}
+
 TEST_F(X11BackendTest, PointerEventsAnotherClientSendsNeitherMoveNorDropADrag) {
   if (!HaveProgram("xdotool")) GTEST_SKIP() << "xdotool is not installed";
   const WindowId a = Shown(gfx::Rect::FromXYWH(100, 100, 200, 200));

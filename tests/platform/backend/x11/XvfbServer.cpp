@@ -355,6 +355,26 @@ void XvfbServer::SendPointerMoveAndRelease(unsigned long window, gfx::Point root
   XSync(d, False);
 }
 
+unsigned long XvfbServer::CreateLowestWindow() {
+  ::Display* d = Connection();
+  const ::Window window = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1000, 1000, 0, 0, 0);
+  XMapWindow(d, window);
+  XLowerWindow(d, window);
+  XSync(d, False);
+  return window;
+}
+
+void XvfbServer::SendReparentNotice(unsigned long window, unsigned long parent) {
+  ::Display* d = Connection();
+  XEvent e{};
+  e.xreparent.type = ReparentNotify;
+  e.xreparent.event = window;
+  e.xreparent.window = window;
+  e.xreparent.parent = parent;
+  XSendEvent(d, window, False, NoEventMask, &e);
+  XSync(d, False);
+}
+
 bool XvfbServer::AnswersPing(unsigned long window) {
   ::Display* d = Connection();
   const ::Window root = DefaultRootWindow(d);

@@ -73,6 +73,10 @@ class XvfbServer {
   // A move of the pointer with the left button held and the button's release, at a screen
   // point, of another client's making, sent to the window.
   void SendPointerMoveAndRelease(unsigned long window, gfx::Point rootPoint);
+  // A window of another client's, mapped below every other; a ReparentNotify of another
+  // client's making, saying window went into parent.
+  unsigned long CreateLowestWindow();
+  void SendReparentNotice(unsigned long window, unsigned long parent);
   // Whether the window's client answers a ping in time. Events reach a client in order, so an
   // answer also says it has taken every event sent to the window before.
   bool AnswersPing(unsigned long window);
