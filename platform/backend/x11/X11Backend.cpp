@@ -1239,18 +1239,21 @@ void X11Backend::Impl::DragTo(gfx::Point rootPoint, unsigned state) {
 }
 
 X11Backend::Impl::Win* X11Backend::Impl::DropWindowAt(gfx::Point rootPoint) {
-  ::Window rootReturn = None, parent = None;
-  ::Window* children = nullptr;
-  unsigned count = 0;
-  if (!XQueryTree(display, root, &rootReturn, &parent, &children, &count)) return nullptr;
-  // Ours are known by their frames among the root's children, the topmost last.
+  // Ours are known by their frames among the root's children.
   std::unordered_map<::Window, Win*> byFrame;
   for (const auto& [id, win] : windows)
     if (id != drag->icon.window && win->mapped && !win->destroyed &&
         win->state != ShowState::Minimized && win->bounds.Contains(rootPoint))
       byFrame[win->frame != None ? win->frame : win->xid] = win.get();
+  // Only where ours overlap is the server asked how they stack: most moves cost no round trip.
+  if (byFrame.size() < 2) return byFrame.empty() ? nullptr : byFrame.begin()->second;
+  ::Window rootReturn = None, parent = None;
+  ::Window* children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(display, root, &rootReturn, &parent, &children, &count)) return nullptr;
+  // The topmost last.
   Win* found = nullptr;
-  for (unsigned i = count; i-- > 0 && !found && !byFrame.empty();)
+  for (unsigned i = count; i-- > 0 && !found;)
     if (const auto it = byFrame.find(children[i]); it != byFrame.end()) found = it->second;
   if (children) XFree(children);
   return found;
