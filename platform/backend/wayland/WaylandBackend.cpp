@@ -1734,6 +1734,11 @@ bool WaylandBackend::NextEvent(Event& e) {
 void WaylandBackend::Wait(int timeoutMs) {
   Impl& x = *impl_;
   x.sound.Reap();
+  // A drag's icon window the program still shows once the drag is over (a floating bar) is a
+  // window of its own from now on.
+  if (Impl::Win* icon = x.Find(x.data->TakeEndedDragIcon());
+      icon && icon->visible && !icon->surface)
+    x.Map(*icon);
   // The program has painted what it had to: the compositor gets it now.
   x.CommitAll();
   if (!x.pending.empty() || x.lost) return;

@@ -242,4 +242,8 @@ bool WaylandDataDevice::IsDragIcon(WindowId w) const {
   return drag_ && drag_->IsIcon(w);
 }
 
+WindowId WaylandDataDevice::TakeEndedDragIcon() {
+  return drag_ ? drag_->TakeEndedIcon() : kNoWindow;
+}
+
 }  // namespace backend

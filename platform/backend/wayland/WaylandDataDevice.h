@@ -41,6 +41,8 @@ class WaylandDataDevice {
   void CancelDrag();
   // The icon window of the drag going on is not shown itself: its picture follows the pointer.
   bool IsDragIcon(WindowId w) const;
+  // The icon window of the drag that ended last, once; kNoWindow when there is none.
+  WindowId TakeEndedDragIcon();
 
   // What the data device's events go to.
   struct Receivers {

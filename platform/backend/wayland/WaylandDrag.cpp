@@ -181,6 +181,7 @@ void WaylandDrag::End() {
   if (icon_) wl_surface_destroy(icon_);
   icon_ = nullptr;
   iconPicture_.reset();
+  if (iconWindow_ != kNoWindow) endedIcon_ = iconWindow_;
   iconWindow_ = kNoWindow;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "platform/backend/Backend.h"
 
@@ -32,6 +33,8 @@ class WaylandDrag {
   void Start(WindowId from, const DragIcon& icon);
   void Cancel();  // at once, with no event
   bool IsIcon(WindowId w) const { return source_ && w != kNoWindow && w == iconWindow_; }
+  // The icon window of the drag that ended last, once: the program may still show it.
+  WindowId TakeEndedIcon() { return std::exchange(endedIcon_, kNoWindow); }
 
   // From the data device: the pointer over a surface (in its units) in a drag, ours or another
   // program's.
@@ -54,6 +57,7 @@ class WaylandDrag {
   WaylandSelection& offers_;
   wl_data_source* source_ = nullptr;  // while our drag goes on
   WindowId iconWindow_ = kNoWindow;
+  WindowId endedIcon_ = kNoWindow;
   gfx::Point hotspot_;
   wl_surface* icon_ = nullptr;
   std::unique_ptr<ShmBuffer> iconPicture_;

@@ -141,6 +141,35 @@ TEST_F(ComandosWaylandTest, AMenuOpensByKeyboardAndByPointer) {
   EXPECT_TRUE(LayoutFileChecks());
 }
 
+// The toolbar's band, dragged by its grab handle out of the bar area, floats in a window of its
+// own, which the compositor places; dragged by its caption back over the bar area, it docks.
+TEST_F(ComandosWaylandTest, ABandFloatsOutAndDocksBack) {
+  Start();
+  ASSERT_TRUE(WaitForWindow()) << Errors();
+  ScreenShowing({1200, 12}, Rgb(gfx::clBtnFace));
+  const auto dragFromTo = [&](gfx::Point from, gfx::Point to) {
+    sway_->MovePointer(from);
+    sway_->Press(backend::MouseButton::Left);
+    for (int step = 1; step <= 8; ++step) {
+      usleep(30000);
+      sway_->MovePointer(from + gfx::Point{(to.x - from.x) * step / 8, (to.y - from.y) * step / 8});
+    }
+    usleep(100000);
+    sway_->Release(backend::MouseButton::Left);
+  };
+  dragFromTo({4, 41}, {244, 401});
+  const std::optional<backend::SwayView> floating = WaitForWindow("ActionToolBar1");
+  ASSERT_TRUE(floating) << "the band did not float";
+  EXPECT_TRUE(floating->floating);
+
+  // Its caption, over the bar area, right of the menu bar.
+  dragFromTo(floating->bounds.TopLeft() + gfx::Point{30, 6}, {700, 12});
+  EXPECT_TRUE(WindowGone("ActionToolBar1")) << "the bar did not dock";
+  RequestClose();
+  EXPECT_EQ(WaitForExit(), 0) << Errors();
+  EXPECT_EQ(ToolbarCommands(ReadFile(LayoutFile())).size(), 6u);
+}
+
 // The customization dialog, opened from the bar area's context menu, and a command dragged out
 // of it onto the toolbar: the compositor carries the drag from the one window to the other.
 TEST_F(ComandosWaylandTest, ACommandDraggedFromTheDialogOntoTheToolbarIsInTheLayoutFile) {
