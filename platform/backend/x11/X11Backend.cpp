@@ -267,6 +267,8 @@ struct X11Backend::Impl {
   void Drop(gfx::Point rootPoint, unsigned state);
   void EndDrag();
   ::Window FrameOf(::Window xid, ::Window parent);
+  // Where the pointer is on the screen, with the buttons and modifiers held: a round trip.
+  gfx::Point QueryPointer(unsigned& state) const;
 
   void Push(Event e) {
     e.timeMs = NowMs();
@@ -1910,13 +1912,11 @@ void X11Backend::StartDrag(WindowId from, const DragIcon& icon) {
     return;
   }
   x.drag = Impl::Drag{icon};
-  ::Window rootReturn = None, child = None;
-  int rootX = 0, rootY = 0, winX = 0, winY = 0;
   unsigned mask = 0;
-  XQueryPointer(x.display, x.root, &rootReturn, &child, &rootX, &rootY, &winX, &winY, &mask);
-  x.DragTo({rootX, rootY}, mask);
+  const gfx::Point pointer = x.QueryPointer(mask);
+  x.DragTo(pointer, mask);
   // Released before the grab: it drops where it is.
-  if (!(mask & Button1Mask)) x.Drop({rootX, rootY}, mask);
+  if (!(mask & Button1Mask)) x.Drop(pointer, mask);
 }
 
 void X11Backend::BeginResize(WindowId w, unsigned edges, gfx::Point grab) {
@@ -1924,11 +1924,8 @@ void X11Backend::BeginResize(WindowId w, unsigned edges, gfx::Point grab) {
   Impl::Win* win = x.Find(w);
   if (!win || x.connectionLost) return;
   x.resize = Impl::Resize{w, edges, win->bounds, win->bounds.TopLeft() + grab};
-  ::Window rootReturn = None, child = None;
-  int rootX = 0, rootY = 0, winX = 0, winY = 0;
   unsigned mask = 0;
-  XQueryPointer(x.display, x.root, &rootReturn, &child, &rootX, &rootY, &winX, &winY, &mask);
-  x.ResizeTo(*win, {rootX, rootY});
+  x.ResizeTo(*win, x.QueryPointer(mask));
   // Released before the resize could begin: it ends where it is.
   if (!(mask & Button1Mask)) x.resize.reset();
 }
@@ -1946,14 +1943,15 @@ void X11Backend::CancelDrag() {
 gfx::Point X11Backend::PointerPosition() const {
   Impl& x = *impl_;
   if (x.connectionLost) return {};
-  ::Window rootReturn = None;
-  ::Window child = None;
-  int rootX = 0;
-  int rootY = 0;
-  int winX = 0;
-  int winY = 0;
   unsigned mask = 0;
-  XQueryPointer(x.display, x.root, &rootReturn, &child, &rootX, &rootY, &winX, &winY, &mask);
+  return x.QueryPointer(mask);
+}
+
+gfx::Point X11Backend::Impl::QueryPointer(unsigned& state) const {
+  ::Window rootReturn = None, child = None;
+  int rootX = 0, rootY = 0, winX = 0, winY = 0;
+  state = 0;
+  XQueryPointer(display, root, &rootReturn, &child, &rootX, &rootY, &winX, &winY, &state);
   return {rootX, rootY};
 }
 
