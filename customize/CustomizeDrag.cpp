@@ -145,6 +145,16 @@ void TCustomizeDrag::DragMove(TCustomForm& form, gfx::Point pos, TShiftState) {
   PointerAt(form, pos);
 }
 
+void TCustomizeDrag::DragLeave(TCustomForm&) {
+  // Out of a window is far enough to count as a drag; the pointer is over no bar until another
+  // window of ours says otherwise.
+  if (!dragging_) {
+    dragging_ = true;
+    Show();
+  }
+  SetTarget({});
+}
+
 void TCustomizeDrag::DragDrop(TCustomForm* form, gfx::Point pos) {
   if (dragging_) {
     if (form)

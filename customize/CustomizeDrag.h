@@ -66,6 +66,7 @@ class TCustomizeDrag : public TCustomForm, private TDragClient {
                  gfx::Point pressPos, bool dragging);
 
   void DragMove(TCustomForm& form, gfx::Point pos, TShiftState shift) override;
+  void DragLeave(TCustomForm& form) override;
   void DragDrop(TCustomForm* form, gfx::Point pos) override;
   void DragCancel() override;
   bool DragKeyDown(std::uint16_t key, TShiftState shift) override;

@@ -196,6 +196,42 @@ TEST_F(CustomizeDragTest, AButtonDraggedOffTheBarsIsRemovedUnlessEscCancels) {
   EXPECT_EQ(Actions(ToolBarItems()), expected);
 }
 
+// A corner of the screen that none of the program's windows covers.
+gfx::Point OffOurWindows(const backend::HeadlessBackend& display) {
+  const gfx::Size screen = display.ScreenSize();
+  for (const gfx::Point corner :
+       {gfx::Point{screen.width - 1, screen.height - 1}, gfx::Point{0, screen.height - 1},
+        gfx::Point{screen.width - 1, 0}, gfx::Point{0, 0}})
+    if (display.WindowAt(corner) == backend::kNoWindow) return corner;
+  ADD_FAILURE() << "every corner of the screen is under a window of ours";
+  return {};
+}
+
+TEST_F(CustomizeDragTest, OffOurWindowsTheMarkerGoesAndAButtonFlickedThereAtOnceIsRemoved) {
+  const gfx::Point off = OffOurWindows(display);
+  Drag(Command(2, 1), {ItemPoint(*toolBar, 2, 0.25)}, false);
+  ASSERT_EQ(toolBar->InsertionMark(), 2);
+  display.MoveMouse(off);
+  Settle();
+  ASSERT_NE(TCustomizeDrag::Active(), nullptr);
+  EXPECT_EQ(TCustomizeDrag::Active()->TargetBar(), nullptr);
+  EXPECT_EQ(toolBar->InsertionMark(), -1);
+  display.MouseUp(backend::MouseButton::Left);
+  Settle();
+  EXPECT_EQ(Actions(ToolBarItems()), kToolbar);
+  // Off every window of ours in one move, a button goes as if dragged there.
+  display.AdvanceTime(1000);
+  display.MouseDown(backend::MouseButton::Left, ItemPoint(*toolBar, 4));
+  Settle();
+  display.MoveMouse(off);
+  Settle();
+  display.MouseUp(backend::MouseButton::Left);
+  Settle();
+  std::vector<std::string> expected = kToolbar;
+  expected.erase(expected.begin() + 4);
+  EXPECT_EQ(Actions(ToolBarItems()), expected);
+}
+
 TEST_F(CustomizeDragTest, AClickFramesAnItemAndRunsNothing) {
   Click(ItemPoint(*toolBar, 5));
   EXPECT_EQ(toolBar->SelectedItem(), ToolBarItems().ActionClients(5));
