@@ -296,24 +296,34 @@ TEST(WaylandBackendScale, WindowsHaveThePixelsOfTheScreensScaleAndTheDpiSaysSo) 
   }
 }
 
+// A second window of ours, painted so that the compositor shows it (and gives it the keyboard).
+WindowId ShowOther(WaylandBackend& display, std::vector<Event>& events) {
+  WindowParams params;
+  params.title = "other";
+  params.bounds = {0, 0, 200, 100};
+  const WindowId other = display.CreateWindow(params);
+  display.Show(other, ShowState::Normal, true);
+  PumpUntil(
+      display,
+      [&](const Event& e) {
+        if (e.type == EventType::Expose && e.window == other) {
+          display.Fill(other, e.rect, kMenu);
+          display.Wait(0);
+        }
+        return e.type == EventType::Activated && e.window == other;
+      },
+      &events);
+  return other;
+}
+
 TEST_F(WaylandBackendTest, AMinimizedWindowThatHasTheKeyboardAgainIsRestored) {
   const WindowId w = ShowMainWindow();
   ASSERT_TRUE(MainView());
   ASSERT_TRUE(Pump([&](const Event& e) { return e.type == EventType::Activated; }));
   display_->Show(w, ShowState::Minimized, false);
-  WindowParams params;
-  params.title = "other";
-  params.bounds = {0, 0, 200, 100};
-  const WindowId other = display_->CreateWindow(params);
-  display_->Show(other, ShowState::Normal, true);
-  // Shown once painted; the compositor then gives it the keyboard.
-  ASSERT_TRUE(Pump([&](const Event& e) {
-    if (e.type == EventType::Expose && e.window == other) {
-      display_->Fill(other, e.rect, kMenu);
-      display_->Wait(0);
-    }
-    return e.type == EventType::Deactivated && e.window == w;
-  }));
+  ShowOther(*display_, events_);
+  ASSERT_TRUE(
+      Pump([&](const Event& e) { return e.type == EventType::Deactivated && e.window == w; }));
   events_.clear();
   ASSERT_TRUE(sway_.Command("[title=\"Comandos — ação\"] focus"));
   ASSERT_TRUE(
