@@ -4,7 +4,7 @@
 #include <exception>
 #include <string_view>
 
-#include "platform/backend/wayland/WaylandBackend.h"
+#include "platform/backend/factory/WaylandModuleLoader.h"
 #include "platform/backend/x11/PlainMessageBox.h"
 #include "platform/backend/x11/X11Backend.h"
 
@@ -13,6 +13,7 @@ namespace {
 
 struct Choice {
   std::string_view name;  // as $COMANDOS_BACKEND names it
+  bool (*announced)();    // whether the session offers this display: one it does not is not tried
   std::unique_ptr<Backend> (*open)();
 };
 
@@ -21,12 +22,18 @@ std::unique_ptr<Backend> Open() {
   return std::make_unique<T>();
 }
 
+bool Always() {
+  return true;
+}
+
 // In the order they are tried: a Wayland session's own compositor first, as every Wayland
-// program does, then X. X11 comes last: its reason for not opening names the display $DISPLAY
-// asked for, which is what a user can act on when none opens.
+// program does, then X. X11 comes last and is always tried: its reason for not opening names the
+// display $DISPLAY asked for, which is what a user can act on when none opens. The Wayland back
+// end is a module loaded only when a session is announced, so that a start on X neither maps its
+// libraries nor fails a connection first.
 constexpr Choice kChoices[] = {
-    {"wayland", Open<WaylandBackend>},
-    {"x11", Open<X11Backend>},
+    {"wayland", WaylandSessionAnnounced, OpenWaylandModule},
+    {"x11", Always, Open<X11Backend>},
 };
 
 std::string KnownNames() {
@@ -50,6 +57,7 @@ std::unique_ptr<Backend> OpenDisplay() {
     return OpenNamed(forced);
   std::exception_ptr lastFailure;
   for (const Choice& choice : kChoices) {
+    if (!choice.announced()) continue;
     try {
       return choice.open();
     } catch (const std::exception&) {

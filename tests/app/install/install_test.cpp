@@ -86,6 +86,14 @@ TEST_F(InstallTest, InstallsTheProgramsAndWhatADesktopNeedsToShowThem) {
                                     ".desktop</launchable>"),
             std::string::npos);
 
+  // The installed program finds its Wayland module where it was installed: told to use it, it
+  // loads it and tries a compositor that is not there.
+  const std::string runtime = prefix_.string();
+  EXPECT_EQ(
+      Output("env COMANDOS_BACKEND=wayland WAYLAND_DISPLAY=comandos-nowhere XDG_RUNTIME_DIR=" +
+             runtime + " " + (prefix_ / "bin/comandos").string() + " 2>&1"),
+      "comandos: cannot connect to the Wayland compositor \"comandos-nowhere\"");
+
   if (backend::HaveProgram("desktop-file-validate")) {
     EXPECT_EQ(Output("desktop-file-validate " + desktop.string() + " 2>&1"), "");
     EXPECT_EQ(Status("desktop-file-validate " + desktop.string() + " >/dev/null 2>&1"), 0);

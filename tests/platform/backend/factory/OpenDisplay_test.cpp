@@ -1,12 +1,18 @@
 #include "platform/backend/factory/OpenDisplay.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "platform/backend/factory/WaylandModuleLoader.h"
 #include "platform/core/Exception.h"
 #include "tests/platform/backend/x11/XvfbServer.h"
 
@@ -80,6 +86,62 @@ TEST_F(OpenDisplayTest, WhenNoneOpensTheLastOnesReasonIsGiven) {
   const ScopedEnvironment noCompositor("WAYLAND_DISPLAY", "comandos-nowhere");
   EXPECT_EQ(FailureOf([] { OpenDisplay(); }), "cannot open display \":1999\"");
 }
+
+// Whether a shared library whose file name holds this is mapped into the process.
+bool Mapped(const std::string& library) {
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line))
+    if (line.find(library) != std::string::npos) return true;
+  return false;
+}
+
+TEST_F(OpenDisplayTest, AStartOnXWithNoWaylandSessionMapsNoWaylandLibrary) {
+  const ScopedEnvironment unforced("COMANDOS_BACKEND", nullptr);
+  const ScopedEnvironment noSocket("WAYLAND_SOCKET", nullptr);
+  const ScopedEnvironment noDisplay("WAYLAND_DISPLAY", nullptr);
+  const ScopedEnvironment noRuntime("XDG_RUNTIME_DIR", nullptr);
+  EXPECT_NE(OpenDisplay(), nullptr);
+  for (const char* library : {"libwayland-client", "libxkbcommon", "libdecor"})
+    EXPECT_FALSE(Mapped(library)) << library;
+}
+
+struct SessionCase {
+  const char* name;
+  const char* socket;   // $WAYLAND_SOCKET
+  const char* display;  // $WAYLAND_DISPLAY
+  bool runtimeFolder;   // $XDG_RUNTIME_DIR set to a folder of the test's own
+  bool defaultSocket;   // that folder has a wayland-0
+  bool announced;
+};
+
+class WaylandSessionTest : public ::testing::TestWithParam<SessionCase> {};
+
+TEST_P(WaylandSessionTest, IsAnnouncedWhereTheWaylandLibraryWouldLookForOne) {
+  const SessionCase& c = GetParam();
+  namespace fs = std::filesystem;
+  const fs::path folder =
+      fs::temp_directory_path() / ("comandos-runtime-" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  if (c.defaultSocket) std::ofstream(folder / "wayland-0").put('\0');
+  {
+    const ScopedEnvironment socket("WAYLAND_SOCKET", c.socket);
+    const ScopedEnvironment display("WAYLAND_DISPLAY", c.display);
+    const ScopedEnvironment runtime("XDG_RUNTIME_DIR", c.runtimeFolder ? folder.c_str() : nullptr);
+    EXPECT_EQ(WaylandSessionAnnounced(), c.announced);
+  }
+  fs::remove_all(folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WaylandSessionTest,
+    ::testing::Values(SessionCase{"Nothing", nullptr, nullptr, false, false, false},
+                      SessionCase{"AnEmptyRuntimeFolder", nullptr, nullptr, true, false, false},
+                      SessionCase{"TheDefaultSocket", nullptr, nullptr, true, true, true},
+                      SessionCase{"ANamedDisplay", nullptr, "wayland-1", true, false, true},
+                      SessionCase{"AnEmptyName", nullptr, "", true, false, false},
+                      SessionCase{"ASocketHandedOver", "7", nullptr, false, false, true}),
+    [](const ::testing::TestParamInfo<SessionCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace backend
