@@ -2,6 +2,7 @@
 
 // Command lines and files, as the tests of the program run it and look at what it leaves: none
 // of it needs a display server.
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -48,6 +49,23 @@ inline int Status(const std::string& command) {
 inline std::string ReadFile(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Waits for the process to end: its exit code, -1 when it did not end in time or died of a
+// signal (pid is then left, for the caller to end it). peakKb, when given, receives the most
+// memory it ever had resident.
+inline int AwaitExit(pid_t& pid, long* peakKb = nullptr) {
+  for (const std::uint64_t deadline = NowMs() + kPatienceMs; NowMs() < deadline;) {
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, WNOHANG, &usage) == pid) {
+      pid = -1;
+      if (peakKb) *peakKb = usage.ru_maxrss;
+      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    usleep(10000);
+  }
+  return -1;
 }
 
 // Runs until cond holds or the patience runs out.

@@ -3,20 +3,15 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 
+#include "platform/backend/MonotonicClock.h"
+
 namespace backend {
 
 namespace {
-
-std::uint64_t MonotonicMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<std::uint64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
 
 // A reader that went away makes write() raise SIGPIPE, which would end the program: it is held
 // off for the write and taken back if it came.

@@ -3,26 +3,16 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <span>
 #include <vector>
 
+#include "platform/backend/MonotonicClock.h"
 #include "platform/backend/wayland/WaylandWaitSource.h"
 
 namespace backend {
-
-namespace {
-
-std::uint64_t MonotonicMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<std::uint64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
-}  // namespace
 
 std::optional<std::string> ReadPipe(int fd, const PipeLimits& limits, WaylandWaitSource* serve) {
   const int flags = fcntl(fd, F_GETFL);

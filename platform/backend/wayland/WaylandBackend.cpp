@@ -20,6 +20,7 @@
 #include <map>
 #include <unordered_map>
 
+#include "platform/backend/MonotonicClock.h"
 #include "platform/backend/SoundPlayer.h"
 #include "platform/backend/TextEncoding.h"
 #include "platform/backend/wayland/ShmBuffer.h"
@@ -60,13 +61,6 @@ constexpr int kUnitScale = 120;
 constexpr int kMaxScale = 4 * kUnitScale;
 // Where the compositor's dismissal of a menu is said to have been clicked: beyond any window.
 constexpr gfx::Point kNowhere{-1 << 20, -1 << 20};
-
-std::uint64_t MonotonicMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<std::uint64_t>(ts.tv_sec) * 1000 +
-         static_cast<std::uint64_t>(ts.tv_nsec) / 1000000;
-}
 
 bool IsMenu(WindowKind kind) {
   return kind == WindowKind::DropdownMenu || kind == WindowKind::PopupMenu;

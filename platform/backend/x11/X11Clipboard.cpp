@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/backend/MonotonicClock.h"
 #include "platform/backend/TextEncoding.h"
 
 namespace backend {
@@ -21,13 +22,6 @@ constexpr int kMaxTransferMs = 10000;  // an owner that trickles its text is cut
 constexpr std::size_t kMaxTransfers = 8;
 constexpr long kMaxTargets = 1024;
 constexpr long kMaxMultiplePairs = 64;  // far more than any program asks for at once
-
-std::uint64_t MonotonicMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<std::uint64_t>(ts.tv_sec) * 1000 +
-         static_cast<std::uint64_t>(ts.tv_nsec) / 1000000;
-}
 
 }  // namespace
 

@@ -95,19 +95,7 @@ class WaylandProgramTest : public ::testing::Test {
 
   // The exit code; -1 when the program did not end in time or died of a signal. peakKb, when
   // given, receives the most memory the program ever had resident.
-  int WaitForExit(long* peakKb = nullptr) {
-    for (const std::uint64_t deadline = NowMs() + kPatienceMs; NowMs() < deadline;) {
-      int status = 0;
-      rusage usage{};
-      if (wait4(pid_, &status, WNOHANG, &usage) == pid_) {
-        pid_ = -1;
-        if (peakKb) *peakKb = usage.ru_maxrss;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      }
-      usleep(10000);
-    }
-    return -1;
-  }
+  int WaitForExit(long* peakKb = nullptr) { return AwaitExit(pid_, peakKb); }
 
   std::string Errors() const { return ReadFile(dir_ / "stderr"); }
   fs::path LayoutFile() const { return dir_ / "Actions.conf"; }

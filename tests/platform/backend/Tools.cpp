@@ -5,12 +5,13 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+
+#include "platform/backend/MonotonicClock.h"
 
 extern char** environ;
 
@@ -20,11 +21,7 @@ namespace {
 
 constexpr int kPatienceMs = 10000;
 
-std::uint64_t Now() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<std::uint64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
+}  // namespace
 
 std::vector<char*> Argv(std::vector<std::string>& args) {
   std::vector<char*> argv;
@@ -32,8 +29,6 @@ std::vector<char*> Argv(std::vector<std::string>& args) {
   argv.push_back(nullptr);
   return argv;
 }
-
-}  // namespace
 
 bool HaveProgram(const std::string& name) {
   const char* path = std::getenv("PATH");
@@ -51,8 +46,8 @@ bool HaveProgram(const std::string& name) {
 bool PumpUntil(Backend& backend, const std::function<bool(const Event&)>& done,
                std::vector<Event>* events) {
   if (events && std::any_of(events->begin(), events->end(), done)) return true;
-  const std::uint64_t deadline = Now() + kPatienceMs;
-  while (Now() < deadline) {
+  const std::uint64_t deadline = MonotonicMs() + kPatienceMs;
+  while (MonotonicMs() < deadline) {
     Event e;
     while (backend.NextEvent(e)) {
       if (events) events->push_back(e);
@@ -94,8 +89,8 @@ std::string Run(const std::vector<std::string>& argv, const std::string& input,
   if (input.empty()) close(in[1]);
   std::string output;
   bool outputOpen = true;
-  const std::uint64_t deadline = Now() + kPatienceMs;
-  while (outputOpen && Now() < deadline) {
+  const std::uint64_t deadline = MonotonicMs() + kPatienceMs;
+  while (outputOpen && MonotonicMs() < deadline) {
     pollfd fds[2] = {{out[0], POLLIN, 0}, {written < input.size() ? in[1] : -1, POLLOUT, 0}};
     poll(fds, 2, 10);
     if (fds[1].revents & (POLLOUT | POLLERR)) {

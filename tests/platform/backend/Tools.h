@@ -29,6 +29,8 @@ void Stop(pid_t pid);
 // in events count.
 bool PumpUntil(Backend& backend, const std::function<bool(const Event&)>& done,
                std::vector<Event>* events = nullptr);
+// A command line as exec takes it, pointing into args, which must outlive it.
+std::vector<char*> Argv(std::vector<std::string>& args);
 // Whether a program can be found on PATH.
 bool HaveProgram(const std::string& name);
 

@@ -2,22 +2,16 @@
 // read with limits, neither blocking the other on one thread.
 #include <fcntl.h>
 #include <signal.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include "platform/backend/MonotonicClock.h"
 #include "platform/backend/wayland/OutgoingTransfers.h"
 #include "platform/backend/wayland/PipeReader.h"
 
 namespace backend {
 namespace {
-
-std::uint64_t NowMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<std::uint64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
 
 struct Pipe {
   Pipe() { EXPECT_EQ(pipe2(ends, O_CLOEXEC), 0); }
@@ -72,10 +66,10 @@ TEST(PipeTransfers, AReaderTakesNoMoreThanItsLimitAndTheWriterSurvivesTheClosedP
 
 TEST(PipeTransfers, AWriterThatSaysNothingFailsAfterTheIdleLimit) {
   Pipe pipe;
-  const std::uint64_t start = NowMs();
+  const std::uint64_t start = MonotonicMs();
   EXPECT_FALSE(ReadPipe(pipe.ends[0], {1 << 20, 100, 5000}));
-  EXPECT_GE(NowMs() - start, 100u);
-  EXPECT_LT(NowMs() - start, 2000u);
+  EXPECT_GE(MonotonicMs() - start, 100u);
+  EXPECT_LT(MonotonicMs() - start, 2000u);
 }
 
 TEST(PipeTransfers, AnEmptyTextAndAClosedPipeAreAnEmptyText) {

@@ -17,6 +17,8 @@
 #include <cstring>
 #include <random>
 
+#include "platform/backend/MonotonicClock.h"
+
 extern char** environ;
 
 namespace backend {
@@ -24,19 +26,6 @@ namespace backend {
 namespace {
 
 constexpr int kPatienceMs = 10000;
-
-std::uint64_t Now() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<std::uint64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
-std::vector<char*> Argv(std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  return argv;
-}
 
 }  // namespace
 
@@ -112,7 +101,8 @@ bool XvfbServer::StartWindowManager(const std::string& program) {
   ::Display* d = Connection();
   const ::Window probe = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 10, 10, 0, 0, 0);
   bool managed = false;
-  for (const std::uint64_t deadline = Now() + kPatienceMs; !managed && Now() < deadline;) {
+  for (const std::uint64_t deadline = MonotonicMs() + kPatienceMs;
+       !managed && MonotonicMs() < deadline;) {
     if (Property32(Root(), "_NET_SUPPORTING_WM_CHECK").empty()) {
       usleep(20000);
       continue;
@@ -392,7 +382,8 @@ bool XvfbServer::AnswersPing(unsigned long window) {
   XSendEvent(d, window, False, NoEventMask, &ping);
   XFlush(d);
   bool answered = false;
-  for (const std::uint64_t deadline = Now() + kPatienceMs; !answered && Now() < deadline;) {
+  for (const std::uint64_t deadline = MonotonicMs() + kPatienceMs;
+       !answered && MonotonicMs() < deadline;) {
     XEvent e;
     while (!answered && XCheckTypedWindowEvent(d, root, ClientMessage, &e))
       answered = e.xclient.data.l[1] == kStamp && e.xclient.data.l[2] == ping.xclient.data.l[2];
