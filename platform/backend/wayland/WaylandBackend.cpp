@@ -993,19 +993,14 @@ WaylandBackend::Impl::Win* WaylandBackend::Impl::PopupParent(const Win& win) con
 xdg_positioner* WaylandBackend::Impl::Positioner(const Win& win, const Win& parent) const {
   PopupPlacement placement{gfx::Rect::FromXYWH(win.bounds.left, win.bounds.top, 0, 0),
                            PopupAlign::Start, PopupAlign::Start};
+  gfx::Point origin;
   if (win.placement) {
     placement = *win.placement;
-    if (const Win* on = Find(win.placedOn))
-      placement.anchor = placement.anchor.Offset(on->bounds.TopLeft());
+    if (const Win* on = Find(win.placedOn)) origin = on->bounds.TopLeft();
   }
-  const gfx::Rect anchor = placement.anchor.Offset(-parent.bounds.left, -parent.bounds.top);
-  const auto units = [&](int pixels) {
-    return static_cast<int>(std::lround(pixels * 120.0 / scale));
-  };
-  placement.anchor = {units(anchor.left), units(anchor.top), units(anchor.right),
-                      units(anchor.bottom)};
   const XdgPlacement xdg =
-      XdgPlacementOf(placement, {ToUnits(parent.bounds.Width()), ToUnits(parent.bounds.Height())});
+      XdgPlacementOf(placement, origin, parent.bounds.TopLeft(),
+                     {ToUnits(parent.bounds.Width()), ToUnits(parent.bounds.Height())}, scale);
   xdg_positioner* positioner = xdg_wm_base_create_positioner(globals.wmBase);
   xdg_positioner_set_size(positioner, ToUnits(win.bounds.Width()), ToUnits(win.bounds.Height()));
   xdg_positioner_set_anchor_rect(positioner, xdg.anchor.left, xdg.anchor.top, xdg.anchor.Width(),

@@ -21,7 +21,11 @@ struct XdgPlacement {
   std::uint32_t adjustment = 0;
 };
 
-// placement's anchor is in the parent's units, the parent parentSize units large.
-XdgPlacement XdgPlacementOf(const PopupPlacement& placement, gfx::Size parentSize);
+// placement's anchor is in our pixels, in the coordinates of a window whose top-left is at
+// origin; the parent's top-left is at parentOrigin (both in our pixels) and it is parentSize of
+// the compositor's units large; scale is our pixels per 120 units. Any anchor and origin in the
+// range of int give a placement in range.
+XdgPlacement XdgPlacementOf(const PopupPlacement& placement, gfx::Point origin,
+                            gfx::Point parentOrigin, gfx::Size parentSize, int scale);
 
 }  // namespace backend
