@@ -10,8 +10,6 @@
 //   - memory: the peak resident set at 1280 x 1024, against the 8 MB budget (counter
 //     "ratio_to_budget").
 #include <benchmark/benchmark.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -23,10 +21,10 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "bench/app/Process.h"
 #include "platform/gfx/ColorScheme.h"
 #include "tests/platform/backend/x11/XvfbServer.h"
 
@@ -37,6 +35,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using bench::Process;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kRuns = 21;  // each program, interleaved; the medians are compared
@@ -121,67 +120,6 @@ class Watcher {
 
  private:
   Display* display_;
-};
-
-// A program started in a directory of its own, ended by SIGTERM when it goes.
-class Process {
- public:
-  Process(const fs::path& dir, std::vector<std::string> args) {
-    pid_ = fork();
-    if (pid_ == 0) {
-      if (chdir(dir.c_str()) != 0) _exit(127);
-      if (!freopen("/dev/null", "w", stderr)) _exit(127);
-      std::vector<char*> argv;
-      for (std::string& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
-  }
-  ~Process() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-  }
-  Process(const Process&) = delete;
-  Process& operator=(const Process&) = delete;
-
-  pid_t Pid() const { return pid_; }
-  // A field of /proc/PID/status ("VmHWM", "voluntary_ctxt_switches"), as a number.
-  long ProcStatus(const std::string& field) const {
-    std::ifstream in("/proc/" + std::to_string(pid_) + "/status");
-    for (std::string line; std::getline(in, line);) {
-      if (line.rfind(field + ":", 0) == 0) return std::atol(line.c_str() + field.size() + 1);
-    }
-    return -1;
-  }
-  // Its main thread's time on a processor so far, in ms, to the nanosecond: unlike the time
-  // from the exec it hardly depends on what else the machine runs.
-  double CpuMs() const {
-    std::ifstream in("/proc/" + std::to_string(pid_) + "/schedstat");
-    double ns = 0;
-    in >> ns;
-    return ns / 1e6;
-  }
-  // Page faults so far, minor and major.
-  long PageFaults() const { return Stat(10) + Stat(12); }
-
- private:
-  // A numbered field of /proc/PID/stat (man proc_pid_stat: 10 minflt, 14 utime, ...).
-  long Stat(int field) const {
-    std::ifstream in("/proc/" + std::to_string(pid_) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), {});
-    const std::size_t afterName = text.rfind(')');
-    if (afterName == std::string::npos) return 0;
-    std::istringstream fields(text.substr(afterName + 2));
-    std::string skip;
-    for (int i = 3; i < field; ++i) fields >> skip;  // from the state on
-    long value = 0;
-    fields >> value;
-    return value;
-  }
-
-  pid_t pid_ = -1;
 };
 
 // The private server, what its screen shows with no window, and the directory the programs run

@@ -7,8 +7,6 @@
 //   - memory: the peak resident set at 1280 x 1024 after start-up and a menu opened and closed,
 //     against the 8 MB budget (counter "ratio_to_budget").
 #include <benchmark/benchmark.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,18 +14,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "bench/app/Process.h"
 #include "platform/gfx/ColorScheme.h"
 #include "tests/platform/backend/wayland/SwayServer.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using bench::Process;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kRuns = 11;  // each program, interleaved; the medians are compared
@@ -56,42 +55,6 @@ Setting& Shared() {
   return setting;
 }
 
-// A program started in the shared directory, ended by SIGTERM when it goes.
-class Process {
- public:
-  explicit Process(std::vector<std::string> args) {
-    pid_ = fork();
-    if (pid_ == 0) {
-      if (chdir(Shared().dir.c_str()) != 0) _exit(127);
-      if (!freopen("/dev/null", "w", stderr)) _exit(127);
-      std::vector<char*> argv;
-      for (std::string& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
-  }
-  ~Process() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-  }
-  Process(const Process&) = delete;
-  Process& operator=(const Process&) = delete;
-
-  pid_t Pid() const { return pid_; }
-  // The most it has had resident so far, in MB.
-  double PeakMb() const {
-    std::ifstream in("/proc/" + std::to_string(pid_) + "/status");
-    for (std::string line; std::getline(in, line);)
-      if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024;
-    return 0;
-  }
-
- private:
-  pid_t pid_ = -1;
-};
-
 // Waits for the compositor's event of change about a window of the process; false after the
 // patience runs out.
 bool AwaitWindow(backend::SwayServer::WindowEvents& events, const char* change, pid_t pid) {
@@ -109,7 +72,7 @@ bool AwaitWindow(backend::SwayServer::WindowEvents& events, const char* change, 
 double StartUntilShown(std::vector<std::string> args) {
   const std::unique_ptr<backend::SwayServer::WindowEvents> events = Shared().sway.WatchWindows();
   const Clock::time_point start = Clock::now();
-  std::optional<Process> p(std::in_place, std::move(args));
+  std::optional<Process> p(std::in_place, Shared().dir, std::move(args));
   const bool shown = AwaitWindow(*events, "new", p->Pid());
   const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
   const pid_t pid = p->Pid();
@@ -154,13 +117,13 @@ void BM_WaylandPeakMemory(benchmark::State& state) {
   double peakMb = 0;
   for (auto _ : state) {
     const std::unique_ptr<backend::SwayServer::WindowEvents> events = Shared().sway.WatchWindows();
-    Process p({COMANDOS_PROGRAM});
+    Process p(Shared().dir, {COMANDOS_PROGRAM});
     if (!AwaitWindow(*events, "new", p.Pid()))
       return state.SkipWithError("comandos never showed its window");
     usleep(300000);
     Shared().sway.Keys("alt+e Escape Escape");
     usleep(300000);
-    peakMb = p.PeakMb();
+    peakMb = static_cast<double>(p.ProcStatus("VmHWM")) / 1024;
   }
   state.counters["peak_mb"] = peakMb;
   state.counters["ratio_to_budget"] = peakMb / kMemoryBudgetMb;
