@@ -29,6 +29,8 @@ namespace {
 struct Registry {
   std::vector<std::unique_ptr<ClassInfo>> classes;
   std::unordered_map<std::string, const ClassInfo*> byName;
+  // Classes known by name whose information is made when first asked for.
+  std::unordered_map<std::string, const ClassInfo& (*)()> announced;
 };
 
 // Never destroyed: objects freed during static destruction still ask for their class.
@@ -132,8 +134,19 @@ void ClassInfo::BindField(std::string_view name, TPersistent& self, TComponent* 
 
 const ClassInfo* FindClass(std::string_view name) {
   const Registry& registry = TheRegistry();
-  auto it = registry.byName.find(NameKey(name));
-  return it == registry.byName.end() ? nullptr : it->second;
+  const std::string key = NameKey(name);
+  if (auto it = registry.byName.find(key); it != registry.byName.end()) return it->second;
+  auto announced = registry.announced.find(key);
+  return announced == registry.announced.end() ? nullptr : &announced->second();
+}
+
+bool class_registration::Announce(std::string_view name, const ClassInfo& (*define)()) {
+  Registry& registry = TheRegistry();
+  std::string key = NameKey(name);
+  // Two classes of one name would make streams ambiguous; this is a mistake in the program.
+  if (registry.byName.contains(key) || !registry.announced.emplace(std::move(key), define).second)
+    throw std::logic_error("class " + std::string(name) + " is registered twice");
+  return true;
 }
 
 ClassBuilder::ClassBuilder(std::string name, const ClassInfo* parent)

@@ -97,6 +97,15 @@ class ClassInfo {
 // The registry of every registered class, by name (case-insensitive).
 const ClassInfo* FindClass(std::string_view name);
 
+namespace class_registration {
+
+// Makes a class findable by name before its information is made: define makes it (and
+// registers it) when the class is first asked for, since most classes are not needed to show
+// the first window. Throws std::logic_error for a name that is taken.
+bool Announce(std::string_view name, const ClassInfo& (*define)());
+
+}  // namespace class_registration
+
 // Makes sure the classes a stream names are linked into the program and registered: a class
 // whose file nothing else refers to would otherwise be left out by the linker.
 template <class... Ts>

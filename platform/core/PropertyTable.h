@@ -356,7 +356,8 @@ const ClassInfo& Define(const char* name) {
         ::class_registration::Define<Self, Base, Role>(#Self __VA_OPT__(, ) __VA_ARGS__); \
     return info;                                                                          \
   }                                                                                       \
-  [[maybe_unused]] static const ClassInfo& comandosRegistered##Self = Self::StaticClass();
+  [[maybe_unused]] static const bool comandosAnnounced##Self =                            \
+      ::class_registration::Announce(#Self, &Self::StaticClass);
 
 #define COMANDOS_REGISTER_COMPONENT(Self, Base, ...) \
   COMANDOS_DETAIL_REGISTER(Self, Base, ::class_registration::Role::Component, __VA_ARGS__)

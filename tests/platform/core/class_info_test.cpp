@@ -84,6 +84,23 @@ COMANDOS_REGISTER_COMPONENT(TAbstractShape, TShapeBase)
 
 namespace {
 
+// A class whose information tells when it is made.
+bool lazyShapeMade = false;
+
+class TLazyShape : public TShapeBase {
+  COMANDOS_CLASS(TLazyShape, TShapeBase)
+
+ public:
+  using TShapeBase::TShapeBase;
+};
+
+}  // namespace
+
+COMANDOS_REGISTER_COMPONENT(TLazyShape, TShapeBase,
+                            [](PropertyTable<TLazyShape>&) { lazyShapeMade = true; })
+
+namespace {
+
 std::vector<std::string> NamesOf(const ClassInfo& c) {
   std::vector<std::string> names;
   for (const PropInfo* p : c.Properties()) names.push_back(p->name);
@@ -125,6 +142,16 @@ TEST_F(ClassInfoTest, ClassesAreFoundByNameAndCreatedWithTheirOwner) {
   EXPECT_FALSE(TAbstractShape::StaticClass().IsComponentClass());
   EXPECT_EQ(TAbstractShape::StaticClass().CreateComponent(&owner), nullptr);
   EXPECT_FALSE(TShapeView::StaticClass().IsItemClass());
+}
+
+TEST_F(ClassInfoTest, AClassIsKnownByNameBeforeItsInformationIsMadeOnFirstUse) {
+  EXPECT_FALSE(lazyShapeMade);
+  const ClassInfo* lazy = FindClass("TLazyShape");
+  ASSERT_NE(lazy, nullptr);
+  EXPECT_TRUE(lazyShapeMade);
+  EXPECT_EQ(lazy, &TLazyShape::StaticClass());
+  EXPECT_EQ(lazy->Parent(), &TShapeBase::StaticClass());
+  EXPECT_EQ(FindClass("tlazyshape"), lazy);
 }
 
 TEST_F(ClassInfoTest, BindsHandlerMethodsByNameToAnInstance) {
