@@ -9,6 +9,7 @@
 #include "platform/backend/wayland/ShmBuffer.h"
 #include "platform/backend/wayland/WaylandBackend.h"
 #include "platform/backend/wayland/WaylandSelection.h"
+#include "platform/core/Exception.h"
 
 namespace backend {
 
@@ -72,12 +73,17 @@ void WaylandDrag::Cancel() {
 }
 
 // The icon window's picture as it was last drawn; a window not drawn yet (shown only once the
-// press has become a drag) is tried again as the pointer moves.
+// press has become a drag), or one there is no memory for now, is tried again as the pointer
+// moves. Mostly this runs in the compositor's events, which nothing may be thrown through.
 void WaylandDrag::ShowIcon() {
   if (!icon_ || iconPicture_) return;
   const gfx::Bitmap picture = backend_.Picture(iconWindow_);
   if (picture.IsEmpty()) return;
-  iconPicture_ = std::make_unique<ShmBuffer>(backend_.Globals().shm, picture.Bounds().GetSize());
+  try {
+    iconPicture_ = std::make_unique<ShmBuffer>(backend_.Globals().shm, picture.Bounds().GetSize());
+  } catch (const Exception&) {
+    return;
+  }
   const gfx::PixelView view = iconPicture_->View(picture.Bounds());
   for (int y = 0; y < picture.Height(); ++y)
     std::copy_n(picture.Data() + static_cast<std::size_t>(y) * picture.Width(), picture.Width(),

@@ -1,5 +1,8 @@
 // Drags among our own windows through the data device, on a private sway: the compositor says
 // which window the pointer is over and where, though the program never knows where they are.
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <map>
 #include <memory>
 #include <optional>
@@ -12,6 +15,29 @@
 
 namespace backend {
 namespace {
+
+// While it lives, no file of the process may grow beyond a few bytes: memory for a window's
+// picture cannot be sized (and the kernel's signal for that is ignored, as the limit is ours).
+class NoRoomForPictures {
+ public:
+  NoRoomForPictures() {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    rlimit limit = saved_;
+    limit.rlim_cur = 16;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    signal_ = signal(SIGXFSZ, SIG_IGN);
+  }
+  ~NoRoomForPictures() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    signal(SIGXFSZ, signal_);
+  }
+  NoRoomForPictures(const NoRoomForPictures&) = delete;
+  NoRoomForPictures& operator=(const NoRoomForPictures&) = delete;
+
+ private:
+  rlimit saved_{};
+  sighandler_t signal_ = SIG_DFL;
+};
 
 class WaylandDragTest : public ::testing::Test {
  protected:
@@ -136,6 +162,30 @@ TEST_F(WaylandDragTest, ADropOverNoneOfOurWindowsIsToldAsSuchAndTheIconIsNoWindo
   sway_->Release(MouseButton::Left);
   ASSERT_TRUE(Await([&](const Event& e) { return e.type == EventType::DragDrop; }));
   EXPECT_EQ(Last(EventType::DragDrop)->window, kNoWindow);
+}
+
+TEST_F(WaylandDragTest, AnIconThereIsNoMemoryForLeavesTheDragGoingOn) {
+  const WindowId from = Window("from", 0xFF2266AA, true, false);
+  std::optional<SwayView> fromView;
+  ASSERT_TRUE(Await([&](const Event&) {
+    fromView = View("from");
+    return fromView && fromView->floating && fromView->bounds.Width() == 120;
+  }));
+  const WindowId icon = Window("icon", 0xFF33CC33, false);
+  Paint(icon);
+  PressOn(from, fromView->bounds.TopLeft() + gfx::Point{10, 10});
+  {
+    const NoRoomForPictures full;
+    backend_->StartDrag(from, {icon, {5, 5}});
+    ASSERT_TRUE(Await([&](const Event& e) { return e.type == EventType::DragEnter; }));
+  }
+  sway_->MovePointer(fromView->bounds.TopLeft() + gfx::Point{20, 12});
+  ASSERT_TRUE(Await([&](const Event& e) {
+    return e.type == EventType::DragMove && e.window == from && e.pos == gfx::Point{20, 12};
+  }));
+  sway_->Release(MouseButton::Left);
+  ASSERT_TRUE(Await([&](const Event& e) { return e.type == EventType::DragDrop; }));
+  EXPECT_EQ(Last(EventType::DragDrop)->window, from);
 }
 
 }  // namespace
