@@ -52,6 +52,8 @@ bool PumpUntil(Backend& backend, const std::function<bool(const Event&)>& done,
     while (backend.NextEvent(e)) {
       if (events) events->push_back(e);
       if (done(e)) return true;
+      // The display is gone: Quit is all that comes from now on.
+      if (e.type == EventType::Quit) return false;
     }
     backend.Wait(50);
   }
@@ -119,10 +121,12 @@ std::string Run(const std::vector<std::string>& argv, const std::string& input,
 
 std::string RunPumping(Backend& backend, const std::vector<std::string>& argv,
                        const std::string& input, std::vector<Event>* events) {
+  bool quit = false;
   return Run(argv, input, [&] {
     Event e;
-    while (backend.NextEvent(e)) {
+    while (!quit && backend.NextEvent(e)) {
       if (events) events->push_back(e);
+      quit = e.type == EventType::Quit;  // as the display is gone, for ever after
     }
   });
 }

@@ -25,8 +25,8 @@ std::string RunPumping(Backend& backend, const std::vector<std::string>& argv,
 // Starts a program in the background with input on its standard input; returns its process.
 pid_t StartInBackground(const std::vector<std::string>& argv, const std::string& input);
 void Stop(pid_t pid);
-// Handles events until one satisfies done, or a few seconds pass; false then. Events already
-// in events count.
+// Handles events until one satisfies done, or a few seconds pass, or the display is lost (a
+// Quit done does not take); false then. Events already in events count.
 bool PumpUntil(Backend& backend, const std::function<bool(const Event&)>& done,
                std::vector<Event>* events = nullptr);
 // A command line as exec takes it, pointing into args, which must outlive it.

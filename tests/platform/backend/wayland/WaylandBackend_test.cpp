@@ -465,6 +465,8 @@ TEST_F(WaylandBackendTest, LosingTheCompositorEndsTheSession) {
   ShowMainWindow();
   sway_.Kill();
   ASSERT_TRUE(Pump([](const Event& e) { return e.type == EventType::Quit; }));
+  // A wait for anything else ends there, as nothing else is coming.
+  EXPECT_FALSE(PumpUntil(*display_, [](const Event&) { return false; }));
   // And every call after it is harmless.
   WindowParams params;
   const WindowId w = display_->CreateWindow(params);
