@@ -90,6 +90,12 @@ class WaylandDragTest : public ::testing::Test {
     ASSERT_TRUE(Await(
         [&](const Event& e) { return e.type == EventType::MouseDown && e.window == window; }));
   }
+  // Releases the left button once the compositor has taken our answers to the drag so far: the
+  // release comes on a connection of its own, and might otherwise overtake them.
+  void Drop() {
+    backend_->Flush();
+    sway_->Release(MouseButton::Left);
+  }
   const Event* Last(EventType type) {
     for (auto e = events_.rbegin(); e != events_.rend(); ++e)
       if (e->type == type) return &*e;
@@ -128,7 +134,7 @@ TEST_F(WaylandDragTest, ADragIsToldOverEachOfOurWindowsInItsCoordinatesAndDropsO
   ASSERT_TRUE(Await([&](const Event& e) {
     return e.type == EventType::DragMove && e.window == to && e.pos == gfx::Point{60, 50};
   }));
-  sway_->Release(MouseButton::Left);
+  Drop();
   ASSERT_TRUE(Await([&](const Event& e) { return e.type == EventType::DragDrop; }));
   EXPECT_EQ(Last(EventType::DragDrop)->window, to);
   EXPECT_EQ(Last(EventType::DragDrop)->pos, (gfx::Point{60, 50}));
@@ -159,7 +165,7 @@ TEST_F(WaylandDragTest, ADropOverNoneOfOurWindowsIsToldAsSuchAndTheIconIsNoWindo
   sway_->MovePointer({5, 5});
   ASSERT_TRUE(Await([&](const Event& e) { return e.type == EventType::DragLeave; }));
   EXPECT_EQ(sway_->Views().size(), 1u);
-  sway_->Release(MouseButton::Left);
+  Drop();
   ASSERT_TRUE(Await([&](const Event& e) { return e.type == EventType::DragDrop; }));
   EXPECT_EQ(Last(EventType::DragDrop)->window, kNoWindow);
 }
@@ -183,7 +189,7 @@ TEST_F(WaylandDragTest, AnIconThereIsNoMemoryForLeavesTheDragGoingOn) {
   ASSERT_TRUE(Await([&](const Event& e) {
     return e.type == EventType::DragMove && e.window == from && e.pos == gfx::Point{20, 12};
   }));
-  sway_->Release(MouseButton::Left);
+  Drop();
   ASSERT_TRUE(Await([&](const Event& e) { return e.type == EventType::DragDrop; }));
   EXPECT_EQ(Last(EventType::DragDrop)->window, from);
 }
