@@ -142,20 +142,20 @@ bool KeepsTheBars(const stream::Object& object, const TActionManager& manager,
   return true;
 }
 
-// What a save writes, encoded as the manager is walked: a layout's tree would take many times
-// the room of its stream.
-std::vector<std::uint8_t> LayoutStream(TActionManager& manager) {
-  return stream::WriteBinary(
-      [&manager](stream::ObjectSink& sink) { stream::WriteComponent(manager, sink); });
+// What a save writes, given to the sink as the manager is walked: a layout's tree would take
+// many times the room of its stream.
+std::function<void(stream::ObjectSink&)> LayoutProducer(TActionManager& manager) {
+  return [&manager](stream::ObjectSink& sink) { stream::WriteComponent(manager, sink); };
 }
 
 // Whether the layout read can be written and read again. A file within the reader's bounds may
 // take more room written back: command items whose glyph and shortcut it left out, text in the
 // single-byte code page, which goes back in UTF-16. Such a file is refused now, not at the end
-// of the run, when refusing it would cost the layout of the whole run.
+// of the run, when refusing it would cost the layout of the whole run. Only counted: the bytes
+// themselves are made again at shutdown, from the layout as it is then.
 bool FitsWrittenBack(TActionManager& manager) {
   try {
-    return LayoutStream(manager).size() <= TLayoutFile::kMaxFileSize;
+    return stream::BinarySize(LayoutProducer(manager)) <= TLayoutFile::kMaxFileSize;
   } catch (const EWriteError&) {
     return false;
   }
@@ -286,7 +286,7 @@ void TLayoutFile::WriteLayoutFile(const std::string& fileName) {
     const std::string path = std::filesystem::absolute(fileName).string();
     // The writer refuses what the reader would; so must the size: a file the next start would
     // refuse would cost both layouts, the old file's and this run's.
-    const std::vector<std::uint8_t> data = LayoutStream(manager_);
+    const std::vector<std::uint8_t> data = stream::WriteBinary(LayoutProducer(manager_));
     if (data.size() > kMaxFileSize) throw EWriteError("The layout is too large for its file");
     ReplaceFile(path, data);
   } catch (const std::exception&) {

@@ -385,18 +385,20 @@ class Reader {
 };
 
 // Encodes what it is given as it comes; the depths and counts are the reader's, counted as it
-// counts them.
+// counts them. One that does not keep the bytes only counts them, by the same steps, so that
+// the size it tells is always that of the stream it would write.
 class Writer final : public ObjectSink {
  public:
-  Writer() { out_.assign(std::begin(kSignature), std::end(kSignature)); }
+  explicit Writer(bool keepBytes) : keepBytes_(keepBytes) { Raw(std::span(kSignature)); }
 
   std::vector<std::uint8_t> Finish() {
-    // What the reader would refuse is not written: it would be lost at the next reading.
-    if (nodes_ > MaxNodes(out_.size())) {
-      Fail(std::to_string(nodes_) + " values in a stream of " + std::to_string(out_.size()) +
-           " bytes, more than can be read");
-    }
+    Check();
     return std::move(out_);
+  }
+
+  std::size_t FinishedSize() {
+    Check();
+    return size_;
   }
 
   void WriteObject(const Object& o) {
@@ -425,15 +427,32 @@ class Writer final : public ObjectSink {
     throw EWriteError("cannot write " + what);
   }
 
-  void Byte(std::uint8_t b) { out_.push_back(b); }
+  // What the reader would refuse is not written: it would be lost at the next reading.
+  void Check() const {
+    if (nodes_ > MaxNodes(size_)) {
+      Fail(std::to_string(nodes_) + " values in a stream of " + std::to_string(size_) +
+           " bytes, more than can be read");
+    }
+  }
+
+  void Byte(std::uint8_t b) {
+    ++size_;
+    if (keepBytes_) out_.push_back(b);
+  }
   void Kind(ValueKind k) { Byte(static_cast<std::uint8_t>(k)); }
 
   void Unsigned(std::uint64_t v, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) Byte(static_cast<std::uint8_t>(v >> (8 * i)));
   }
 
-  void Raw(std::string_view s) { out_.insert(out_.end(), s.begin(), s.end()); }
-  void Raw(std::span<const std::uint8_t> b) { out_.insert(out_.end(), b.begin(), b.end()); }
+  void Raw(std::string_view s) {
+    size_ += s.size();
+    if (keepBytes_) out_.insert(out_.end(), s.begin(), s.end());
+  }
+  void Raw(std::span<const std::uint8_t> b) {
+    size_ += b.size();
+    if (keepBytes_) out_.insert(out_.end(), b.begin(), b.end());
+  }
 
   void ShortString(std::string_view s, const char* what) {
     if (s.size() > 255) Fail(std::string(what) + " longer than 255 bytes: " + std::string(s));
@@ -629,7 +648,9 @@ class Writer final : public ObjectSink {
     Fail("a value of unknown kind " + std::to_string(static_cast<int>(v.kind)));
   }
 
-  std::vector<std::uint8_t> out_;
+  const bool keepBytes_;
+  std::vector<std::uint8_t> out_;  // empty unless the bytes are kept
+  std::size_t size_ = 0;           // of the stream, kept or not
   std::size_t nodes_ = 0;
   int depth_ = 0;  // of the values being written, as the reader counts it
 };
@@ -647,15 +668,21 @@ void ReadBinaryInto(std::span<const std::uint8_t> data, Object& root) {
 }
 
 std::vector<std::uint8_t> WriteBinary(const Object& root) {
-  Writer writer;
+  Writer writer(true);
   writer.WriteObject(root);
   return writer.Finish();
 }
 
 std::vector<std::uint8_t> WriteBinary(const std::function<void(ObjectSink&)>& produce) {
-  Writer writer;
+  Writer writer(true);
   produce(writer);
   return writer.Finish();
+}
+
+std::size_t BinarySize(const std::function<void(ObjectSink&)>& produce) {
+  Writer writer(false);
+  produce(writer);
+  return writer.FinishedSize();
 }
 
 }  // namespace stream

@@ -29,5 +29,8 @@ void ReadBinaryInto(std::span<const std::uint8_t> data, Object& root);
 std::vector<std::uint8_t> WriteBinary(const Object& root);
 // The same for the object produce gives the sink, encoded as it comes, without its tree.
 std::vector<std::uint8_t> WriteBinary(const std::function<void(ObjectSink&)>& produce);
+// The size of the stream WriteBinary(produce) writes, counted without keeping its bytes; throws
+// as WriteBinary does.
+std::size_t BinarySize(const std::function<void(ObjectSink&)>& produce);
 
 }  // namespace stream

@@ -559,6 +559,49 @@ TEST_F(LayoutFileEdgeTest, ALayoutThatCouldNotBeWrittenBackIsDamaged) {
   EXPECT_EQ(ReadBytes("Actions.conf"), file);
 }
 
+// Nor is one that would be a byte too large written back, although the reader takes it: a
+// caption in the single-byte code page takes one byte a character in the file and goes back in
+// UTF-16. The largest caption whose layout fits is read; one character more, and the file is not.
+TEST_F(LayoutFileEdgeTest, ALayoutTooLargeWrittenBackByAByteIsDamaged) {
+  const auto file = [](std::size_t captionSize) {
+    stream::Object object = stream::ReadBinary(FirstRunFile());
+    for (stream::Property& p : object.properties) {
+      if (p.name != "ActionBars") continue;
+      // Each character U+00E9, one byte in the file's code page.
+      stream::Value caption;
+      caption.kind = stream::ValueKind::LString;
+      for (std::size_t i = 0; i < captionSize; ++i) caption.text += "\xC3\xA9";
+      stream::CollectionItem item;
+      item.properties.push_back({"Caption", caption});
+      stream::CollectionItem entry;
+      entry.properties.push_back({"Items", stream::Value::CollectionOf({item})});
+      p.value.items.push_back(entry);
+    }
+    return stream::WriteBinary(object);
+  };
+  const auto writtenBack = [&file](std::size_t captionSize) {
+    WriteBytes("Actions.conf", file(captionSize));
+    Start run;
+    return stream::WriteBinary(stream::WriteComponent(*run.manager)).size();
+  };
+  constexpr std::size_t kSmall = 1000;
+  const std::size_t small = writtenBack(kSmall), perCharacter = writtenBack(kSmall + 1) - small;
+  ASSERT_EQ(perCharacter, 2u);
+  const std::size_t largest = kSmall + (TLayoutFile::kMaxFileSize - small) / perCharacter;
+  ASSERT_LE(file(largest + 1).size(), TLayoutFile::kMaxFileSize);
+  for (const std::size_t captionSize : {largest, largest + 1}) {
+    boxes.texts.clear();
+    WriteBytes("Actions.conf", file(captionSize));
+    Start run;
+    EXPECT_EQ(boxes.texts,
+              captionSize == largest
+                  ? std::vector<std::string>{}
+                  : std::vector<std::string>{"Error loading previously saved settings file: "
+                                             "Actions.conf\rWould you like to delete it?"})
+        << captionSize;
+  }
+}
+
 // A file written by the program and read back unchanged is written again byte for byte, but for
 // the session count: the layout a run ended with is the one the next run starts with.
 struct RoundTripCase {

@@ -28,6 +28,23 @@ std::vector<std::uint8_t> OneProperty(std::string_view valueBytes) {
   return B("TPF0\x02TX\x00\x01P"s + std::string(valueBytes) + "\x00\x00"s);
 }
 
+// Gives o to a sink as a component's writer gives it, for the writer that only counts.
+void Produce(const Object& o, stream::ObjectSink& sink) {
+  Object header = o;
+  header.properties.clear();
+  header.children.clear();
+  sink.BeginObject(std::move(header));
+  for (const Property& p : o.properties) sink.AddProperty(p.name, p.value);
+  sink.EndProperties();
+  for (const Object& child : o.children) Produce(child, sink);
+  sink.EndObject();
+}
+
+// The size counted for o, which is that of the stream written for it.
+std::size_t CountedSize(const Object& o) {
+  return stream::BinarySize([&o](stream::ObjectSink& sink) { Produce(o, sink); });
+}
+
 Object WithProperty(Value v) {
   Object o;
   o.className = "TX";
@@ -75,6 +92,7 @@ TEST_P(EveryKind, WritesPlatformBytesAndReadsThemBack) {
   const KindCase& c = GetParam();
   auto expected = OneProperty(c.bytes);
   EXPECT_EQ(WriteBinary(WithProperty(c.value)), expected);
+  EXPECT_EQ(CountedSize(WithProperty(c.value)), expected.size());
   Object read = ReadBinary(expected);
   EXPECT_EQ(ReadValue(read).kind, c.value.kind == ValueKind::Null ? ValueKind::Nil : c.value.kind);
   EXPECT_EQ(WriteBinary(read), expected);
@@ -378,6 +396,7 @@ TEST(BinaryFormat, ValueCountIsBoundedByTheStreamsSize) {
   EXPECT_GT(most, stream::kNodeAllowance);
   const Object read = ReadBinary(Falses(most));
   EXPECT_EQ(WriteBinary(read), Falses(most));
+  EXPECT_EQ(CountedSize(read), Falses(most).size());
   const std::size_t size = Falses(most + 1).size();
   EXPECT_EQ(ReadError(Falses(most + 1)), "offset " + std::to_string(size - 4) + ": more than " +
                                              std::to_string(stream::MaxNodes(size)) +
@@ -385,6 +404,7 @@ TEST(BinaryFormat, ValueCountIsBoundedByTheStreamsSize) {
   Object tooMany = read;
   tooMany.properties[0].value.list.push_back(Value::Boolean(false));
   EXPECT_THROW(WriteBinary(tooMany), EWriteError);
+  EXPECT_THROW(CountedSize(tooMany), EWriteError);
   // Bytes after the root widen the bound only while reading: the stream must hold without.
   EXPECT_EQ(ReadError(Falses(most + 1, 64)), "offset " + std::to_string(size) + ": more than " +
                                                  std::to_string(stream::MaxNodes(size)) +
@@ -412,6 +432,7 @@ TEST(BinaryFormat, WriterRefusesNestingTheReaderRefuses) {
   EXPECT_EQ(WriteBinary(ReadBinary(WriteBinary(deep))), WriteBinary(deep));
   deep.properties[0].value = Value::ListOf({deepest});
   EXPECT_THROW(WriteBinary(deep), EWriteError);
+  EXPECT_THROW(CountedSize(deep), EWriteError);
 }
 
 // A stream cut short still gives what was read before the cut, for a reader that keeps it.
@@ -481,6 +502,7 @@ TEST(BinaryFormat, WriterRefusesWhatTheFormCannotHold) {
   Object endMarker = WithProperty(Kind(ValueKind::Null));
   for (const Object* o : {&longName, &noName, &noClass, &emptySetElement, &endMarker}) {
     EXPECT_THROW(WriteBinary(*o), EWriteError);
+    EXPECT_THROW(CountedSize(*o), EWriteError);
   }
 }
 
