@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/backend/wayland/Guarded.h"
 #include "platform/core/Exception.h"
 
 namespace backend {
@@ -50,7 +51,8 @@ ShmBuffer::ShmBuffer(wl_shm* shm, gfx::Size size) : size_(size) {
                                       static_cast<std::int32_t>(stride), WL_SHM_FORMAT_XRGB8888);
   wl_shm_pool_destroy(pool);
   close(fd);
-  static const wl_buffer_listener listener = {&ShmBuffer::Released};
+  static const wl_buffer_listener listener = {
+      Guarded([](void* self, wl_buffer*) { static_cast<ShmBuffer*>(self)->busy_ = false; })};
   wl_buffer_add_listener(buffer_, &listener, this);
   stale_.push_back({0, 0, size.width, size.height});
 }
@@ -58,10 +60,6 @@ ShmBuffer::ShmBuffer(wl_shm* shm, gfx::Size size) : size_(size) {
 ShmBuffer::~ShmBuffer() {
   wl_buffer_destroy(buffer_);
   munmap(pixels_, bytes_);
-}
-
-void ShmBuffer::Released(void* self, wl_buffer*) {
-  static_cast<ShmBuffer*>(self)->busy_ = false;
 }
 
 gfx::PixelView ShmBuffer::View(gfx::Rect area) {

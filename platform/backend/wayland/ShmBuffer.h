@@ -36,8 +36,6 @@ class ShmBuffer {
   void TakeUpFrom(const ShmBuffer* newer);
 
  private:
-  static void Released(void* self, wl_buffer*);
-
   gfx::Size size_;
   std::size_t bytes_ = 0;
   gfx::Pixel* pixels_ = nullptr;

@@ -23,6 +23,7 @@
 #include "platform/backend/MonotonicClock.h"
 #include "platform/backend/SoundPlayer.h"
 #include "platform/backend/TextEncoding.h"
+#include "platform/backend/wayland/Guarded.h"
 #include "platform/backend/wayland/ShmBuffer.h"
 #include "platform/backend/wayland/WaylandDataDevice.h"
 #include "platform/backend/wayland/WaylandWaitSource.h"
@@ -266,120 +267,123 @@ using Impl = WaylandBackend::Impl;
 using Win = WaylandBackend::Impl::Win;
 
 const wl_registry_listener kRegistryListener = {
-    [](void* data, wl_registry* registry, std::uint32_t name, const char* interface,
-       std::uint32_t version) {
+    Guarded([](void* data, wl_registry* registry, std::uint32_t name, const char* interface,
+               std::uint32_t version) {
       static_cast<Impl*>(data)->Bind(registry, name, interface, version);
-    },
-    [](void* data, wl_registry*, std::uint32_t name) { static_cast<Impl*>(data)->Unbind(name); },
+    }),
+    Guarded([](void* data, wl_registry*, std::uint32_t name) {
+      static_cast<Impl*>(data)->Unbind(name);
+    }),
 };
 
 const xdg_wm_base_listener kWmBaseListener = {
-    [](void*, xdg_wm_base* base, std::uint32_t serial) { xdg_wm_base_pong(base, serial); },
+    Guarded([](void*, xdg_wm_base* base, std::uint32_t serial) { xdg_wm_base_pong(base, serial); }),
 };
 
 const wl_output_listener kOutputListener = {
     Ignore,  // geometry
-    [](void* data, wl_output* output, std::uint32_t flags, std::int32_t width, std::int32_t height,
-       std::int32_t) {
+    Guarded([](void* data, wl_output* output, std::uint32_t flags, std::int32_t width,
+               std::int32_t height, std::int32_t) {
       Impl& x = *static_cast<Impl*>(data);
       if (!(flags & WL_OUTPUT_MODE_CURRENT)) return;
       for (Impl::Output& o : x.outputs)
         if (o.output == output)
           o.mode = {std::clamp(width, 1, kMaxExtent), std::clamp(height, 1, kMaxExtent)};
-    },
-    [](void* data, wl_output*) { static_cast<Impl*>(data)->UpdateScale(); },  // done
-    [](void* data, wl_output* output, std::int32_t factor) {
+    }),
+    Guarded([](void* data, wl_output*) { static_cast<Impl*>(data)->UpdateScale(); }),  // done
+    Guarded([](void* data, wl_output* output, std::int32_t factor) {
       for (Impl::Output& o : static_cast<Impl*>(data)->outputs)
         if (o.output == output) o.scale = std::clamp(factor, 1, kMaxScale / kUnitScale);
-    },
+    }),
     Ignore,  // name
     Ignore,  // description
 };
 
 const zxdg_output_v1_listener kXdgOutputListener = {
     Ignore,  // logical_position: where it is among the others is the compositor's
-    [](void* data, zxdg_output_v1* described, std::int32_t width, std::int32_t height) {
+    Guarded([](void* data, zxdg_output_v1* described, std::int32_t width, std::int32_t height) {
       for (Impl::Output& o : static_cast<Impl*>(data)->outputs)
         if (o.described == described)
           o.logical = {std::clamp(width, 1, kMaxExtent), std::clamp(height, 1, kMaxExtent)};
-    },
+    }),
     Ignore,  // done: wl_output's done follows
     Ignore,  // name
     Ignore,  // description
 };
 
 const wp_fractional_scale_v1_listener kFractionalListener = {
-    [](void* data, wp_fractional_scale_v1*, std::uint32_t preferred) {
+    Guarded([](void* data, wp_fractional_scale_v1*, std::uint32_t preferred) {
       Win& win = *static_cast<Win*>(data);
       // The main window's scale is the program's: its text is drawn at one size.
       if (win.params.kind != WindowKind::Normal) return;
       win.impl->fractionalScale =
           std::clamp(static_cast<int>(std::min(preferred, 1u << 16)), kUnitScale / 2, kMaxScale);
       win.impl->UpdateScale();
-    },
+    }),
 };
 
 const xdg_surface_listener kXdgSurfaceListener = {
-    [](void* data, xdg_surface*, std::uint32_t serial) {
+    Guarded([](void* data, xdg_surface*, std::uint32_t serial) {
       Win& win = *static_cast<Win*>(data);
       win.impl->Configured(win, serial);
-    },
+    }),
 };
 
 const xdg_toplevel_listener kToplevelListener = {
-    [](void* data, xdg_toplevel*, std::int32_t width, std::int32_t height, wl_array* states) {
-      Win& win = *static_cast<Win*>(data);
-      win.proposedSize = {std::clamp(width, 0, kMaxExtent), std::clamp(height, 0, kMaxExtent)};
-      // A window tiled on all four sides fills its place as a maximized one does: tiling
-      // compositors have no other maximizing.
-      const std::size_t count = states->size / sizeof(std::uint32_t);
-      const auto* state = static_cast<const std::uint32_t*>(states->data);
-      unsigned tiled = 0;
-      bool maximized = false;
-      for (std::size_t i = 0; i < count; ++i) {
-        if (state[i] == XDG_TOPLEVEL_STATE_MAXIMIZED) maximized = true;
-        if (state[i] >= XDG_TOPLEVEL_STATE_TILED_LEFT &&
-            state[i] <= XDG_TOPLEVEL_STATE_TILED_BOTTOM)
-          tiled |= 1u << (state[i] - XDG_TOPLEVEL_STATE_TILED_LEFT);
-      }
-      win.proposedMaximized = maximized || tiled == 0xF;
-    },
-    [](void* data, xdg_toplevel*) {
+    Guarded(
+        [](void* data, xdg_toplevel*, std::int32_t width, std::int32_t height, wl_array* states) {
+          Win& win = *static_cast<Win*>(data);
+          win.proposedSize = {std::clamp(width, 0, kMaxExtent), std::clamp(height, 0, kMaxExtent)};
+          // A window tiled on all four sides fills its place as a maximized one does: tiling
+          // compositors have no other maximizing.
+          const std::size_t count = states->size / sizeof(std::uint32_t);
+          const auto* state = static_cast<const std::uint32_t*>(states->data);
+          unsigned tiled = 0;
+          bool maximized = false;
+          for (std::size_t i = 0; i < count; ++i) {
+            if (state[i] == XDG_TOPLEVEL_STATE_MAXIMIZED) maximized = true;
+            if (state[i] >= XDG_TOPLEVEL_STATE_TILED_LEFT &&
+                state[i] <= XDG_TOPLEVEL_STATE_TILED_BOTTOM)
+              tiled |= 1u << (state[i] - XDG_TOPLEVEL_STATE_TILED_LEFT);
+          }
+          win.proposedMaximized = maximized || tiled == 0xF;
+        }),
+    Guarded([](void* data, xdg_toplevel*) {
       Win& win = *static_cast<Win*>(data);
       win.impl->PushFor(win, EventType::CloseRequest);
-    },
+    }),
     Ignore,  // configure_bounds
     Ignore,  // wm_capabilities
 };
 
 const xdg_popup_listener kPopupListener = {
-    [](void* data, xdg_popup*, std::int32_t x, std::int32_t y, std::int32_t width,
-       std::int32_t height) {
+    Guarded([](void* data, xdg_popup*, std::int32_t x, std::int32_t y, std::int32_t width,
+               std::int32_t height) {
       Win& win = *static_cast<Win*>(data);
       win.proposedOffset = gfx::Point{std::clamp(x, -kMaxExtent, kMaxExtent),
                                       std::clamp(y, -kMaxExtent, kMaxExtent)};
       win.proposedSize = {std::clamp(width, 0, kMaxExtent), std::clamp(height, 0, kMaxExtent)};
-    },
-    [](void* data, xdg_popup*) {
+    }),
+    Guarded([](void* data, xdg_popup*) {
       Win& win = *static_cast<Win*>(data);
       if (IsMenu(win.params.kind)) win.impl->dismissed = true;
-    },
+    }),
     Ignore,  // repositioned
 };
 
 const wl_callback_listener kFrameListener = {
-    [](void* data, wl_callback* callback, std::uint32_t) {
+    Guarded([](void* data, wl_callback* callback, std::uint32_t) {
       Win& win = *static_cast<Win*>(data);
       wl_callback_destroy(callback);
       win.frameDone = nullptr;
       // What was drawn while the compositor showed the last frame goes now.
       win.impl->Commit(win);
-    },
+    }),
 };
 
 const wl_pointer_listener kPointerListener = {
-    [](void* data, wl_pointer*, std::uint32_t serial, wl_surface* surface, wl_fixed_t x,
-       wl_fixed_t y) {
+    Guarded([](void* data, wl_pointer*, std::uint32_t serial, wl_surface* surface, wl_fixed_t x,
+               wl_fixed_t y) {
       Impl& impl = *static_cast<Impl*>(data);
       Win* win = impl.FindSurface(surface);
       impl.pointerWindow = win ? win->id : kNoWindow;
@@ -387,22 +391,22 @@ const wl_pointer_listener kPointerListener = {
       if (!win) return;
       impl.pointerPos = {impl.ToPixels(wl_fixed_to_int(x)), impl.ToPixels(wl_fixed_to_int(y))};
       impl.PointerEvent(EventType::MouseMove, MouseButton::None);
-    },
-    [](void* data, wl_pointer*, std::uint32_t, wl_surface*) {
+    }),
+    Guarded([](void* data, wl_pointer*, std::uint32_t, wl_surface*) {
       Impl& impl = *static_cast<Impl*>(data);
       impl.PointerEvent(EventType::MouseLeave, MouseButton::None);
       impl.pointerWindow = kNoWindow;
       // Buttons let go elsewhere (a drag the compositor carried) are not told to us.
       impl.buttons = 0;
-    },
-    [](void* data, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fixed_t y) {
+    }),
+    Guarded([](void* data, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fixed_t y) {
       Impl& impl = *static_cast<Impl*>(data);
       if (impl.pointerWindow == kNoWindow) return;
       impl.pointerPos = {impl.ToPixels(wl_fixed_to_int(x)), impl.ToPixels(wl_fixed_to_int(y))};
       impl.PointerEvent(EventType::MouseMove, MouseButton::None);
-    },
-    [](void* data, wl_pointer*, std::uint32_t serial, std::uint32_t, std::uint32_t code,
-       std::uint32_t state) {
+    }),
+    Guarded([](void* data, wl_pointer*, std::uint32_t serial, std::uint32_t, std::uint32_t code,
+               std::uint32_t state) {
       Impl& impl = *static_cast<Impl*>(data);
       MouseButton button = MouseButton::None;
       std::uint32_t bit = 0;
@@ -426,8 +430,8 @@ const wl_pointer_listener kPointerListener = {
       if (press) impl.inputSerial = serial;
       impl.buttons = press ? impl.buttons | bit : impl.buttons & ~bit;
       impl.PointerEvent(press ? EventType::MouseDown : EventType::MouseUp, button);
-    },
-    [](void* data, wl_pointer*, std::uint32_t, std::uint32_t axis, wl_fixed_t value) {
+    }),
+    Guarded([](void* data, wl_pointer*, std::uint32_t, std::uint32_t axis, wl_fixed_t value) {
       Impl& impl = *static_cast<Impl*>(data);
       if (axis != WL_POINTER_AXIS_VERTICAL_SCROLL) return;
       // A notch is one press of a wheel button, as on X; a scroll of more notches than a wheel
@@ -440,34 +444,35 @@ const wl_pointer_listener kPointerListener = {
         impl.PointerEvent(EventType::MouseDown,
                           down ? MouseButton::WheelDown : MouseButton::WheelUp);
       }
-    },
+    }),
     Ignore,  // frame
     Ignore,  // axis_source
-    [](void* data, wl_pointer*, std::uint32_t, std::uint32_t) {
+    Guarded([](void* data, wl_pointer*, std::uint32_t, std::uint32_t) {
       static_cast<Impl*>(data)->wheel = 0;  // axis_stop
-    },
+    }),
     Ignore,  // axis_discrete
     Ignore,  // axis_value120
 };
 
 const wl_keyboard_listener kKeyboardListener = {
-    [](void* data, wl_keyboard*, std::uint32_t format, std::int32_t fd, std::uint32_t size) {
-      Impl& impl = *static_cast<Impl*>(data);
-      // Mapped only as far as the file goes: reading past its end would end the process.
-      struct stat file {};
-      if (format == WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1 && fd >= 0 && size > 0 &&
-          size <= kMaxKeymapBytes && fstat(fd, &file) == 0 && S_ISREG(file.st_mode) &&
-          file.st_size >= static_cast<off_t>(size)) {
-        void* map = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-        if (map != MAP_FAILED) {
-          const char* text = static_cast<const char*>(map);
-          impl.xkb->SetKeymap({text, strnlen(text, size)});
-          munmap(map, size);
-        }
-      }
-      if (fd >= 0) close(fd);
-    },
-    [](void* data, wl_keyboard*, std::uint32_t, wl_surface* surface, wl_array*) {
+    Guarded(
+        [](void* data, wl_keyboard*, std::uint32_t format, std::int32_t fd, std::uint32_t size) {
+          Impl& impl = *static_cast<Impl*>(data);
+          // Mapped only as far as the file goes: reading past its end would end the process.
+          struct stat file {};
+          if (format == WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1 && fd >= 0 && size > 0 &&
+              size <= kMaxKeymapBytes && fstat(fd, &file) == 0 && S_ISREG(file.st_mode) &&
+              file.st_size >= static_cast<off_t>(size)) {
+            void* map = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+            if (map != MAP_FAILED) {
+              const char* text = static_cast<const char*>(map);
+              impl.xkb->SetKeymap({text, strnlen(text, size)});
+              munmap(map, size);
+            }
+          }
+          if (fd >= 0) close(fd);
+        }),
+    Guarded([](void* data, wl_keyboard*, std::uint32_t, wl_surface* surface, wl_array*) {
       Impl& impl = *static_cast<Impl*>(data);
       Win* win = impl.RootOf(impl.FindSurface(surface));
       if (!win) return;
@@ -491,55 +496,55 @@ const wl_keyboard_listener kKeyboardListener = {
         e.state = win->state;
         impl.Push(std::move(e));
       }
-    },
-    [](void* data, wl_keyboard*, std::uint32_t, wl_surface*) {
+    }),
+    Guarded([](void* data, wl_keyboard*, std::uint32_t, wl_surface*) {
       Impl& impl = *static_cast<Impl*>(data);
       impl.repeatAtMs = 0;
       if (impl.active != kNoWindow) impl.leaving = impl.active;
-    },
-    [](void* data, wl_keyboard*, std::uint32_t serial, std::uint32_t, std::uint32_t code,
-       std::uint32_t state) {
+    }),
+    Guarded([](void* data, wl_keyboard*, std::uint32_t serial, std::uint32_t, std::uint32_t code,
+               std::uint32_t state) {
       Impl& impl = *static_cast<Impl*>(data);
       const bool press = state == WL_KEYBOARD_KEY_STATE_PRESSED;
       if (press) impl.inputSerial = serial;
       impl.KeyEvent(code, press, false);
-    },
-    [](void* data, wl_keyboard*, std::uint32_t, std::uint32_t depressed, std::uint32_t latched,
-       std::uint32_t locked, std::uint32_t group) {
+    }),
+    Guarded([](void* data, wl_keyboard*, std::uint32_t, std::uint32_t depressed,
+               std::uint32_t latched, std::uint32_t locked, std::uint32_t group) {
       static_cast<Impl*>(data)->xkb->SetModifiers(depressed, latched, locked, group);
-    },
-    [](void* data, wl_keyboard*, std::int32_t rate, std::int32_t delay) {
+    }),
+    Guarded([](void* data, wl_keyboard*, std::int32_t rate, std::int32_t delay) {
       Impl& impl = *static_cast<Impl*>(data);
       // Rate 0 turns repeating off.
       impl.repeatIntervalMs = rate > 0 ? std::max(1, 1000 / std::min(rate, 1000)) : 0;
       impl.repeatDelayMs = std::clamp(delay, 0, 10000);
       if (impl.repeatIntervalMs == 0) impl.repeatAtMs = 0;
-    },
+    }),
 };
 
 // What an input method composes comes as typed text, as the X input method's does.
 constexpr std::size_t kMaxComposedBytes = 4096;
 
 const zwp_text_input_v3_listener kTextInputListener = {
-    [](void* data, zwp_text_input_v3*, wl_surface* surface) {
+    Guarded([](void* data, zwp_text_input_v3*, wl_surface* surface) {
       Impl& impl = *static_cast<Impl*>(data);
       const Win* win = impl.RootOf(impl.FindSurface(surface));
       impl.textInputWindow = win ? win->id : kNoWindow;
       impl.UpdateTextInput();
-    },
-    [](void* data, zwp_text_input_v3*, wl_surface*) {
+    }),
+    Guarded([](void* data, zwp_text_input_v3*, wl_surface*) {
       Impl& impl = *static_cast<Impl*>(data);
       impl.textInputWindow = kNoWindow;
       impl.UpdateTextInput();
-    },
+    }),
     Ignore,  // preedit_string: the input method shows it at the caret
-    [](void* data, zwp_text_input_v3*, const char* text) {
+    Guarded([](void* data, zwp_text_input_v3*, const char* text) {
       Impl& impl = *static_cast<Impl*>(data);
       impl.textInputCommit =
           CleanUtf8(TruncateUtf8(text ? std::string_view(text) : "", kMaxComposedBytes));
-    },
+    }),
     Ignore,  // delete_surrounding_text: we tell it no surrounding text
-    [](void* data, zwp_text_input_v3*, std::uint32_t) {
+    Guarded([](void* data, zwp_text_input_v3*, std::uint32_t) {
       Impl& impl = *static_cast<Impl*>(data);
       Win* win = impl.Find(impl.textInputWindow);
       std::string text = TypedText(std::move(impl.textInputCommit));
@@ -550,11 +555,11 @@ const zwp_text_input_v3_listener kTextInputListener = {
       e.window = win->id;
       e.text = std::move(text);
       impl.Push(std::move(e));
-    },
+    }),
 };
 
 const wl_seat_listener kSeatListener = {
-    [](void* data, wl_seat* seat, std::uint32_t caps) {
+    Guarded([](void* data, wl_seat* seat, std::uint32_t caps) {
       Impl& impl = *static_cast<Impl*>(data);
       const bool hasPointer = caps & WL_SEAT_CAPABILITY_POINTER;
       const bool hasKeyboard = caps & WL_SEAT_CAPABILITY_KEYBOARD;
@@ -574,38 +579,38 @@ const wl_seat_listener kSeatListener = {
         impl.keyboard = nullptr;
         impl.repeatAtMs = 0;
       }
-    },
+    }),
     Ignore,  // name
 };
 
 // libdecor's interfaces have room for later events: what is not set here stays null.
 libdecor_interface DecorInterface() {
   libdecor_interface i{};
-  i.error = [](libdecor*, libdecor_error, const char*) {
+  i.error = Guarded([](libdecor*, libdecor_error, const char*) {
     // The frames go without title bars; the windows stay usable.
-  };
+  });
   return i;
 }
 
 libdecor_frame_interface FrameInterface() {
   libdecor_frame_interface i{};
-  i.configure = [](libdecor_frame*, libdecor_configuration* configuration, void* data) {
+  i.configure = Guarded([](libdecor_frame*, libdecor_configuration* configuration, void* data) {
     Win& win = *static_cast<Win*>(data);
     win.impl->FrameConfigured(win, configuration);
-  };
-  i.close = [](libdecor_frame*, void* data) {
+  });
+  i.close = Guarded([](libdecor_frame*, void* data) {
     Win& win = *static_cast<Win*>(data);
     win.impl->PushFor(win, EventType::CloseRequest);
-  };
-  i.commit = [](libdecor_frame*, void* data) {
+  });
+  i.commit = Guarded([](libdecor_frame*, void* data) {
     // Its title bar changed: the window's surface carries the change.
     Win& win = *static_cast<Win*>(data);
     if (win.surface) wl_surface_commit(win.surface);
-  };
-  i.dismiss_popup = [](libdecor_frame*, const char*, void* data) {
+  });
+  i.dismiss_popup = Guarded([](libdecor_frame*, const char*, void* data) {
     Win& win = *static_cast<Win*>(data);
     win.impl->dismissed = true;  // the title bar's own menu opened over ours
-  };
+  });
   return i;
 }
 
@@ -641,6 +646,12 @@ WaylandBackend::Impl::Impl(const WaylandOptions& options) : options(options) {
   // The globals, then what binding them told (the outputs' modes and scales).
   wl_display_roundtrip(globals.display);
   wl_display_roundtrip(globals.display);
+  try {
+    ListenerFailure::ThrowKept();
+  } catch (...) {
+    wl_display_disconnect(globals.display);
+    throw;
+  }
   if (!globals.compositor || !globals.shm || !globals.wmBase) {
     const bool failed = wl_display_get_error(globals.display) != 0;
     wl_display_disconnect(globals.display);
@@ -769,6 +780,7 @@ void WaylandBackend::Impl::Dispatch() {
   if (wl_display_dispatch_pending(globals.display) < 0) lost = true;
   CheckConnection();
   Settle();
+  ListenerFailure::ThrowKept();
 }
 
 void WaylandBackend::Impl::Read(int timeoutMs) {
@@ -777,6 +789,7 @@ void WaylandBackend::Impl::Read(int timeoutMs) {
   while (wl_display_prepare_read(d) != 0) {
     if (wl_display_dispatch_pending(d) < 0) {
       lost = true;
+      ListenerFailure::ThrowKept();
       return;
     }
   }
@@ -821,6 +834,7 @@ void WaylandBackend::Impl::Roundtrip() {
   if (lost) return;
   if (wl_display_roundtrip(globals.display) < 0) lost = true;
   Settle();
+  ListenerFailure::ThrowKept();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <unistd.h>
 #include <wayland-client.h>
 
+#include "platform/backend/wayland/Guarded.h"
 #include "platform/backend/wayland/WaylandBackend.h"
 #include "platform/backend/wayland/WaylandDrag.h"
 #include "platform/backend/wayland/WaylandSelection.h"
@@ -33,19 +34,20 @@ void Ignore(void*, Args...) {}
 // The clipboard: the core protocol's data device.
 
 const wl_data_offer_listener kDataOfferListener = {
-    [](void* data, wl_data_offer* offer, const char* type) {
+    Guarded([](void* data, wl_data_offer* offer, const char* type) {
       SelectionOf(data)->OfferType(Proxy(offer), type);
-    },
+    }),
     Ignore,  // source_actions: drags only
     Ignore,  // action
 };
 
 const wl_data_source_listener kDataSourceListener = {
     Ignore,  // target: drags only
-    [](void* data, wl_data_source* source, const char* type, std::int32_t fd) {
+    Guarded([](void* data, wl_data_source* source, const char* type, std::int32_t fd) {
       SelectionOf(data)->SendRequested(Proxy(source), type, fd);
-    },
-    [](void* data, wl_data_source* source) { SelectionOf(data)->Cancelled(Proxy(source)); },
+    }),
+    Guarded(
+        [](void* data, wl_data_source* source) { SelectionOf(data)->Cancelled(Proxy(source)); }),
     Ignore,  // dnd_drop_performed
     Ignore,  // dnd_finished
     Ignore,  // action
@@ -58,23 +60,23 @@ WaylandDrag& DragOf(void* data) {
 }
 
 const wl_data_device_listener kDataDeviceListener = {
-    [](void* data, wl_data_device*, wl_data_offer* offer) {
+    Guarded([](void* data, wl_data_device*, wl_data_offer* offer) {
       WaylandSelection* clipboard = static_cast<Receivers*>(data)->clipboard;
       wl_data_offer_add_listener(offer, &kDataOfferListener, clipboard);
       clipboard->OfferIntroduced(Proxy(offer));
-    },
-    [](void* data, wl_data_device*, std::uint32_t serial, wl_surface* surface, wl_fixed_t x,
-       wl_fixed_t y, wl_data_offer* offer) {
+    }),
+    Guarded([](void* data, wl_data_device*, std::uint32_t serial, wl_surface* surface, wl_fixed_t x,
+               wl_fixed_t y, wl_data_offer* offer) {
       DragOf(data).Entered(serial, surface, offer, wl_fixed_to_double(x), wl_fixed_to_double(y));
-    },
-    [](void* data, wl_data_device*) { DragOf(data).Left(); },
-    [](void* data, wl_data_device*, std::uint32_t, wl_fixed_t x, wl_fixed_t y) {
+    }),
+    Guarded([](void* data, wl_data_device*) { DragOf(data).Left(); }),
+    Guarded([](void* data, wl_data_device*, std::uint32_t, wl_fixed_t x, wl_fixed_t y) {
       DragOf(data).Moved(wl_fixed_to_double(x), wl_fixed_to_double(y));
-    },
-    [](void* data, wl_data_device*) { DragOf(data).Dropped(); },
-    [](void* data, wl_data_device*, wl_data_offer* offer) {
+    }),
+    Guarded([](void* data, wl_data_device*) { DragOf(data).Dropped(); }),
+    Guarded([](void* data, wl_data_device*, wl_data_offer* offer) {
       static_cast<Receivers*>(data)->clipboard->Selected(Proxy(offer));
-    },
+    }),
 };
 
 const WaylandSelection::Protocol kDataDeviceProtocol = {
@@ -101,28 +103,29 @@ const WaylandSelection::Protocol kDataDeviceProtocol = {
 // The primary selection: its own protocol, of the same shape.
 
 const zwp_primary_selection_offer_v1_listener kPrimaryOfferListener = {
-    [](void* data, zwp_primary_selection_offer_v1* offer, const char* type) {
+    Guarded([](void* data, zwp_primary_selection_offer_v1* offer, const char* type) {
       SelectionOf(data)->OfferType(Proxy(offer), type);
-    },
+    }),
 };
 
 const zwp_primary_selection_source_v1_listener kPrimarySourceListener = {
-    [](void* data, zwp_primary_selection_source_v1* source, const char* type, std::int32_t fd) {
-      SelectionOf(data)->SendRequested(Proxy(source), type, fd);
-    },
-    [](void* data, zwp_primary_selection_source_v1* source) {
+    Guarded([](void* data, zwp_primary_selection_source_v1* source, const char* type,
+               std::int32_t fd) { SelectionOf(data)->SendRequested(Proxy(source), type, fd); }),
+    Guarded([](void* data, zwp_primary_selection_source_v1* source) {
       SelectionOf(data)->Cancelled(Proxy(source));
-    },
+    }),
 };
 
 const zwp_primary_selection_device_v1_listener kPrimaryDeviceListener = {
-    [](void* data, zwp_primary_selection_device_v1*, zwp_primary_selection_offer_v1* offer) {
-      zwp_primary_selection_offer_v1_add_listener(offer, &kPrimaryOfferListener, data);
-      SelectionOf(data)->OfferIntroduced(Proxy(offer));
-    },
-    [](void* data, zwp_primary_selection_device_v1*, zwp_primary_selection_offer_v1* offer) {
-      SelectionOf(data)->Selected(Proxy(offer));
-    },
+    Guarded(
+        [](void* data, zwp_primary_selection_device_v1*, zwp_primary_selection_offer_v1* offer) {
+          zwp_primary_selection_offer_v1_add_listener(offer, &kPrimaryOfferListener, data);
+          SelectionOf(data)->OfferIntroduced(Proxy(offer));
+        }),
+    Guarded(
+        [](void* data, zwp_primary_selection_device_v1*, zwp_primary_selection_offer_v1* offer) {
+          SelectionOf(data)->Selected(Proxy(offer));
+        }),
 };
 
 const WaylandSelection::Protocol kPrimaryProtocol = {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/backend/wayland/Guarded.h"
 #include "platform/backend/wayland/ShmBuffer.h"
 #include "platform/backend/wayland/WaylandBackend.h"
 #include "platform/backend/wayland/WaylandSelection.h"
@@ -26,18 +27,18 @@ void Ignore(void*, wl_data_source*) {}
 void IgnoreAction(void*, wl_data_source*, std::uint32_t) {}
 
 const wl_data_source_listener kSourceListener = {
-    [](void*, wl_data_source*, const char*) {},  // target: the type accepted, always ours
-    [](void*, wl_data_source*, const char*, std::int32_t fd) {
+    Guarded([](void*, wl_data_source*, const char*) {}),  // target: the type accepted, always ours
+    Guarded([](void*, wl_data_source*, const char*, std::int32_t fd) {
       // Nobody needs the dragged thing's bytes: it is ours and stays in the program.
       close(fd);
-    },
-    [](void* data, wl_data_source* source) {
+    }),
+    Guarded([](void* data, wl_data_source* source) {
       static_cast<WaylandDrag*>(data)->SourceCancelled(source);
-    },
+    }),
     Ignore,  // dnd_drop_performed: the drop itself comes to us as the target
-    [](void* data, wl_data_source* source) {
+    Guarded([](void* data, wl_data_source* source) {
       static_cast<WaylandDrag*>(data)->SourceFinished(source);
-    },
+    }),
     IgnoreAction,
 };
 

@@ -2,6 +2,7 @@
 #include "platform/backend/wayland/WaylandBackend.h"
 
 #include <unistd.h>
+#include <wayland-client.h>
 
 #include <cstdlib>
 #include <optional>
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/backend/wayland/Guarded.h"
 #include "platform/core/Exception.h"
 #include "tests/platform/backend/wayland/SwayServer.h"
 
@@ -429,6 +431,49 @@ TEST_F(WaylandBackendTest, WithNothingToPaintTheWaitSleepsThrough) {
   Event e;
   EXPECT_FALSE(display_->NextEvent(e));
   EXPECT_GE(display_->NowMs() - start, 390u);
+}
+
+// A listener failing as painting does when there is no memory for a window's picture, and one
+// counting the events after it.
+const wl_callback_listener kFailingListener = {
+    Guarded([](void*, wl_callback* callback, std::uint32_t) {
+      wl_callback_destroy(callback);
+      throw Exception("cannot create window memory");
+    }),
+};
+const wl_callback_listener kCountingListener = {
+    Guarded([](void* count, wl_callback* callback, std::uint32_t) {
+      wl_callback_destroy(callback);
+      ++*static_cast<int*>(count);
+    }),
+};
+
+TEST_F(WaylandBackendTest, WhatAListenerThrowsReachesTheProgramOnceTheEventsAreHandled) {
+  ShowMainWindow();
+  wl_display* connection = display_->Globals().display;
+  int after = 0;
+  wl_callback_add_listener(wl_display_sync(connection), &kFailingListener, nullptr);
+  wl_callback_add_listener(wl_display_sync(connection), &kCountingListener, &after);
+  std::string failure;
+  for (int i = 0; i < 50 && failure.empty(); ++i) {
+    try {
+      display_->Wait(100);
+      Drain();
+    } catch (const Exception& e) {
+      failure = e.what();
+      // The failure did not cut the dispatch short: what came with it was handled.
+      EXPECT_EQ(after, 1);
+    }
+  }
+  EXPECT_EQ(failure, "cannot create window memory");
+  // The session goes on: the window is still ours to paint.
+  Paint(main_);
+  display_->Flush();
+  const std::optional<SwayView> view = MainView();
+  ASSERT_TRUE(view);
+  EXPECT_EQ(Shown(view->bounds, {10, 10}, kMarkShown).At(10, 10), kMarkShown);
+  Event e;
+  while (display_->NextEvent(e)) EXPECT_NE(e.type, EventType::Quit);
 }
 
 // The title bar the compositor draws, and libdecor's (which, on a compositor that offers its
