@@ -221,7 +221,14 @@ bool TApplication::ProcessMessage() {
     queue_.pop_front();
   } else {
     backend::Event e;
-    if (!backend_.NextEvent(e)) return false;
+    try {
+      if (!backend_.NextEvent(e)) return false;
+    } catch (const std::exception& error) {
+      // The back end could not take in what the display told (no memory for a window, say):
+      // told as any failure is, and the loop goes on.
+      HandleException(error);
+      return true;
+    }
     m = std::make_unique<Message>();
     m->event = std::move(e);
   }
@@ -372,7 +379,13 @@ void TApplication::Idle() {
     if (gfx::FontLibrary::Instance().ApplyConfiguredRendering())
       for (TCustomForm* f : forms_) f->Invalidate();
   }
-  if (queue_.empty() && !sessionEnding_.load()) backend_.Wait(timers_.TimeoutMs());
+  if (queue_.empty() && !sessionEnding_.load()) {
+    try {
+      backend_.Wait(timers_.TimeoutMs());
+    } catch (const std::exception& e) {
+      HandleException(e);
+    }
+  }
 }
 
 void TApplication::TrackMouse() {

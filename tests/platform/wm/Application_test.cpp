@@ -5,6 +5,7 @@
 #include <csignal>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "WmFixture.h"
 #include "platform/backend/VirtualKeys.h"
@@ -183,7 +184,7 @@ TEST_F(ApplicationTest, AnInputGrabSeesKeysAndThePointerFirstInThePlatformsTerms
   EXPECT_EQ(seen[1].wheelDelta, 120);
   EXPECT_EQ(seen[2].button, TMouseButton::mbRight);
   EXPECT_EQ(seen[2].pos, (gfx::Point{20, 20}));  // in the window's own coordinates
-  EXPECT_TRUE(form->log.empty());  // the key taken never reached the window
+  EXPECT_TRUE(form->log.empty());                // the key taken never reached the window
   backend.MouseUp(backend::MouseButton::Right, middle);
   grab.Reset();
   later.Reset();
@@ -322,6 +323,43 @@ TEST_F(ApplicationTest, ABoxShownAtShutdownAfterTheSessionEndedStillWaitsForItsA
   AtIdle([&] { backend.PostQuit(); });
   EXPECT_EQ(app->Run(), 0);
   EXPECT_EQ(answer, mrOk);
+}
+
+// A back end whose next wait or event fails, as one does that could not take in what the
+// display told.
+class FailingBackend : public backend::HeadlessBackend {
+ public:
+  bool failWait = false;
+  bool failEvent = false;
+  void Wait(int timeoutMs) override {
+    if (std::exchange(failWait, false)) throw Exception("cannot create window memory");
+    HeadlessBackend::Wait(timeoutMs);
+  }
+  bool NextEvent(backend::Event& e) override {
+    if (std::exchange(failEvent, false)) throw Exception("cannot create window memory");
+    return HeadlessBackend::NextEvent(e);
+  }
+};
+
+TEST(ApplicationBackendFailure, IsReportedInABoxAndTheLoopGoesOn) {
+  for (const bool inWait : {true, false}) {
+    FailingBackend backend;
+    TApplication app(backend, "comandos");
+    TestForm* form = nullptr;
+    app.CreateForm(form);
+    form->Show();
+    bool boxed = false;
+    const Registration answer = app.AddIdleHandler([&] {
+      if (!app.TopModalForm()) return;
+      boxed = true;
+      backend.PressKey(vk::kReturn);
+    });
+    (inWait ? backend.failWait : backend.failEvent) = true;
+    for (int i = 0; i < 1000 && !boxed; ++i) app.HandleMessage();
+    EXPECT_TRUE(boxed) << (inWait ? "waiting" : "taking an event");
+    app.ProcessMessages();
+    EXPECT_EQ(app.TopModalForm(), nullptr);
+  }
 }
 
 struct StartCase {
