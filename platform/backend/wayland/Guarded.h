@@ -7,10 +7,10 @@
 namespace backend {
 
 // The compositor's events reach our listeners through libwayland's (and libdecor's) C code,
-// which nothing may be thrown through: it has no unwinding of its own, and a dispatch cut off
-// half-way leaves its queue in pieces. Every listener is therefore given as Guarded(f), which
-// keeps the first exception f throws; the back end throws it again once the dispatch has
-// returned, where the program's own code called it.
+// which nothing may be thrown through: C code need not be built to be unwound, and a dispatch
+// cut off half-way leaves the event it was handling (and its object) never freed. Every listener is
+// therefore given as Guarded(f), which keeps the first exception f throws; the back end throws it
+// again once the dispatch has returned, where the program's own code called it.
 class ListenerFailure {
  public:
   static void Keep(std::exception_ptr e) noexcept {
