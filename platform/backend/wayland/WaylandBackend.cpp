@@ -168,6 +168,10 @@ struct WaylandBackend::Impl {
 
   // Painting.
   ShmBuffer* TakeBuffer(Win& win);
+  // Frees the buffers of another size than the window's that the compositor is done with;
+  // tells whether any are left.
+  bool DropOldBuffers(Win& win);
+  void DropReleasedOldBuffers();
   void Commit(Win& win);
   void CommitAll();
 
@@ -213,6 +217,10 @@ struct WaylandBackend::Impl {
   int fractionalScale = 0;  // what the compositor prefers, where it says
   std::map<WindowId, std::unique_ptr<Win>> windows;
   std::unordered_map<const wl_surface*, Win*> bySurface;
+  // Resized windows whose buffers of an old size the compositor still holds: freed as soon as
+  // it lets them go, not at the next painting (the first picture's, made before the window is
+  // maximized, would otherwise stay while the rest of the start-up is drawn).
+  std::vector<WindowId> holdingOldBuffers;
   WindowId nextId = 1;
   // The program's latest lending, until Present.
   struct Lent {
@@ -779,6 +787,7 @@ void WaylandBackend::Impl::Dispatch() {
   if (lost) return;
   if (wl_display_dispatch_pending(globals.display) < 0) lost = true;
   CheckConnection();
+  DropReleasedOldBuffers();
   Settle();
   ListenerFailure::ThrowKept();
 }
@@ -1211,6 +1220,9 @@ void WaylandBackend::Impl::Resized(Win& win, gfx::Size size) {
   win.bounds = gfx::Rect::FromXYWH(win.bounds.left, win.bounds.top, size.width, size.height);
   win.back = nullptr;
   win.damage.clear();
+  if (DropOldBuffers(win) && std::find(holdingOldBuffers.begin(), holdingOldBuffers.end(),
+                                       win.id) == holdingOldBuffers.end())
+    holdingOldBuffers.push_back(win.id);
   if (win.configured) {
     Event e;
     e.type = EventType::Expose;
@@ -1230,12 +1242,7 @@ ShmBuffer* WaylandBackend::Impl::TakeBuffer(Win& win) {
   const std::uint64_t deadline = MonotonicMs() + kReleaseWaitMs;
   for (;;) {
     const gfx::Size size = win.bounds.GetSize();
-    // Buffers of an old size go once the compositor is done with them.
-    std::erase_if(win.buffers, [&](const std::unique_ptr<ShmBuffer>& b) {
-      const bool old = !b->Busy() && b->Size() != size;
-      if (old && win.front == b.get()) win.front = nullptr;
-      return old;
-    });
+    DropOldBuffers(win);
     const auto it = std::find_if(win.buffers.begin(), win.buffers.end(),
                                  [&](const auto& b) { return !b->Busy() && b->Size() == size; });
     if (it != win.buffers.end()) return it->get();
@@ -1251,6 +1258,24 @@ ShmBuffer* WaylandBackend::Impl::TakeBuffer(Win& win) {
     }
     Read(static_cast<int>(deadline - now));
   }
+}
+
+bool WaylandBackend::Impl::DropOldBuffers(Win& win) {
+  const gfx::Size size = win.bounds.GetSize();
+  std::erase_if(win.buffers, [&](const std::unique_ptr<ShmBuffer>& b) {
+    const bool old = !b->Busy() && b->Size() != size;
+    if (old && win.front == b.get()) win.front = nullptr;
+    return old;
+  });
+  return std::any_of(win.buffers.begin(), win.buffers.end(),
+                     [&](const auto& b) { return b->Size() != size; });
+}
+
+void WaylandBackend::Impl::DropReleasedOldBuffers() {
+  std::erase_if(holdingOldBuffers, [&](WindowId id) {
+    Win* win = Find(id);
+    return !win || !DropOldBuffers(*win);
+  });
 }
 
 void WaylandBackend::Impl::Commit(Win& win) {

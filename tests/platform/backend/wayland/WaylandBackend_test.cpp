@@ -4,9 +4,13 @@
 #include <unistd.h>
 #include <wayland-client.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -431,6 +435,43 @@ TEST_F(WaylandBackendTest, WithNothingToPaintTheWaitSleepsThrough) {
   Event e;
   EXPECT_FALSE(display_->NextEvent(e));
   EXPECT_GE(display_->NowMs() - start, 390u);
+}
+
+// The sizes of the window memory the process has mapped, in bytes.
+std::vector<std::size_t> WindowMemorySizes() {
+  std::vector<std::size_t> sizes;
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line)) {
+    if (line.find("memfd:comandos-window") == std::string::npos) continue;
+    std::size_t from = 0, to = 0;
+    if (std::sscanf(line.c_str(), "%zx-%zx", &from, &to) == 2) sizes.push_back(to - from);
+  }
+  return sizes;
+}
+
+TEST_F(WaylandBackendTest, ThePicturesOfAnOldSizeAreFreedAsSoonAsTheCompositorLetsThemGo) {
+  ShowMainWindow();  // drawn first at the size asked, then maximized
+  const std::optional<SwayView> view = MainView();
+  ASSERT_TRUE(view);
+  Shown(view->bounds, {10, 10}, kMarkShown);
+  const gfx::Size size = display_->Bounds(main_).GetSize();
+  const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  const std::size_t bytes =
+      (static_cast<std::size_t>(size.width) * size.height * sizeof(gfx::Pixel) + page - 1) / page *
+      page;
+  // Nothing is painted from here on: only the compositor's letting go can free them.
+  std::vector<std::size_t> sizes;
+  for (int i = 0; i < 20; ++i) {
+    display_->Wait(50);
+    Event e;
+    while (display_->NextEvent(e)) {
+    }
+    sizes = WindowMemorySizes();
+    if (std::all_of(sizes.begin(), sizes.end(), [&](std::size_t b) { return b == bytes; })) break;
+  }
+  ASSERT_FALSE(sizes.empty());
+  for (const std::size_t b : sizes) EXPECT_EQ(b, bytes);
 }
 
 // A listener failing as painting does when there is no memory for a window's picture, and one
