@@ -613,6 +613,8 @@ class Parser {
         Expect(']', "after the item order");
       }
       while (!IsWord("end")) {
+        // An item holds properties only; a property of such a name could not be written back.
+        if (AtObjectKeyword()) Fail(tok_.line, "an item holds no objects, found " + Describe());
         if (tok_.kind != TokenKind::Name) {
           Fail(tok_.line, tok_.kind == TokenKind::End
                               ? "'end' missing for the item begun on line " + std::to_string(line)
