@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/app/ProgramDirectory.h"
 #include "tests/app/Shell.h"
 #include "tests/platform/backend/x11/XvfbServer.h"
 
@@ -25,37 +26,21 @@ inline void Keys(const std::string& keys) {
 }
 
 // Skips without Xvfb or xdotool. COMANDOS_PROGRAM names the program.
-class ProgramTest : public ::testing::Test {
+class ProgramTest : public ProgramDirectoryTest {
  protected:
   void SetUp() override {
     for (const char* tool : {"Xvfb", "xdotool"})
       if (!backend::HaveProgram(tool)) GTEST_SKIP() << tool << " is not installed";
     server_ = std::make_unique<backend::XvfbServer>();
     if (!server_->Running()) GTEST_SKIP() << "Xvfb did not start";
-    dir_ = fs::temp_directory_path() /
-           ("comandos-app-" + std::to_string(getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (!dir_.empty()) fs::remove_all(dir_);
+    MakeDirectory("app");
   }
 
   // Starts the program in the test's directory, with standard error kept in a file there.
   void Start(const std::string& display = {}) {
-    const std::string errors = (dir_ / "stderr").string();
-    pid_ = fork();
-    if (pid_ == 0) {
-      if (chdir(dir_.c_str()) != 0) _exit(127);
+    StartProgram([&] {
       if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
-      if (!freopen(errors.c_str(), "w", stderr)) _exit(127);
-      execl(COMANDOS_PROGRAM, COMANDOS_PROGRAM, static_cast<char*>(nullptr));
-      _exit(127);
-    }
+    });
   }
 
   // A window once it is mapped, found with xdotool's search options: by default the main
@@ -73,15 +58,7 @@ class ProgramTest : public ::testing::Test {
     return id.empty() ? 0 : std::stoul(id);
   }
 
-  // The exit code; -1 when the program did not end in time or died of a signal. peakKb, when
-  // given, receives the most memory the program ever had resident.
-  int WaitForExit(long* peakKb = nullptr) { return AwaitExit(pid_, peakKb); }
-
-  fs::path LayoutFile() const { return dir_ / "Actions.conf"; }
-
   std::unique_ptr<backend::XvfbServer> server_;
-  fs::path dir_;
-  pid_t pid_ = -1;
 };
 
 }  // namespace apptest

@@ -17,13 +17,14 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/app/ProgramDirectory.h"
 #include "tests/app/Shell.h"
 #include "tests/platform/backend/wayland/SwayServer.h"
 
 namespace apptest {
 
 // Skips without sway and its tools. COMANDOS_PROGRAM names the program.
-class WaylandProgramTest : public ::testing::Test {
+class WaylandProgramTest : public ProgramDirectoryTest {
  protected:
   static constexpr const char* kTitle =
       "Trabalhando com ActionManager, ControlBar, ActionToolBar, ActionMainMenuBar e "
@@ -34,31 +35,13 @@ class WaylandProgramTest : public ::testing::Test {
       if (!backend::HaveProgram(tool)) GTEST_SKIP() << tool << " is not installed";
     sway_ = std::make_unique<backend::SwayServer>();
     if (!sway_->Running()) GTEST_SKIP() << sway_->Failure();
-    dir_ = fs::temp_directory_path() /
-           ("comandos-wayland-" + std::to_string(getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (!dir_.empty()) fs::remove_all(dir_);
+    MakeDirectory("wayland");
   }
 
   // Starts the program in the test's directory, with standard error kept in a file there and
   // no X server to fall back on.
   void Start() {
-    const std::string errors = (dir_ / "stderr").string();
-    pid_ = fork();
-    if (pid_ == 0) {
-      if (chdir(dir_.c_str()) != 0) _exit(127);
-      unsetenv("DISPLAY");
-      if (!freopen(errors.c_str(), "w", stderr)) _exit(127);
-      execl(COMANDOS_PROGRAM, COMANDOS_PROGRAM, static_cast<char*>(nullptr));
-      _exit(127);
-    }
+    StartProgram([] { unsetenv("DISPLAY"); });
   }
 
   // A window of the program as the compositor shows it, once it is there: by default the main
@@ -93,16 +76,7 @@ class WaylandProgramTest : public ::testing::Test {
     sway_->Release(button);
   }
 
-  // The exit code; -1 when the program did not end in time or died of a signal. peakKb, when
-  // given, receives the most memory the program ever had resident.
-  int WaitForExit(long* peakKb = nullptr) { return AwaitExit(pid_, peakKb); }
-
-  std::string Errors() const { return ReadFile(dir_ / "stderr"); }
-  fs::path LayoutFile() const { return dir_ / "Actions.conf"; }
-
   std::unique_ptr<backend::SwayServer> sway_;
-  fs::path dir_;
-  pid_t pid_ = -1;
 };
 
 }  // namespace apptest
