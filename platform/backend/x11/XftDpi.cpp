@@ -74,7 +74,7 @@ class SettingsReader {
 
 enum SettingType : std::uint8_t { kInteger = 0, kString = 1, kColor = 2 };
 
-// Whether the resources could hold a specification that Xft.dpi resolves to: one whose last
+// Whether the resources could hold a line that Xft.dpi resolves to: one whose name's last
 // component is "dpi", its class "Dpi" or the wildcard "?" (lines continued on the next, and
 // other files named, are left to the resource manager). Most desktops' resources say nothing
 // of it, and the first database the resource manager makes loads Xlib's locale tables, a good
