@@ -14,6 +14,7 @@
 #include "platform/controls/TabControl.h"
 #include "platform/gfx/ColorScheme.h"
 #include "tests/customize/CustomizeFixture.h"
+#include "tests/platform/backend/headless/ScreenshotFolder.h"
 
 namespace {
 
@@ -336,9 +337,10 @@ INSTANTIATE_TEST_SUITE_P(Answers, ResetUsageTest, ::testing::Bool(), [](const au
 });
 
 TEST_F(CustomizeFrmTest, EachPageLooksLikeAClassicDialog) {
+  const ScreenshotFolder screens;
   for (const char* page : {"Toolbars", "Actions", "Options"}) {
     ShowPage(page);
-    display.SaveScreenshot(std::string("/tmp/customize-") + page + ".png");
+    display.SaveScreenshot(screens.File(std::string("customize-") + page));
     // The dialog is painted: its face colour, its default button's dark frame.
     const gfx::Bitmap shot = display.WindowImage(Dialog()->Handle());
     EXPECT_EQ(shot.At(2, 2), gfx::ToPixel(gfx::ColorScheme::Current().Resolve(gfx::clBtnFace)));

@@ -21,6 +21,7 @@
 #include "platform/stream/TextFormat.h"
 #include "platform/wm/Application.h"
 #include "platform/wm/CustomForm.h"
+#include "tests/platform/backend/headless/ScreenshotFolder.h"
 
 namespace {
 
@@ -832,13 +833,14 @@ TEST_F(DialogFixture, APageThatGoesAwayGivesWayToItsNeighbour) {
 }
 
 TEST_F(DialogFixture, LooksLikeAClassicDialog) {
+  const ScreenshotFolder screens;
   pages_->SetFocus();
   bars_->SetItemIndex(1);
   Paint();
-  display_.SaveScreenshot("/tmp/dialog_controls_toolbars.png");
+  display_.SaveScreenshot(screens.File("dialog_controls_toolbars"));
   Click(Centre(combo_, combo_->ButtonRect()));
   Paint();
-  display_.SaveScreenshot("/tmp/dialog_controls_dropdown.png");
+  display_.SaveScreenshot(screens.File("dialog_controls_dropdown"));
   Press(vk::kEscape);
   pages_->SetActivePage(actions_);
   commands_->OnDrawItem = [](TCustomListBox& list, gfx::Canvas& canvas, int index, gfx::Rect rect,
@@ -850,7 +852,7 @@ TEST_F(DialogFixture, LooksLikeAClassicDialog) {
   ClickRow(commands_, 1);
   ClickRow(commands_, 2, kCtrl);
   Paint();
-  display_.SaveScreenshot("/tmp/dialog_controls_actions.png");
+  display_.SaveScreenshot(screens.File("dialog_controls_actions"));
   SUCCEED();
 }
 
