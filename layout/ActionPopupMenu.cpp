@@ -11,6 +11,7 @@
 #include "layout/XPStyle.h"
 #include "platform/gfx/ColorMath.h"
 #include "platform/wm/Application.h"
+#include "platform/wm/ScreenScale.h"
 
 namespace {
 
@@ -24,10 +25,17 @@ gfx::Size ScreenSize() {
   return Application ? Application->Backend().ScreenSize() : gfx::Size{1 << 14, 1 << 14};
 }
 
-// How dark the shadow is at a distance from the menu's edge, fading outwards.
-int ShadowDarkness(int distance) {
+// The shadow a menu of root casts, grown with the text like the rest of the art.
+int MenuShadowSize(const TCustomActionBar& root) {
+  return root.MenuShadows() ? ScreenScaled(xpstyle::kMenuShadow) : 0;
+}
+
+// How dark a shadow of size pixels is at a distance from the menu's edge, fading outwards in its
+// designed steps, each as wide as a designed pixel is on the screen.
+int ShadowDarkness(int distance, int size) {
   static constexpr int kDarkness[xpstyle::kMenuShadow] = {78, 54, 32, 14};
-  return distance >= 0 && distance < xpstyle::kMenuShadow ? kDarkness[distance] : 0;
+  if (distance < 0 || distance >= size) return 0;
+  return kDarkness[distance * xpstyle::kMenuShadow / size];
 }
 
 }  // namespace
@@ -264,7 +272,7 @@ void TActionPopupMenu::RecreateControls() {
 
 void TActionPopupMenu::LayOutControls() {
   const int border = xpstyle::kMenuBorder;
-  const int shadow = root_.MenuShadows() ? xpstyle::kMenuShadow : 0;
+  const int shadow = MenuShadowSize(root_);
   const gfx::Size screen = ScreenSize();
   int width = kMinimumMenuWidth, height = 0;
   for (TCustomActionControl* c : ItemControls()) {
@@ -414,7 +422,7 @@ void TActionMenuWindow::CreateParams(backend::WindowParams& params) {
 }
 
 int TActionMenuWindow::ShadowSize() const {
-  return root_.MenuShadows() ? xpstyle::kMenuShadow : 0;
+  return MenuShadowSize(root_);
 }
 
 gfx::Rect TActionMenuWindow::MenuRect() const {
@@ -551,10 +559,10 @@ void TActionMenuWindow::Paint(gfx::Canvas& canvas) {
   auto darkness = [=](gfx::Point p) {
     if (p.x >= mw) {  // the right strip, starting a shadow's width down
       if (p.y < shadow || p.y >= revealed + shadow || (!complete && p.y >= revealed)) return 0;
-      return ShadowDarkness(std::max(p.x - mw, p.y - mh));
+      return ShadowDarkness(std::max(p.x - mw, p.y - mh), shadow);
     }
     if (!complete || p.x < shadow) return 0;  // the bottom strip, once the menu is all there
-    return ShadowDarkness(p.y - mh);
+    return ShadowDarkness(p.y - mh, shadow);
   };
   PaintBeneath(canvas, {mw, 0, Width(), Height()}, darkness);
   PaintBeneath(canvas, {0, mh, mw, Height()}, darkness);

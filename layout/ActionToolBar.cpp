@@ -9,10 +9,25 @@
 #include "layout/XPStyle.h"
 #include "platform/controls/ControlBar.h"
 #include "platform/core/PropertyTable.h"
+#include "platform/wm/ScreenScale.h"
 
 COMANDOS_REGISTER_COMPONENT(TActionToolBar, TCustomActionBar)
 
 namespace {
+
+// The "More Buttons" button's marks at their designed size: a double chevron over a small arrow
+// pointing down.
+constexpr gfx::Size kChevronsSize{7, 5};
+constexpr gfx::Size kArrowSize{5, 3};
+
+void DrawDesignedChevrons(gfx::Canvas& art, gfx::Color c) {
+  for (int chevron = 0; chevron < 2; ++chevron) {
+    for (int i = 0; i < 3; ++i) {
+      art.SetPixel(4 * chevron + i, i, c);
+      art.SetPixel(4 * chevron + i, 4 - i, c);
+    }
+  }
+}
 
 bool SessionDropsFrom(const TCustomActionBar& bar, const TControl* opener) {
   return TMenuSession::Active() && &TMenuSession::Current().Root() == &bar &&
@@ -182,6 +197,10 @@ void TToolButtonControl::CaptureLost() {
 
 // TMoreButtonsControl
 
+int TMoreButtonsControl::StandardWidth() {
+  return ScreenScaled(kWidth);
+}
+
 TMoreButtonsControl::TMoreButtonsControl(TActionToolBar& bar) : TControl(&bar), bar_(bar) {
   SetParent(&bar);
   SetShowHint(true);
@@ -193,16 +212,14 @@ void TMoreButtonsControl::Paint(gfx::Canvas& canvas) {
   const bool open = SessionDropsFrom(bar_, this);
   if (open || (hot_ && !TMenuSession::Active()))
     xpstyle::DrawHighlight(canvas, {0, 0, w, h}, colors, open);
-  // A double chevron over a small arrow pointing down.
-  const int left = w / 2 - 4, top = 4;
-  for (int chevron = 0; chevron < 2; ++chevron) {
-    for (int i = 0; i < 3; ++i) {
-      const int x = left + 4 * chevron + i;
-      canvas.SetPixel(x, top + i, colors.FontColor());
-      canvas.SetPixel(x, top + 4 - i, colors.FontColor());
-    }
-  }
-  xpstyle::DrawArrowDown(canvas, {0, h - 9, w, h - 2}, colors.FontColor());
+  // Pixel art, like the glyphs: the chevrons hang from the top, the arrow stands on the bottom.
+  const gfx::Color c = colors.FontColor();
+  DrawScreenScaled(canvas, {w / 2 - ScreenScaled(4), ScreenScaled(4)}, kChevronsSize,
+                   [c](gfx::Canvas& art) { DrawDesignedChevrons(art, c); });
+  DrawScreenScaled(canvas, {w / 2 - ScreenScaled(2), h - ScreenScaled(7)}, kArrowSize,
+                   [c](gfx::Canvas& art) {
+                     xpstyle::DrawArrowDown(art, {0, 0, kArrowSize.width, kArrowSize.height}, c);
+                   });
 }
 
 void TMoreButtonsControl::MouseEnter() {
@@ -239,7 +256,7 @@ bool TActionToolBar::KeepsSize() const {
 void TActionToolBar::DockedChanged(bool floating) {
   if (!floating && ActionClient() && ActionClient()->AutoSize()) {
     const gfx::Size need = NeededSize();
-    const int more = TMoreButtonsControl::kWidth + Spacing();
+    const int more = TMoreButtonsControl::StandardWidth() + Spacing();
     if (Vertical())
       SetBounds(Left(), Top(), Width(), std::max(Height(), need.height + more));
     else
@@ -266,14 +283,14 @@ void TActionToolBar::LayOutControls() {
   if (!moreButtons_) moreButtons_ = new TMoreButtonsControl(*this);
   const int margin = Vertical() ? VertMargin() : HorzMargin();
   const int extent = Vertical() ? Height() : Width();
-  FitButtons(extent - 2 * margin - TMoreButtonsControl::kWidth - Spacing());
+  const int more = TMoreButtonsControl::StandardWidth();
+  FitButtons(extent - 2 * margin - more - Spacing());
   TCustomActionBar::LayOutControls();
-  moreButtons_->SetBoundsRect(
-      Vertical()
-          ? gfx::Rect::FromXYWH(HorzMargin(), Height() - margin - TMoreButtonsControl::kWidth,
-                                Width() - 2 * HorzMargin(), TMoreButtonsControl::kWidth)
-          : gfx::Rect::FromXYWH(Width() - margin - TMoreButtonsControl::kWidth, VertMargin(),
-                                TMoreButtonsControl::kWidth, Height() - 2 * VertMargin()));
+  moreButtons_->SetBoundsRect(Vertical()
+                                  ? gfx::Rect::FromXYWH(HorzMargin(), Height() - margin - more,
+                                                        Width() - 2 * HorzMargin(), more)
+                                  : gfx::Rect::FromXYWH(Width() - margin - more, VertMargin(), more,
+                                                        Height() - 2 * VertMargin()));
 }
 
 void TActionToolBar::FitButtons(int room) {

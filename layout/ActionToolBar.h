@@ -47,7 +47,8 @@ class TToolButtonControl : public TCustomActionControl {
 // buttons that do not fit, and the layout's "&Add or Remove Buttons" and "Reset Toolbar".
 class TMoreButtonsControl : public TControl {
  public:
-  static constexpr int kWidth = 13;
+  static constexpr int kWidth = 13;  // across the bar, at the design's resolution
+  static int StandardWidth();        // and on the screen
 
   explicit TMoreButtonsControl(TActionToolBar& bar);
 

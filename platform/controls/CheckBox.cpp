@@ -60,13 +60,9 @@ int CheckBoxSize() {
 
 void DrawCheckBox(gfx::Canvas& canvas, gfx::Point topLeft, TCheckBoxState state, bool enabled,
                   bool pressed) {
-  // Pixel art, like the glyphs: drawn at its size, then enlarged (crisp at whole factors).
-  gfx::Bitmap designed(kCheckBoxSize, kCheckBoxSize);
-  gfx::Canvas art(designed.View());
-  DrawDesignedCheckBox(art, state, enabled, pressed);
-  const int size = CheckBoxSize();
-  canvas.StretchBitmap(designed, designed.Bounds(),
-                       gfx::Rect::FromXYWH(topLeft.x, topLeft.y, size, size));
+  // Pixel art, like the glyphs.
+  DrawScreenScaled(canvas, topLeft, {kCheckBoxSize, kCheckBoxSize},
+                   [&](gfx::Canvas& art) { DrawDesignedCheckBox(art, state, enabled, pressed); });
 }
 
 TCheckBox::TCheckBox(TComponent* owner) : TButtonControl(owner) {

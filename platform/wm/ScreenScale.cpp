@@ -1,5 +1,6 @@
 #include "platform/wm/ScreenScale.h"
 
+#include "platform/gfx/Bitmap.h"
 #include "platform/wm/Application.h"
 #include "platform/wm/ControlTypes.h"
 
@@ -16,4 +17,14 @@ int ScreenScaled(int designPixels) {
 
 gfx::Size ScreenScaled(gfx::Size designSize) {
   return {ScreenScaled(designSize.width), ScreenScaled(designSize.height)};
+}
+
+void DrawScreenScaled(gfx::Canvas& canvas, gfx::Point topLeft, gfx::Size designSize,
+                      const std::function<void(gfx::Canvas&)>& draw) {
+  gfx::Bitmap designed(designSize.width, designSize.height);
+  gfx::Canvas art(designed.View());
+  draw(art);
+  const gfx::Size size = ScreenScaled(designSize);
+  canvas.StretchBitmap(designed, designed.Bounds(),
+                       gfx::Rect::FromXYWH(topLeft.x, topLeft.y, size.width, size.height));
 }
