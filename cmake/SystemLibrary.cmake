@@ -2,6 +2,7 @@
 # pkg_check_modules found under PREFIX. A target links their shared libraries, unless its
 # COMANDOS_STATIC_SYSTEM_LIBRARIES property is true: then it takes the static archives named
 # (lib<archive>.a, each library with the archives it needs in turn), when all are installed.
+# With no archives named, every target links the shared libraries.
 # The program takes archives: every shared library costs start-up time to map and relocate, and
 # resident pages of its own.
 function(comandos_system_library name prefix)
@@ -18,6 +19,9 @@ function(comandos_system_library name prefix)
     endif()
     list(APPEND archives ${COMANDOS_ARCHIVE_${archive}})
   endforeach()
+  if(NOT archives)
+    set(archives ${${prefix}_LINK_LIBRARIES})
+  endif()
   set(static $<BOOL:$<TARGET_PROPERTY:COMANDOS_STATIC_SYSTEM_LIBRARIES>>)
   target_link_libraries(${name} INTERFACE "$<${static}:${archives}>"
                                           "$<$<NOT:${static}>:${${prefix}_LINK_LIBRARIES}>")

@@ -15,6 +15,9 @@ build_packages=(cmake ninja-build g++ pkg-config libx11-dev libxext-dev libxfixe
 # The program links the archives of Xlib (with xcb, Xau, Xdmcp), fontconfig (with expat), FriBidi
 # and utf8proc that the -dev packages hold.
 build_packages+=(libxcb1-dev libxau-dev libxdmcp-dev libexpat1-dev)
+# It builds HarfBuzz into itself from Debian's source package, which dpkg-source unpacks
+# (scripts/debian-source.sh).
+build_packages+=(dpkg-dev)
 test_packages=(xvfb xdotool xclip libbenchmark-dev clang desktop-file-utils appstream dbus dbus-x11
   at-spi2-core python3-pyatspi fonts-noto-color-emoji)
 # Window managers that the real-X tests run the program under.
