@@ -315,8 +315,8 @@ void TControl::ChangeScale(int m, int d) {
   int left = MulDiv(Left(), m, d);
   int top = MulDiv(Top(), m, d);
   // Scaling the far edges keeps neighbours that touched still touching.
-  int right = MulDiv(Left() + Width(), m, d);
-  int bottom = MulDiv(Top() + Height(), m, d);
+  int right = MulDiv(bounds_.right, m, d);
+  int bottom = MulDiv(bounds_.bottom, m, d);
   if (!parentFont_) font_.SetHeight(MulDiv(font_.Height(), m, d));
   SetBounds(left, top, right - left, bottom - top);
 }

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "platform/gfx/Geometry.h"
+
 int MulDiv(int a, int m, int d) {
   if (d == 0) return a;
   long long p = static_cast<long long>(a) * m;
@@ -12,7 +14,8 @@ int MulDiv(int a, int m, int d) {
   }
   // Round half away from zero, so that scaling is symmetric about the origin.
   long long r = (std::llabs(p) + q / 2) / q;
-  return static_cast<int>(p < 0 ? -r : r);
+  // A coordinate scaled beyond int's range stays at its end.
+  return gfx::Saturated(p < 0 ? -r : r);
 }
 
 std::string_view GetShortHint(std::string_view hint) {

@@ -47,7 +47,8 @@ enum TFormStyle { fsNormal, fsMDIForm, fsStayOnTop };
 enum TPosition { poDesigned, poScreenCenter, poMainFormCenter, poOwnerFormCenter };
 enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 
-// a * m / d, rounded to the nearest integer: how positions and fonts are scaled.
+// a * m / d, rounded to the nearest integer (kept within int's range): how positions and fonts
+// are scaled.
 int MulDiv(int a, int m, int d);
 
 // A hint is "short|long"; a hint without "|" is both.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "WmFixture.h"
 #include "platform/core/Exception.h"
 #include "platform/stream/ComponentReader.h"
@@ -110,6 +112,46 @@ TEST_F(ControlStreamTest, ABadPropertyValueIsReportedNotApplied) {
                                      *form),
                EReadError);
   EXPECT_EQ(form->WindowState(), wsNormal);
+}
+
+TEST_F(ControlStreamTest, AControlAtTheEndsOfTheCoordinatesStaysWithinThem) {
+  // A damaged description: the far edges lie beyond int's range. On a screen of twice the
+  // design's resolution the controls are scaled with the text as well.
+  constexpr const char* kFar =
+      "object F: TTestForm\n"
+      "  PixelsPerInch = 96\n"
+      "  TextHeight = 13\n"
+      "  object Far: TWinControl\n"
+      "    Left = 2147483600\n"
+      "    Top = -2147483648\n"
+      "    Width = 2147483647\n"
+      "    Height = 2147483647\n"
+      "  end\n"
+      "end\n";
+  for (const int dpi : {96, 192}) {
+    SCOPED_TRACE(dpi);
+    backend.SetDpi(dpi);
+    TestForm* form = nullptr;
+    app->CreateForm(form);
+    stream::ReadComponent(stream::ReadText(kFar), *form);
+    auto* far = static_cast<TWinControl*>(form->FindComponent("Far"));
+    ASSERT_TRUE(far);
+    if (dpi == 96) {
+      EXPECT_EQ(far->BoundsRect(), (gfx::Rect{2147483600, INT_MIN, INT_MAX, -1}));
+      EXPECT_EQ(far->Width(), INT_MAX - 2147483600);
+      EXPECT_EQ(far->Height(), INT_MAX);
+      EXPECT_EQ(far->ClientToScreen({INT_MAX, 0}).x, INT_MAX);
+    } else {
+      ASSERT_GT(form->TextHeight(), 13);
+      EXPECT_EQ(far->BoundsRect(),
+                (gfx::Rect{INT_MAX, INT_MIN, INT_MAX, MulDiv(-1, form->TextHeight(), 13)}));
+    }
+    // Painted, and the pointer over the window.
+    form->Show();
+    backend.MoveMouse(form->ClientToScreen({10, 10}));
+    Settle();
+    delete form;
+  }
 }
 
 }  // namespace
