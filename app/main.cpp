@@ -9,6 +9,7 @@
 #include "platform/backend/factory/OpenDisplay.h"
 #include "platform/gfx/Bitmap.h"
 #include "platform/gfx/BitmapScaling.h"
+#include "platform/gfx/FontLibrary.h"
 #include "platform/wm/Application.h"
 #include "resources/Resources.h"
 #include "ui/Unit1.h"
@@ -53,6 +54,8 @@ int main(int argc, char** argv) {
       return 0;
     }
   }
+  // The window's font is found and opened while the display opens: each takes about as long.
+  gfx::FontLibrary::Instance().Preload(gfx::Font{});
   std::unique_ptr<backend::Backend> display;
   try {
     display = backend::OpenDisplay();

@@ -7,11 +7,14 @@
 #include FT_TRUETYPE_TABLES_H
 #include FT_LCD_FILTER_H
 #include <hb.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <tuple>
 #include <unordered_map>
 
@@ -183,6 +186,7 @@ struct FontLibrary::Impl {
   std::unordered_map<std::uint64_t, GlyphImage> glyphs;
   std::unordered_map<std::uint32_t, Face*> fallbacks;  // by code point and colour
   GlyphImage none;
+  std::thread preloading;
 
   Impl() {
     if (FT_Init_FreeType(&ft) != 0) ft = nullptr;
@@ -190,6 +194,7 @@ struct FontLibrary::Impl {
   }
 
   ~Impl() {
+    AwaitPreload();
     for (auto& s : sized)
       if (s->shaping) hb_font_destroy(s->shaping);
     for (auto& entry : faces) {
@@ -464,6 +469,47 @@ struct FontLibrary::Impl {
     return glyphs.emplace(key, std::move(image)).first->second;
   }
 
+  void StartPreload(const Font& font) {
+    AwaitPreload();
+    // The thread takes no signals: they are the main loop's to hear, and one arriving here would
+    // only interrupt reading a cache.
+    sigset_t all, before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &before);
+    try {
+      preloading = std::thread([this, font] { Prepare(font); });
+    } catch (const std::system_error&) {
+      // No thread to spare: the first use does the work.
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  }
+
+  void AwaitPreload() {
+    if (preloading.joinable()) preloading.join();
+  }
+
+  // What the first text in font needs, done once: its face found, opened and sized, HarfBuzz's
+  // plan for shaping Latin text in it, and the face's hinting set up by rendering one glyph
+  // (FreeType's autohinter looks at every character of the face the first time).
+  void Prepare(const Font& font) noexcept {
+    try {
+      const SizedFont& sized = Resolve(font);
+      hb_font_t* shaping = ShapingFont(sized.id);
+      if (!shaping) return;
+      hb_buffer_t* buffer = hb_buffer_create();
+      hb_buffer_add_utf8(buffer, "x", 1, 0, 1);
+      hb_buffer_guess_segment_properties(buffer);
+      hb_shape(shaping, buffer, nullptr, 0);
+      unsigned count = 0;
+      const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
+      if (count > 0) Glyph(sized.id, info[0].codepoint);
+      hb_buffer_destroy(buffer);
+    } catch (...) {
+      // Only memory can run out here, and then the first use of the font meets the same and
+      // reports it where the program can.
+    }
+  }
+
   bool ApplyConfiguredRendering() {
     bool changed = false;
     for (auto& s : sized) {
@@ -486,23 +532,32 @@ FontLibrary::FontLibrary() : impl_(std::make_unique<Impl>()) {}
 
 FontLibrary::~FontLibrary() = default;
 
+void FontLibrary::Preload(const Font& font) {
+  impl_->StartPreload(font);
+}
+
 const SizedFont& FontLibrary::Resolve(const Font& font) {
+  impl_->AwaitPreload();
   return impl_->Resolve(font);
 }
 
 int FontLibrary::FontFor(const SizedFont& font, char32_t cp, bool preferColour) {
+  impl_->AwaitPreload();
   return impl_->FontFor(font, cp, preferColour);
 }
 
 hb_font_t* FontLibrary::ShapingFont(int font) {
+  impl_->AwaitPreload();
   return impl_->ShapingFont(font);
 }
 
 const GlyphImage& FontLibrary::Glyph(int font, unsigned glyphIndex) {
+  impl_->AwaitPreload();
   return impl_->Glyph(font, glyphIndex);
 }
 
 bool FontLibrary::ApplyConfiguredRendering() {
+  impl_->AwaitPreload();
   return impl_->ApplyConfiguredRendering();
 }
 

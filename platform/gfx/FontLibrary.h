@@ -42,6 +42,13 @@ class FontLibrary {
  public:
   static FontLibrary& Instance();
 
+  // Finds, opens and readies the face of font on a thread of its own, so that reading the font
+  // configuration's caches and the face's tables goes on while the caller does other work (opens
+  // the display). Every other call waits until it is done; meanwhile nothing else in the process
+  // may use fontconfig, which is not safe across threads. A preload that cannot start or fails
+  // leaves the work to the first use.
+  void Preload(const Font& font);
+
   FontLibrary(const FontLibrary&) = delete;
   FontLibrary& operator=(const FontLibrary&) = delete;
 

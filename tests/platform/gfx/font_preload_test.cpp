@@ -1,0 +1,60 @@
+// A font preloaded on a thread of its own, as the program does at start. Each test runs in a
+// process of its own, so the preload is the font library's first work.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/gfx/Bitmap.h"
+#include "platform/gfx/Canvas.h"
+#include "platform/gfx/Font.h"
+#include "platform/gfx/FontLibrary.h"
+
+namespace gfx {
+namespace {
+
+constexpr char kText[] = "Trabalhando com ActionManager";
+
+// How the text draws: the rows and columns it darkens.
+std::string Drawn(const Font& font) {
+  Bitmap bitmap(200, 20, ToPixel(clWhite));
+  Canvas canvas(bitmap.View());
+  canvas.DrawText(font, {2, 2}, kText, clBlack);
+  std::string marks;
+  for (int y = 0; y < bitmap.Height(); ++y)
+    for (int x = 0; x < bitmap.Width(); ++x)
+      marks += bitmap.At(x, y) == ToPixel(clWhite) ? '.' : '#';
+  return marks;
+}
+
+TEST(FontPreloadTest, UsedAtOnceItWaitsAndHasTheFaceTheConfigurationChooses) {
+  const Font window;  // the classic name, found in the caches fc-cache keeps
+  FontLibrary::Instance().Preload(window);
+  // Straight away, from this thread, while the preload may still be at work.
+  const int width = TextWidth(window, kText);
+  const FontMetrics metrics = MetricsOf(window);
+  const std::string drawn = Drawn(window);
+  Font configured;  // the same face by its own name, which fontconfig's own match finds
+  configured.name = "DejaVu Sans";
+  EXPECT_EQ(width, TextWidth(configured, kText));
+  EXPECT_EQ(metrics.height, MetricsOf(configured).height);
+  EXPECT_EQ(metrics.averageCharWidth, MetricsOf(configured).averageCharWidth);
+  EXPECT_EQ(drawn, Drawn(configured));
+  EXPECT_NE(drawn.find('#'), std::string::npos);
+}
+
+TEST(FontPreloadTest, OneNeverWaitedForEndsWithTheProcess) {
+  // The process ends at once (as the program does when no display opens): the library's end
+  // waits for the thread, else the process would abort.
+  FontLibrary::Instance().Preload(Font{});
+}
+
+TEST(FontPreloadTest, ASecondPreloadWaitsForTheFirst) {
+  Font bold;
+  bold.bold = true;
+  FontLibrary::Instance().Preload(Font{});
+  FontLibrary::Instance().Preload(bold);
+  EXPECT_GT(TextWidth(bold, kText), TextWidth(Font{}, kText));
+}
+
+}  // namespace
+}  // namespace gfx
