@@ -1405,7 +1405,8 @@ void X11Backend::Impl::TranslateButton(Win& win, const XButtonEvent& b) {
   const bool press = b.type == ButtonPress;
   if (press) UserActed(win, lastTime);
   if (!press && b.button >= 4) return;  // a wheel notch is one press
-  if (!press && b.button == Button1) resize.reset();
+  // Only the real release ends a resize by our border: the pointer is held for it meanwhile.
+  if (!press && b.button == Button1 && !b.send_event) resize.reset();
   Event e = EventFor(win, press ? EventType::MouseDown : EventType::MouseUp);
   e.button = kButtons[b.button - 1];
   e.pos = {b.x, b.y};
@@ -1417,12 +1418,13 @@ void X11Backend::Impl::TranslateButton(Win& win, const XButtonEvent& b) {
 }
 
 void X11Backend::Impl::TranslateMotion(Win& win, XEvent& xe) {
-  // Only the latest position of a run of moves matters.
+  // Only the latest position of a run of moves matters; a move another client sent is never
+  // taken for the server's.
   XEvent next;
   while (XEventsQueued(display, QueuedAlready) > 0) {
     XPeekEvent(display, &next);
     if (next.type != MotionNotify || next.xmotion.window != xe.xmotion.window ||
-        next.xmotion.state != xe.xmotion.state) {
+        next.xmotion.state != xe.xmotion.state || next.xany.send_event != xe.xany.send_event) {
       break;
     }
     XNextEvent(display, &xe);
@@ -1430,7 +1432,8 @@ void X11Backend::Impl::TranslateMotion(Win& win, XEvent& xe) {
   const XMotionEvent& motion = xe.xmotion;
   lastTime = motion.time;
   if (resize && resize->window == win.id) {
-    ResizeTo(win, {motion.x_root, motion.y_root});
+    // As in a drag, the pointer is ours alone: a move another client sends sizes nothing.
+    if (!motion.send_event) ResizeTo(win, {motion.x_root, motion.y_root});
     return;
   }
   Event e = EventFor(win, EventType::MouseMove);

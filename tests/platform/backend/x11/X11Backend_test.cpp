@@ -739,6 +739,33 @@ TEST_F(X11BackendTest, AResizeByTheProgramsOwnBorderFollowsThePointerUntilTheRel
   EXPECT_EQ(backend_->Bounds(w), gfx::Rect::FromXYWH(100, 100, 50, 40)) << "ended";
 }
 
+TEST_F(X11BackendTest, PointerEventsAnotherClientSendsNeitherSizeNorEndAResizeByTheBorder) {
+  if (!HaveProgram("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  const gfx::Rect start = gfx::Rect::FromXYWH(100, 100, 200, 100);
+  const WindowId w = Shown(start, WindowKind::Utility);
+  const unsigned long native = backend_->NativeWindow(w);
+  EventsOf({"xdotool", "mousemove", "299", "199", "mousedown", "1"});
+  backend_->BeginResize(w, kResizeRight | kResizeBottom, {199, 99});
+  auto takeEvents = [&] {
+    Sync();
+    for (Event e; backend_->NextEvent(e);) {
+    }
+  };
+  server_.SendPointerMoveAndRelease(native, {350, 260});
+  takeEvents();
+  EXPECT_EQ(backend_->Bounds(w), start);
+  EXPECT_EQ(server_.Geometry(native), start);
+  // Sent right behind a real move and read with it: the real one counts.
+  backend::Run({"xdotool", "mousemove", "320", "230"});
+  server_.SendPointerMoveAndRelease(native, {400, 300});
+  takeEvents();
+  EXPECT_EQ(backend_->Bounds(w), gfx::Rect::FromXYWH(100, 100, 221, 131));
+  // The resize goes on until the real release.
+  EventsOf({"xdotool", "mousemove", "350", "260", "mouseup", "1"});
+  EXPECT_EQ(backend_->Bounds(w), gfx::Rect::FromXYWH(100, 100, 251, 161));
+  EXPECT_EQ(server_.Geometry(native), gfx::Rect::FromXYWH(100, 100, 251, 161));
+}
+
 X11Backend* signalled = nullptr;
 
 void WakeFromSignal(int) {
