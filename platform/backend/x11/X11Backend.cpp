@@ -1378,6 +1378,9 @@ void X11Backend::Impl::TranslateClientMessage(Win& win, const XClientMessageEven
 }
 
 void X11Backend::Impl::TranslateFocus(Win& win, const XFocusChangeEvent& focus) {
+  // Only the server knows where the focus is: another client's notice would take the input
+  // method's focus away, and the real notice that follows would then be thought old news.
+  if (focus.send_event) return;
   // Grabs (a manager's Alt+Tab, a menu) and the pointer's own focus are not activation.
   if (focus.mode == NotifyGrab || focus.mode == NotifyUngrab || focus.detail == NotifyPointer ||
       focus.detail == NotifyInferior) {

@@ -527,6 +527,24 @@ TEST_F(X11BackendTest, ActivationFollowsTheKeyboardFocus) {
   }));
 }
 
+TEST_F(X11BackendTest, FocusNoticesAnotherClientSendsChangeNoActivation) {
+  const WindowId a = Shown(gfx::Rect::FromXYWH(0, 0, 300, 200));
+  const WindowId b = Shown(gfx::Rect::FromXYWH(400, 0, 300, 200));
+  EXPECT_TRUE(PumpUntil(
+      *backend_, [&](const Event& e) { return e.type == EventType::Activated && e.window == b; }));
+  server_.SendFocusChange(backend_->NativeWindow(b), false);
+  server_.SendFocusChange(backend_->NativeWindow(a), true);
+  Sync();
+  std::vector<EventType> told;
+  for (Event e; backend_->NextEvent(e);)
+    if (e.type == EventType::Activated || e.type == EventType::Deactivated) told.push_back(e.type);
+  EXPECT_TRUE(told.empty());
+  // The server's own notices still are.
+  backend_->Activate(a);
+  EXPECT_TRUE(PumpUntil(
+      *backend_, [&](const Event& e) { return e.type == EventType::Activated && e.window == a; }));
+}
+
 TEST_F(X11BackendTest, KeysBecomeVirtualKeysWithShiftStateAndText) {
   if (!HaveProgram("xdotool")) GTEST_SKIP() << "xdotool is not installed";
   server_.BindSpareKey("dead_tilde");

@@ -345,6 +345,17 @@ void XvfbServer::SendPointerMoveAndRelease(unsigned long window, gfx::Point root
   XSync(d, False);
 }
 
+void XvfbServer::SendFocusChange(unsigned long window, bool in) {
+  ::Display* d = Connection();
+  XEvent e{};
+  e.xfocus.type = in ? FocusIn : FocusOut;
+  e.xfocus.window = window;
+  e.xfocus.mode = NotifyNormal;
+  e.xfocus.detail = NotifyNonlinear;
+  XSendEvent(d, window, False, NoEventMask, &e);
+  XSync(d, False);
+}
+
 unsigned long XvfbServer::CreateLowestWindow() {
   ::Display* d = Connection();
   const ::Window window = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1000, 1000, 0, 0, 0);

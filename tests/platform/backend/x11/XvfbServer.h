@@ -73,6 +73,8 @@ class XvfbServer {
   // A move of the pointer with the left button held and the button's release, at a screen
   // point, of another client's making, sent to the window.
   void SendPointerMoveAndRelease(unsigned long window, gfx::Point rootPoint);
+  // A notice of another client's making that the window gained (in) or lost the keyboard focus.
+  void SendFocusChange(unsigned long window, bool in);
   // A window of another client's, mapped below every other; a ReparentNotify of another
   // client's making, saying window went into parent.
   unsigned long CreateLowestWindow();
