@@ -6,6 +6,7 @@
 #include "commands/ActionLink.h"
 #include "commands/ActionList.h"
 #include "commands/ActionTargets.h"
+#include "platform/core/ClassCast.h"
 #include "platform/core/PropertyTable.h"
 #include "platform/core/ScopeExit.h"
 #include "platform/wm/Application.h"
@@ -85,7 +86,7 @@ TComponent* TContainedAction::GetParentComponent() const {
 }
 
 void TContainedAction::SetParentComponent(TComponent* parent) {
-  if (auto* list = dynamic_cast<TCustomActionList*>(parent)) SetActionList(list);
+  if (auto* list = ClassCast<TCustomActionList>(parent)) SetActionList(list);
 }
 
 // TCustomAction
@@ -147,7 +148,7 @@ void TCustomAction::SetChecked(bool v) {
   checked_ = v;
   if (v && groupIndex_ > 0 && ActionList()) {
     for (TContainedAction* a : ActionList()->Actions()) {
-      auto* other = dynamic_cast<TCustomAction*>(a);
+      auto* other = ClassCast<TCustomAction>(a);
       if (other && other != this && other->groupIndex_ == groupIndex_) other->SetChecked(false);
     }
   }

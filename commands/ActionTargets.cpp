@@ -1,5 +1,6 @@
 #include "commands/ActionTargets.h"
 
+#include "platform/core/ClassCast.h"
 #include "platform/wm/Application.h"
 #include "platform/wm/CustomForm.h"
 
@@ -52,6 +53,6 @@ void TActionTargets::AddShown(const TWinControl& container, const TControl* skip
   for (TControl* c : container.ControlList()) {
     if (!c->Visible()) continue;
     if (c != skip) all_.push_back(c);
-    if (auto* inner = dynamic_cast<TWinControl*>(c)) AddShown(*inner, skip);
+    if (auto* inner = ClassCast<TWinControl>(c)) AddShown(*inner, skip);
   }
 }

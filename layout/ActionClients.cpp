@@ -6,6 +6,7 @@
 #include "commands/Action.h"
 #include "layout/ActionBars.h"
 #include "layout/ActionManager.h"
+#include "platform/core/ClassCast.h"
 #include "platform/core/PropertyTable.h"
 #include "platform/core/Utf8.h"
 #include "platform/gfx/Font.h"
@@ -133,8 +134,8 @@ void TActionClient::SetVisible(bool v) {
 
 TActionManager* TActionClient::Manager() const {
   TCollection* c = Collection();
-  if (auto* bars = dynamic_cast<TActionBars*>(c)) return bars->Manager();
-  if (auto* list = dynamic_cast<TActionClients*>(c)) return list->Manager();
+  if (auto* bars = ClassCast<TActionBars>(c)) return bars->Manager();
+  if (auto* list = ClassCast<TActionClients>(c)) return list->Manager();
   return nullptr;
 }
 
@@ -208,7 +209,7 @@ TActionClients* TActionClientItem::ParentList() const {
 
 TActionClientItem* TActionClientItem::ParentItem() const {
   TActionClients* list = ParentList();
-  return list ? dynamic_cast<TActionClientItem*>(list->Holder()) : nullptr;
+  return list ? ClassCast<TActionClientItem>(list->Holder()) : nullptr;
 }
 
 bool TActionClientItem::CaptionStored() const {

@@ -7,6 +7,7 @@
 #include "layout/ActionManager.h"
 #include "layout/MenuSession.h"
 #include "platform/controls/ControlBar.h"
+#include "platform/core/ClassCast.h"
 #include "platform/core/PropertyTable.h"
 #include "platform/gfx/ColorScheme.h"
 #include "platform/wm/ScreenScale.h"
@@ -129,7 +130,7 @@ gfx::Size TCustomActionBar::GlyphSize() const {
 }
 
 bool TCustomActionBar::ShowsHints() const {
-  const auto* bars = entry_ ? dynamic_cast<TActionBars*>(entry_->Collection()) : nullptr;
+  const auto* bars = entry_ ? ClassCast<TActionBars>(entry_->Collection()) : nullptr;
   return bars && bars->ShowHints();
 }
 
@@ -398,7 +399,7 @@ void TCustomActionBar::DropControlsOf(const TActionClientItem* item) {
     delete c;
     return;
   }
-  if (!IsBelow(dynamic_cast<const TActionClientItem*>(items_->Holder()), item)) return;
+  if (!IsBelow(ClassCast<const TActionClientItem>(items_->Holder()), item)) return;
   DeleteControls();
 }
 
@@ -442,7 +443,7 @@ void TCustomActionBar::LayoutChanged(const TLayoutChange& change) {
       break;
   }
   // Something in a sub-item list changed: the heading holding it may become available or not.
-  if (auto* heading = dynamic_cast<const TActionClientItem*>(change.list->Holder());
+  if (auto* heading = ClassCast<const TActionClientItem>(change.list->Holder());
       heading && heading->ExistingItems() == change.list)
     if (TCustomActionControl* c = FindItemControl(heading)) c->Refresh();
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "platform/core/ClassCast.h"
 #include "platform/core/Exception.h"
 #include "platform/core/PropertyTable.h"
 #include "platform/core/ScopeExit.h"
@@ -117,7 +118,7 @@ void TCollection::EndUpdate() {
 }
 
 void TCollection::Assign(const TPersistent& source) {
-  const auto* other = dynamic_cast<const TCollection*>(&source);
+  const auto* other = ClassCast<const TCollection>(&source);
   if (!other) {
     TPersistent::Assign(source);
     return;

@@ -31,6 +31,7 @@ class TPersistent {
 #define COMANDOS_CLASS(Self, Base)          \
  public:                                    \
   using Inherited = Base;                   \
+  using OwnClass = Self;                    \
   static const ClassInfo& StaticClass();    \
   const ClassInfo& Class() const override { \
     return StaticClass();                   \

@@ -43,6 +43,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/ClassCast.h"
 #include "platform/core/ClassInfo.h"
 #include "platform/core/Collection.h"
 #include "platform/core/Component.h"
@@ -203,7 +204,7 @@ class PropertyTable {
       return std::invoke(get, Self(o));
     };
     info.setReference = [set](TPersistent& o, TComponent* c) {
-      Target* target = c ? dynamic_cast<Target*>(c) : nullptr;
+      Target* target = ClassCast<Target>(c);
       if (c && !target) return false;
       std::invoke(set, Mutable(o), target);
       return true;
@@ -276,7 +277,7 @@ class PropertyTable {
   void Field(std::string name, R* C::*member) {
     static_assert(std::is_base_of_v<C, T> && std::is_base_of_v<TComponent, R>);
     builder_.AddField(std::move(name), [member](TPersistent& self, TComponent* c) {
-      Mutable(self).*member = c ? dynamic_cast<R*>(c) : nullptr;
+      Mutable(self).*member = ClassCast<R>(c);
     });
   }
 

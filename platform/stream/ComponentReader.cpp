@@ -7,6 +7,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "platform/core/ClassCast.h"
 #include "platform/core/ClassInfo.h"
 #include "platform/core/Collection.h"
 #include "platform/core/Component.h"
@@ -151,7 +152,7 @@ class Reader {
       if (!nested) throw EReadError("Property " + storedName + " does not exist");
       Context inner = context;
       // A sub-component (a labelled field's label) finishes loading like any component.
-      if (auto* sub = dynamic_cast<TComponent*>(nested)) {
+      if (auto* sub = ClassCast<TComponent>(nested)) {
         ScheduleSubComponent(*sub);
         inner.component = sub;
       }

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <typeinfo>
 
+#include "platform/core/ClassCast.h"
 #include "platform/core/Exception.h"
 #include "platform/core/TemporaryChange.h"
 #include "platform/gfx/ColorScheme.h"
@@ -69,7 +70,7 @@ extern "C" void OnSessionSignal(int) {
 void InitiateActions(TControl* c) {
   if (!c->Visible()) return;
   c->InitiateAction();
-  auto* container = dynamic_cast<TWinControl*>(c);
+  auto* container = ClassCast<TWinControl>(c);
   if (!container) return;
   for (int i = 0; i < container->ControlCount(); ++i) InitiateActions(container->Controls(i));
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/ClassCast.h"
 #include "platform/core/Exception.h"
 #include "platform/core/PropertyTable.h"
 #include "platform/wm/Application.h"
@@ -51,7 +52,7 @@ void InvalidateArea(const TControl* c, gfx::Rect r) {
     r = r.Intersect({0, 0, c->Width(), c->Height()});
     if (r.IsEmpty()) return;
     if (!c->Parent()) {
-      if (auto* form = dynamic_cast<const TCustomForm*>(c))
+      if (auto* form = ClassCast<const TCustomForm>(c))
         const_cast<TCustomForm*>(form)->InvalidateRect(r);
       return;
     }
@@ -101,7 +102,7 @@ void TControl::SetParent(TWinControl* parent) {
   if (parent == parent_) return;
   if (IsWithin(parent, this))
     throw EInvalidOperation("A control cannot have itself or a control inside it as its parent");
-  if (parent && dynamic_cast<TCustomForm*>(this))
+  if (parent && ClassCast<TCustomForm>(this))
     throw EInvalidOperation("A form cannot be placed inside another control");
   if (parent_) parent_->RemoveControl(this);
   if (parent) parent->InsertControl(this);
@@ -110,7 +111,7 @@ void TControl::SetParent(TWinControl* parent) {
 TCustomForm* TControl::ParentForm() const {
   const TControl* c = this;
   while (c->parent_) c = c->parent_;
-  return dynamic_cast<TCustomForm*>(const_cast<TControl*>(c));
+  return ClassCast<TCustomForm>(const_cast<TControl*>(c));
 }
 
 void TControl::SetVisible(bool v) {
@@ -127,7 +128,7 @@ void TControl::SetVisible(bool v) {
 bool TControl::Showing() const {
   for (const TControl* c = this;; c = c->parent_) {
     if (!c->visible_) return false;
-    if (!c->parent_) return dynamic_cast<const TCustomForm*>(c) != nullptr;
+    if (!c->parent_) return ClassCast<const TCustomForm>(c) != nullptr;
   }
 }
 
@@ -305,7 +306,7 @@ TComponent* TControl::GetParentComponent() const {
 }
 
 void TControl::SetParentComponent(TComponent* parent) {
-  auto* container = dynamic_cast<TWinControl*>(parent);
+  auto* container = ClassCast<TWinControl>(parent);
   if (parent && !container)
     throw EInvalidOperation("A control can only be placed inside a windowed control");
   SetParent(container);

@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "platform/core/ClassCast.h"
 #include "platform/core/PropertyTable.h"
 
 namespace {
@@ -94,7 +95,7 @@ void TFont::SetCharset(int v) {
 }
 
 void TFont::Assign(const TPersistent& source) {
-  auto* other = dynamic_cast<const TFont*>(&source);
+  auto* other = ClassCast<const TFont>(&source);
   if (!other) {
     TPersistent::Assign(source);
     return;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "platform/core/ClassCast.h"
 #include "platform/core/Exception.h"
 #include "platform/core/PropertyTable.h"
 #include "platform/core/TemporaryChange.h"
@@ -49,7 +50,7 @@ TControl* TWinControl::ControlAtPos(gfx::Point p, bool allowDisabled, bool recur
     gfx::Point local = p - c->BoundsRect().TopLeft();
     if (!c->HitTest(local.x, local.y)) continue;
     if (recursive) {
-      if (auto* container = dynamic_cast<TWinControl*>(c)) {
+      if (auto* container = ClassCast<TWinControl>(c)) {
         if (TControl* inner = container->ControlAtPos(local, allowDisabled, true)) return inner;
       }
     }
@@ -62,7 +63,7 @@ void TWinControl::InsertControl(TControl* c) {
   if (Application) Application->ControlsChanged();
   controls_.push_back(c);
   c->parent_ = this;
-  if (auto* w = dynamic_cast<TWinControl*>(c); w && w->tabOrder_ < 0)
+  if (auto* w = ClassCast<TWinControl>(c); w && w->tabOrder_ < 0)
     w->tabOrder_ = static_cast<int>(TabList().size()) - 1;
   c->ParentFontChanged();
   c->ParentColorChanged();
@@ -90,7 +91,7 @@ void TWinControl::ChildChanged(TControl* c) {
 std::vector<TWinControl*> TWinControl::TabList() const {
   std::vector<TWinControl*> list;
   for (TControl* c : controls_)
-    if (auto* w = dynamic_cast<TWinControl*>(c)) list.push_back(w);
+    if (auto* w = ClassCast<TWinControl>(c)) list.push_back(w);
   std::stable_sort(list.begin(), list.end(),
                    [](TWinControl* a, TWinControl* b) { return a->tabOrder_ < b->tabOrder_; });
   return list;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/ClassCast.h"
 #include "platform/core/Color.h"
 #include "platform/core/Exception.h"
 #include "platform/core/PropertyTable.h"
@@ -142,6 +143,26 @@ TEST_F(ClassInfoTest, ClassesAreFoundByNameAndCreatedWithTheirOwner) {
   EXPECT_FALSE(TAbstractShape::StaticClass().IsComponentClass());
   EXPECT_EQ(TAbstractShape::StaticClass().CreateComponent(&owner), nullptr);
   EXPECT_FALSE(TShapeView::StaticClass().IsItemClass());
+}
+
+TEST_F(ClassInfoTest, AClassCastAnswersAsTheRunTimeTypeDoes) {
+  // A class of no class information of its own is known by its registered base's.
+  class TPlainView : public TShapeView {
+   public:
+    using TShapeView::TShapeView;
+  };
+  TPlainView plain(nullptr);
+  TShapeView view(nullptr);
+  TShapeBase base(nullptr);
+  TComponent component(nullptr);
+  for (TComponent* c : std::vector<TComponent*>{&plain, &view, &base, &component, nullptr}) {
+    EXPECT_EQ(ClassCast<TShapeBase>(c), dynamic_cast<TShapeBase*>(c));
+    EXPECT_EQ(ClassCast<TShapeView>(c), dynamic_cast<TShapeView*>(c));
+    const TComponent* constant = c;
+    EXPECT_EQ(ClassCast<const TShapeView>(constant), dynamic_cast<const TShapeView*>(constant));
+  }
+  EXPECT_EQ(ClassCast<TShapeView>(static_cast<TComponent*>(&plain)), &plain);
+  EXPECT_EQ(ClassCast<TShapeView>(static_cast<TComponent*>(&base)), nullptr);
 }
 
 TEST_F(ClassInfoTest, AClassIsKnownByNameBeforeItsInformationIsMadeOnFirstUse) {
