@@ -192,13 +192,24 @@ std::vector<TActionClientItem*> TCustomActionBar::ItemsToShow() const {
   return shown;
 }
 
+gfx::Size TCustomActionBar::MeasuredSize(MeasuredSizes& sizes, std::size_t index) const {
+  std::optional<gfx::Size>& size = sizes[index];
+  if (!size) size = controls_[index]->CalcSize();
+  return *size;
+}
+
 gfx::Size TCustomActionBar::NeededSize() const {
+  MeasuredSizes sizes(controls_.size());
+  return NeededSize(sizes);
+}
+
+gfx::Size TCustomActionBar::NeededSize(MeasuredSizes& sizes) const {
   const bool vertical = Vertical();
   int along = 0, across = 0;
   int shown = 0;
-  for (const TCustomActionControl* c : controls_) {
-    if (!c->Visible()) continue;
-    const gfx::Size s = c->CalcSize();
+  for (std::size_t i = 0; i < controls_.size(); ++i) {
+    if (!controls_[i]->Visible()) continue;
+    const gfx::Size s = MeasuredSize(sizes, i);
     along += vertical ? s.height : s.width;
     across = std::max(across, vertical ? s.width : s.height);
     ++shown;
@@ -218,7 +229,8 @@ bool TCustomActionBar::Floating() const {
 void TCustomActionBar::LayOutControls() {
   if (laying_) return;
   laying_ = true;
-  const gfx::Size need = NeededSize();
+  MeasuredSizes sizes(controls_.size());
+  const gfx::Size need = NeededSize(sizes);
   if (Floating())
     SetBounds(Left(), Top(), need.width, need.height);
   else if (entry_ && entry_->AutoSize())
@@ -226,9 +238,10 @@ void TCustomActionBar::LayOutControls() {
               std::max(givenSize_.height, need.height));
   const bool vertical = Vertical();
   int pos = vertical ? vertMargin_ : horzMargin_;
-  for (TCustomActionControl* c : controls_) {
+  for (std::size_t i = 0; i < controls_.size(); ++i) {
+    TCustomActionControl* c = controls_[i];
     if (!c->Visible()) continue;
-    const gfx::Size s = c->CalcSize();
+    const gfx::Size s = MeasuredSize(sizes, i);
     c->SetLaidOutSize(s);
     gfx::Rect r = vertical
                       ? gfx::Rect::FromXYWH(horzMargin_, pos, Width() - 2 * horzMargin_, s.height)
@@ -433,11 +446,9 @@ void TCustomActionBar::LayoutChanged(const TLayoutChange& change) {
       }
       break;
     case TLayoutChange::Command:
+      // What the command gives a control (availability, hint, check) leaves its size.
       if (change.list == items_) {
-        if (TCustomActionControl* c = FindItemControl(change.item)) {
-          c->Refresh();
-          if (c->CalcSize() != c->LaidOutSize()) LayOutControls();
-        }
+        if (TCustomActionControl* c = FindItemControl(change.item)) c->Refresh();
         return;
       }
       break;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -158,6 +159,11 @@ class TCustomActionBar : public TWinControl, public TDockableBar {
   // Deletes every item control, the last made first; the bar's other state stays.
   void DeleteControls();
   bool Floating() const;
+  // The sizes the controls ask for, by position, each measured when first needed in one
+  // layout pass: measuring the caption is most of a control's share of a layout.
+  using MeasuredSizes = std::vector<std::optional<gfx::Size>>;
+  gfx::Size MeasuredSize(MeasuredSizes& sizes, std::size_t index) const;
+  gfx::Size NeededSize(MeasuredSizes& sizes) const;
   // Drops the controls that show item or what is below it.
   void DropControlsOf(const TActionClientItem* item);
 

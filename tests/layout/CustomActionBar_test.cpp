@@ -29,6 +29,44 @@ class BarHooksTest : public LayoutFixture {
   }
 };
 
+// A bar whose controls count how often they are measured.
+class TMeasuredBar : public TCustomActionBar {
+ public:
+  using TCustomActionBar::TCustomActionBar;
+  int measured = 0;
+
+ protected:
+  TCustomActionControl* CreateControl(TActionClientItem& item) override {
+    return new Control(*this, item);
+  }
+
+ private:
+  class Control : public TCustomActionControl {
+   public:
+    Control(TMeasuredBar& bar, TActionClientItem& item) : TCustomActionControl(bar, item) {}
+    gfx::Size CalcSize() const override {
+      ++static_cast<TMeasuredBar&>(ActionBar()).measured;
+      return {20, 20};
+    }
+  };
+};
+
+TEST_F(BarHooksTest, ALayoutMeasuresEachControlOnceAndACommandsStateNone) {
+  auto* bar = new TMeasuredBar(form);
+  bar->SetParent(form);
+  bar->SetActionManager(manager);
+  TActionBarItem& entry = *manager->ActionBars().Add();
+  for (const char* name : {"EditCut1", "EditCopy1", "EditCut1"})
+    entry.Items().Add()->SetAction(Command(name));
+  entry.SetActionBar(bar);
+  EXPECT_EQ(bar->measured, 3);
+  bar->measured = 0;
+  Command("EditCut1")->SetEnabled(!Command("EditCut1")->Enabled());
+  Command("EditCopy1")->SetHint("Copia");
+  EXPECT_EQ(bar->measured, 0);
+  EXPECT_EQ(bar->ItemControls().at(2)->Enabled(), Command("EditCut1")->Enabled());
+}
+
 TEST_F(BarHooksTest, CustomizeModeShowsEveryItemAvailableAndRunsNothing) {
   TActionClientItem* copy = Entry(6).Items().ActionClients(4);
   copy->SetVisible(false);
