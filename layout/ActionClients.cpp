@@ -55,14 +55,20 @@ COMANDOS_REGISTER_PERSISTENT(TActionClient, TCollectionItem, [](PropertyTable<TA
   p.Set<TChangesAllowedSet>("ChangesAllowed", caAllChanges, {"caModify", "caMove", "caDelete"},
                             &TActionClient::ChangesAllowed, &TActionClient::SetChangesAllowed);
   p.Color("Color", gfx::clDefault, &TActionClient::Color, &TActionClient::SetColor);
-  p.Collection("ContextItems", [](TActionClient& c) { return &c.ContextItems(); });
+  // A list not made yet is an empty one of default settings, which is not written: writing
+  // asks no entry or item to make one.
+  p.Collection("ContextItems", [](TActionClient& c) {
+     return &c.ContextItems();
+   }).StoredIf([](const TActionClient& c) { return c.ExistingContextItems() != nullptr; });
   p.Object("Background", [](TActionClient& c) {
      return &c.Background();
    }).StoredIf([](const TActionClient& c) { return !c.Background().Empty(); });
   p.Enum<TBackgroundLayout>("BackgroundLayout", blNormal,
                             {"blNormal", "blStretch", "blTile", "blLeftBanner", "blRightBanner"},
                             &TActionClient::BackgroundLayout, &TActionClient::SetBackgroundLayout);
-  p.Collection("Items", [](TActionClient& c) { return &c.Items(); });
+  p.Collection("Items", [](TActionClient& c) {
+     return &c.Items();
+   }).StoredIf([](const TActionClient& c) { return c.ExistingItems() != nullptr; });
   p.Integer("Tag", 0, &TActionClient::Tag, &TActionClient::SetTag);
   p.Boolean("Visible", true, &TActionClient::Visible, &TActionClient::SetVisible);
 })
@@ -214,7 +220,9 @@ TActionClientItem* TActionClientItem::ParentItem() const {
 
 bool TActionClientItem::CaptionStored() const {
   if (!Action()) return !caption_.empty();
-  return !SameCaption(caption_, Action()->Caption());
+  // Most items show their command's caption as it is: no need to compare letter by letter.
+  const std::string& own = Action()->Caption();
+  return caption_ != own && !SameCaption(caption_, own);
 }
 
 TActionBarItem* TActionClientItem::Entry() const {

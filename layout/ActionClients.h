@@ -53,6 +53,8 @@ class TActionClient : public TCollectionItem {
   gfx::Color Color() const { return color_; }
   virtual void SetColor(gfx::Color v);
   TActionClients& ContextItems();
+  // The context item list if it has been created, without creating it.
+  TActionClients* ExistingContextItems() const { return contextItems_.get(); }
   TPicture& Background() { return background_; }
   const TPicture& Background() const { return background_; }
   TBackgroundLayout BackgroundLayout() const { return backgroundLayout_; }

@@ -3,26 +3,6 @@
 #include "platform/core/Collection.h"
 #include "platform/core/Exception.h"
 
-bool IsSimpleKind(PropKind kind) {
-  switch (kind) {
-    case PropKind::Integer:
-    case PropKind::Boolean:
-    case PropKind::Enum:
-    case PropKind::Set:
-    case PropKind::String:
-    case PropKind::Color:
-    case PropKind::Double:
-      return true;
-    case PropKind::Reference:
-    case PropKind::Object:
-    case PropKind::Collection:
-    case PropKind::Event:
-    case PropKind::Defined:
-      return false;
-  }
-  return false;
-}
-
 void AssignProperties(const TPersistent& source, TPersistent& dest) {
   if (!dest.InheritsFrom(source.Class()))
     throw EConvertError("Cannot assign a " + source.ClassName() + " to a " + dest.ClassName());

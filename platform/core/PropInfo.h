@@ -8,8 +8,27 @@
 #include "platform/core/Value.h"
 
 // Integer, Boolean, Enum, Set, String, Color and Double: a property whose value is one stream
-// value, read through get and applied through read.
-bool IsSimpleKind(PropKind kind);
+// value, read through get and applied through read. Inline, since the reader and the writer
+// ask it of every property they meet.
+constexpr bool IsSimpleKind(PropKind kind) {
+  switch (kind) {
+    case PropKind::Integer:
+    case PropKind::Boolean:
+    case PropKind::Enum:
+    case PropKind::Set:
+    case PropKind::String:
+    case PropKind::Color:
+    case PropKind::Double:
+      return true;
+    case PropKind::Reference:
+    case PropKind::Object:
+    case PropKind::Collection:
+    case PropKind::Event:
+    case PropKind::Defined:
+      return false;
+  }
+  return false;
+}
 
 // One registered persistent property, type-erased: what the reader, the writer and Assign need.
 // Built by PropertyTable (PropertyTable.h); which members are set depends on kind.

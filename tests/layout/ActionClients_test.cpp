@@ -68,6 +68,14 @@ TEST_F(ClientsTest, AnEmptyItemListWithDefaultSettingsIsNotWritten) {
   EXPECT_TRUE(Has(*ItemRecord(written, 6, 0), "Items"));
 }
 
+TEST_F(ClientsTest, WritingMakesNoItemListOfItsOwn) {
+  // Else every item of a layout written would hold two lists made only to be found empty.
+  TActionClientItem* item = Entry(6).Items().ActionClients(0);
+  stream::WriteComponent(*manager);
+  EXPECT_EQ(item->ExistingItems(), nullptr);
+  EXPECT_EQ(item->ExistingContextItems(), nullptr);
+}
+
 TEST_F(ClientsTest, ASeparatorHasNoShortCut) {
   TActionClientItem* item = Entry(0).Items().Add();
   item->SetShortCut(16472);
