@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Shared set-up of ./run and ./test: install what is missing, configure, build.
-# Usage: scripts/setup.sh PRESET [PACKAGE-SET...]   (package sets: build, test)
+# Usage: scripts/setup.sh PRESET [PACKAGE-SET...]   (package sets: build, test, tools)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,12 +24,15 @@ test_packages=(xvfb xdotool xclip libbenchmark-dev clang desktop-file-utils apps
 test_packages+=(openbox icewm)
 # The compositor that the real-Wayland tests run the program on, and the tools that drive it.
 test_packages+=(sway grim wtype wl-clipboard)
+# What tools/startup-order/regenerate runs the program under.
+tools_packages=(valgrind xvfb xdotool)
 
 wanted=()
 for s in "${sets[@]}"; do
   case "$s" in
     build) wanted+=("${build_packages[@]}") ;;
     test) wanted+=("${test_packages[@]}") ;;
+    tools) wanted+=("${tools_packages[@]}") ;;
   esac
 done
 
