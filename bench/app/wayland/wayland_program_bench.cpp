@@ -6,6 +6,8 @@
 //     shown a picture of its own choosing, so both draw twice; this counts the first;
 //   - memory: the peak resident set at 1280 x 1024 after start-up and a menu opened and closed,
 //     against the 8 MB budget (counter "ratio_to_budget").
+// COMANDOS_BENCH_PROGRAM names another comandos executable to measure instead (an older build,
+// with its Wayland module beside it).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -55,6 +57,12 @@ Setting& Shared() {
   return setting;
 }
 
+// The program measured: the one COMANDOS_BENCH_PROGRAM names, else this build's.
+std::string Program() {
+  const char* other = std::getenv("COMANDOS_BENCH_PROGRAM");
+  return other && *other ? other : COMANDOS_PROGRAM;
+}
+
 // Waits for the compositor's event of change about a window of the process; false after the
 // patience runs out.
 bool AwaitWindow(backend::SwayServer::WindowEvents& events, const char* change, pid_t pid) {
@@ -99,7 +107,7 @@ void BM_WaylandStartUpToFirstFrame(benchmark::State& state) {
   std::vector<double> program, bare;
   for (auto _ : state) {
     for (int i = 0; i < kRuns; ++i) {
-      const double p = StartUntilShown({COMANDOS_PROGRAM});
+      const double p = StartUntilShown({Program()});
       const double b = StartUntilShown(BareClient());
       if (p < 0 || b < 0) return state.SkipWithError("a program never showed its window");
       program.push_back(p);
@@ -117,7 +125,7 @@ void BM_WaylandPeakMemory(benchmark::State& state) {
   double peakMb = 0;
   for (auto _ : state) {
     const std::unique_ptr<backend::SwayServer::WindowEvents> events = Shared().sway.WatchWindows();
-    Process p(Shared().dir, {COMANDOS_PROGRAM});
+    Process p(Shared().dir, {Program()});
     if (!AwaitWindow(*events, "new", p.Pid()))
       return state.SkipWithError("comandos never showed its window");
     usleep(300000);

@@ -25,6 +25,7 @@
 #include "platform/backend/TextEncoding.h"
 #include "platform/backend/wayland/Guarded.h"
 #include "platform/backend/wayland/ShmBuffer.h"
+#include "platform/backend/wayland/TiledPicture.h"
 #include "platform/backend/wayland/WaylandDataDevice.h"
 #include "platform/backend/wayland/WaylandWaitSource.h"
 #include "platform/backend/wayland/XdgPlacement.h"
@@ -122,9 +123,10 @@ struct WaylandBackend::Impl {
     std::optional<gfx::Rect> textCursor;  // the caret of its focused field, pixels
     bool grabbing = false;                // a popup holding the seat, the grabOrder-th
     std::uint64_t grabOrder = 0;
-    std::vector<std::unique_ptr<ShmBuffer>> buffers;
-    ShmBuffer* front = nullptr;  // the latest committed
-    ShmBuffer* back = nullptr;   // drawn into since the latest commit
+    std::unique_ptr<TiledPicture> tiles;              // where it is drawn in tiles, else null
+    std::vector<std::unique_ptr<ShmBuffer>> buffers;  // where it is drawn in whole images
+    ShmBuffer* front = nullptr;                       // the latest committed
+    ShmBuffer* back = nullptr;                        // drawn into since the latest commit
     std::vector<gfx::Rect> damage;
   };
 
@@ -167,9 +169,16 @@ struct WaylandBackend::Impl {
   void Resized(Win& win, gfx::Size size);
 
   // Painting.
+  // Whether the window is drawn in tiles: where the compositor stretches images (a viewport)
+  // and takes subsurfaces, at a whole scale that the window's size is a multiple of.
+  bool Tiled(const Win& win) const;
+  // The window's tiles for its size, made when it has none, once the compositor can take
+  // area's drawing or after a while; null where it is not drawn in tiles.
+  TiledPicture* DrawableTiles(Win& win, gfx::Rect area);
   ShmBuffer* TakeBuffer(Win& win);
-  // Frees the buffers of another size than the window's that the compositor is done with;
-  // tells whether any are left.
+  // Frees the images the compositor is done with that the window no longer shows (its whole
+  // images of another size, or all of them where it is drawn in tiles); tells whether any are
+  // left.
   bool DropOldBuffers(Win& win);
   void DropReleasedOldBuffers();
   void Commit(Win& win);
@@ -217,10 +226,11 @@ struct WaylandBackend::Impl {
   int fractionalScale = 0;  // what the compositor prefers, where it says
   std::map<WindowId, std::unique_ptr<Win>> windows;
   std::unordered_map<const wl_surface*, Win*> bySurface;
-  // Resized windows whose buffers of an old size the compositor still holds: freed as soon as
-  // it lets them go, not at the next painting (the first picture's, made before the window is
-  // maximized, would otherwise stay while the rest of the start-up is drawn).
+  // Windows whose images of an old size or of old tiles the compositor still holds: freed as
+  // soon as it lets them go, not at the next painting (the first picture's, made before the
+  // window is maximized, would otherwise stay while the rest of the start-up is drawn).
   std::vector<WindowId> holdingOldBuffers;
+  std::vector<gfx::Pixel> scratch;  // lent for drawing in tiles
   WindowId nextId = 1;
   // The program's latest lending, until Present.
   struct Lent {
@@ -705,6 +715,7 @@ WaylandBackend::Impl::~Impl() {
   if (globals.textInputManager) zwp_text_input_manager_v3_destroy(globals.textInputManager);
   xdg_wm_base_destroy(globals.wmBase);
   wl_shm_destroy(globals.shm);
+  if (globals.subcompositor) wl_subcompositor_destroy(globals.subcompositor);
   wl_compositor_destroy(globals.compositor);
   wl_registry_destroy(registry);
   if (!lost) wl_display_flush(globals.display);
@@ -721,6 +732,8 @@ void WaylandBackend::Impl::Bind(wl_registry* reg, std::uint32_t name, const char
   const std::string_view i = interface;
   if (i == wl_compositor_interface.name && !globals.compositor) {
     globals.compositor = static_cast<wl_compositor*>(bind(&wl_compositor_interface, 4));
+  } else if (i == wl_subcompositor_interface.name && !globals.subcompositor) {
+    globals.subcompositor = static_cast<wl_subcompositor*>(bind(&wl_subcompositor_interface, 1));
   } else if (i == wl_shm_interface.name && !globals.shm) {
     globals.shm = static_cast<wl_shm*>(bind(&wl_shm_interface, 1));
   } else if (i == xdg_wm_base_interface.name && !globals.wmBase) {
@@ -1071,6 +1084,7 @@ void WaylandBackend::Impl::Unmap(Win& win) {
     pointerWindow = kNoWindow;
   }
   if (win.frameDone) wl_callback_destroy(win.frameDone);
+  win.tiles.reset();
   if (win.decoration) zxdg_toplevel_decoration_v1_destroy(win.decoration);
   if (win.decorFrame) {
     libdecor_frame_unref(win.decorFrame);  // with its shell surface
@@ -1220,6 +1234,7 @@ void WaylandBackend::Impl::Resized(Win& win, gfx::Size size) {
   win.bounds = gfx::Rect::FromXYWH(win.bounds.left, win.bounds.top, size.width, size.height);
   win.back = nullptr;
   win.damage.clear();
+  win.tiles.reset();
   if (DropOldBuffers(win) && std::find(holdingOldBuffers.begin(), holdingOldBuffers.end(),
                                        win.id) == holdingOldBuffers.end())
     holdingOldBuffers.push_back(win.id);
@@ -1235,6 +1250,39 @@ void WaylandBackend::Impl::Resized(Win& win, gfx::Size size) {
 
 // ---------------------------------------------------------------------------------------------
 // Painting
+
+bool WaylandBackend::Impl::Tiled(const Win& win) const {
+  const int factor = scale / kUnitScale;
+  const gfx::Size size = win.bounds.GetSize();
+  return win.viewport && globals.subcompositor && !options.wholeWindowPictures &&
+         scale % kUnitScale == 0 && size.width % factor == 0 && size.height % factor == 0;
+}
+
+// Reading the compositor's answers while waiting may resize the window: the tiles are of the
+// size the window has when it returns.
+TiledPicture* WaylandBackend::Impl::DrawableTiles(Win& win, gfx::Rect area) {
+  const std::uint64_t deadline = MonotonicMs() + kReleaseWaitMs;
+  for (;;) {
+    if (!Tiled(win)) {
+      win.tiles.reset();
+      return nullptr;
+    }
+    if (!win.tiles) {
+      win.tiles = std::make_unique<TiledPicture>(globals, win.surface, win.viewport,
+                                                 win.bounds.GetSize(), scale / kUnitScale);
+      // What was shown in whole images goes as the compositor gives them back.
+      win.front = win.back = nullptr;
+      win.damage.clear();
+      win.committedSize = {};
+      if (DropOldBuffers(win) && std::find(holdingOldBuffers.begin(), holdingOldBuffers.end(),
+                                           win.id) == holdingOldBuffers.end())
+        holdingOldBuffers.push_back(win.id);
+    }
+    const std::uint64_t now = MonotonicMs();
+    if (win.tiles->CanDraw(area) || now >= deadline || lost) return win.tiles.get();
+    Read(static_cast<int>(deadline - now));
+  }
+}
 
 // Reading the compositor's answers while waiting may resize the window: the buffer taken is of
 // the size the window has when it returns.
@@ -1262,13 +1310,16 @@ ShmBuffer* WaylandBackend::Impl::TakeBuffer(Win& win) {
 
 bool WaylandBackend::Impl::DropOldBuffers(Win& win) {
   const gfx::Size size = win.bounds.GetSize();
+  const auto old = [&](const std::unique_ptr<ShmBuffer>& b) {
+    return win.tiles || b->Size() != size;
+  };
   std::erase_if(win.buffers, [&](const std::unique_ptr<ShmBuffer>& b) {
-    const bool old = !b->Busy() && b->Size() != size;
-    if (old && win.front == b.get()) win.front = nullptr;
-    return old;
+    const bool gone = !b->Busy() && old(b);
+    if (gone && win.front == b.get()) win.front = nullptr;
+    return gone;
   });
-  return std::any_of(win.buffers.begin(), win.buffers.end(),
-                     [&](const auto& b) { return b->Size() != size; });
+  const bool tilesHeld = win.tiles && win.tiles->Trim();
+  return tilesHeld || std::any_of(win.buffers.begin(), win.buffers.end(), old);
 }
 
 void WaylandBackend::Impl::DropReleasedOldBuffers() {
@@ -1279,12 +1330,24 @@ void WaylandBackend::Impl::DropReleasedOldBuffers() {
 }
 
 void WaylandBackend::Impl::Commit(Win& win) {
-  if (lost || !win.configured || !win.surface || !win.back || win.damage.empty()) return;
+  if (lost || !win.configured || !win.surface) return;
+  if (win.tiles ? !win.tiles->Changed() : !win.back || win.damage.empty()) return;
   if (win.frameDone) {
     if (!win.awaited) return;
     wl_callback_destroy(win.frameDone);
   }
   win.awaited = false;
+  if (win.tiles) {
+    win.tiles->Commit();
+    win.frameDone = wl_surface_frame(win.surface);
+    wl_callback_add_listener(win.frameDone, &kFrameListener, &win);
+    wl_surface_commit(win.surface);
+    // The images it showed before go as the compositor gives them back.
+    if (std::find(holdingOldBuffers.begin(), holdingOldBuffers.end(), win.id) ==
+        holdingOldBuffers.end())
+      holdingOldBuffers.push_back(win.id);
+    return;
+  }
   const gfx::Size size = win.back->Size();
   if (size != win.committedSize) {
     if (win.viewport) {
@@ -1656,6 +1719,15 @@ gfx::PixelView WaylandBackend::Surface(WindowId w, gfx::Rect area) {
   x.lent = {};
   Impl::Win* win = x.Find(w);
   if (!win) return {};
+  if (const TiledPicture* tiles = x.DrawableTiles(*win, area)) {
+    const gfx::Rect client{0, 0, tiles->Size().width, tiles->Size().height};
+    if (!client.Contains(area.TopLeft())) return {};
+    const gfx::Rect part = area.Intersect(client);
+    const std::size_t pixels = static_cast<std::size_t>(part.Width()) * part.Height();
+    if (x.scratch.size() < pixels) x.scratch.resize(pixels);
+    x.lent = {w, part};
+    return {x.scratch.data(), part.Width(), part.Height(), part.Width()};
+  }
   if (!win->back) {
     ShmBuffer* back = x.TakeBuffer(*win);
     if (!back) return {};
@@ -1675,7 +1747,13 @@ void WaylandBackend::Present(WindowId w) {
   const Impl::Lent lent = x.lent;
   x.lent = {};
   Impl::Win* win = x.Find(w);
-  if (lent.window != w || !win || !win->back) return;
+  if (lent.window != w || !win) return;
+  if (win->tiles) {
+    win->tiles->Draw(lent.area,
+                     {x.scratch.data(), lent.area.Width(), lent.area.Height(), lent.area.Width()});
+    return;
+  }
+  if (!win->back) return;
   // A few rectangles; beyond that their union.
   if (win->damage.size() < kMaxDamageParts) {
     win->damage.push_back(lent.area);
@@ -1687,6 +1765,13 @@ void WaylandBackend::Present(WindowId w) {
 }
 
 void WaylandBackend::Fill(WindowId w, gfx::Rect area, gfx::Pixel colour) {
+  Impl::Win* win = impl_->Find(w);
+  if (!win) return;
+  if (TiledPicture* tiles = impl_->DrawableTiles(*win, area)) {
+    impl_->lent = {};
+    tiles->Fill(area, colour);
+    return;
+  }
   const gfx::PixelView view = Surface(w, area);
   for (int y = 0; y < view.height; ++y)
     std::fill_n(view.pixels + static_cast<std::size_t>(y) * view.stride, view.width, colour);
@@ -1853,6 +1938,7 @@ wl_surface* WaylandBackend::SurfaceOfWindow(WindowId w) const {
 
 gfx::Bitmap WaylandBackend::Picture(WindowId w) const {
   const Impl::Win* win = impl_->Find(w);
+  if (win && win->tiles) return win->tiles->Picture();
   ShmBuffer* latest = win ? (win->back ? win->back : win->front) : nullptr;
   if (!latest) return {};
   const gfx::Size size = latest->Size();

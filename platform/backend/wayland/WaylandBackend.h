@@ -16,15 +16,21 @@ struct WaylandOptions {
   // Title bars drawn by libdecor even where the compositor offers to draw them (for tests: that
   // way is otherwise taken only where it does not).
   bool clientSideDecorations = false;
+  // Windows drawn in whole-window images even where the compositor could show them as tiles
+  // (for tests: that way is otherwise taken only where it cannot).
+  bool wholeWindowPictures = false;
 };
 
 // The back end on a Wayland compositor. Windows are xdg-shell toplevels (maximized by asking
 // the compositor) and menus and hints are xdg popups placed next to the window they belong to.
-// Each window has two window-sized images in shared memory used in turn: painting draws into
-// the one the compositor does not hold, and what was drawn is committed, with its damage, once
-// the program goes idle, at most once per frame the compositor shows (frame callbacks are asked
-// for only while something is being painted). Title bars are the compositor's where it offers
-// them (xdg-decoration), else libdecor's; windows that draw their own caption ask for none.
+// A window's picture is its plain colour stretched over it with tiles of what is drawn
+// otherwise above (TiledPicture), where the compositor can stretch images and take subsurfaces;
+// elsewhere, and at fractional scales, it is two window-sized images in shared memory used in
+// turn, painting drawing into the one the compositor does not hold. What was drawn is committed,
+// with its damage, once the program goes idle, at most once per frame the compositor shows
+// (frame callbacks are asked for only while something is being painted). Title bars are the
+// compositor's where it offers them (xdg-decoration), else libdecor's; windows that draw their own
+// caption ask for none.
 //
 // A Wayland client is never told where its windows are. A window's position is the one the
 // program last asked for (or its owner's plus the offset the compositor placed a popup at), so

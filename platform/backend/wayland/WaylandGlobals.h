@@ -4,6 +4,7 @@
 
 struct wl_display;
 struct wl_compositor;
+struct wl_subcompositor;
 struct wl_shm;
 struct wl_seat;
 struct wl_data_device_manager;
@@ -21,6 +22,7 @@ namespace backend {
 struct WaylandGlobals {
   wl_display* display = nullptr;
   wl_compositor* compositor = nullptr;
+  wl_subcompositor* subcompositor = nullptr;
   wl_shm* shm = nullptr;
   wl_seat* seat = nullptr;  // the first seat: the user's keyboard and pointer
   xdg_wm_base* wmBase = nullptr;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <vector>
@@ -159,7 +160,14 @@ TEST(WaylandBackendConnection, WithoutACompositorTheReasonIsGiven) {
       << failure;
 }
 
-TEST_F(WaylandBackendTest, TheMainWindowMapsFillingTheScreenWithItsTitleAndPixels) {
+// Both ways of showing a window's pixels: its plain colour stretched with tiles of the rest
+// above, and whole-window images (where the compositor stretches no images).
+class WaylandPicturesTest : public WaylandBackendTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  WaylandOptions Options() const override { return {.wholeWindowPictures = GetParam()}; }
+};
+
+TEST_P(WaylandPicturesTest, TheMainWindowMapsFillingTheScreenWithItsTitleAndPixels) {
   const WindowId w = ShowMainWindow();
   const std::optional<SwayView> view = MainView();
   ASSERT_TRUE(view);
@@ -175,6 +183,42 @@ TEST_F(WaylandBackendTest, TheMainWindowMapsFillingTheScreenWithItsTitleAndPixel
   EXPECT_EQ(shot.At(60, 40), kBackgroundShown);
   EXPECT_EQ(shot.At(shot.Width() - 1, shot.Height() - 1), kBackgroundShown);
 }
+
+TEST_P(WaylandPicturesTest, EachPaintingShowsWhatWasDrawnLastAndThePlainColourWhereItWasFilled) {
+  ShowMainWindow();
+  const std::optional<SwayView> view = MainView();
+  ASSERT_TRUE(view);
+  Shown(view->bounds, {10, 10}, kMarkShown);
+  // Across cells of tiles, then partly and wholly plain again.
+  const gfx::Rect block{250, 230, 700, 600};
+  display_->Fill(main_, block, kMenu);
+  display_->Wait(0);
+  gfx::Bitmap shot = Shown(view->bounds, {699, 599}, kMenuShown);
+  ASSERT_GT(shot.Height(), 600);
+  EXPECT_EQ(shot.At(250, 230), kMenuShown);
+  EXPECT_EQ(shot.At(699, 599), kMenuShown);
+  EXPECT_EQ(shot.At(249, 230), kBackgroundShown);
+  EXPECT_EQ(shot.At(700, 599), kBackgroundShown);
+  EXPECT_EQ(shot.At(699, 600), kBackgroundShown);
+  EXPECT_EQ(shot.At(10, 10), kMarkShown);
+  display_->Fill(main_, {300, 300, 400, 400}, kBackground);
+  display_->Wait(0);
+  shot = Shown(view->bounds, {350, 350}, kBackgroundShown);
+  EXPECT_EQ(shot.At(299, 300), kMenuShown);
+  EXPECT_EQ(shot.At(400, 400), kMenuShown);
+  display_->Fill(main_, block, kBackground);
+  display_->Wait(0);
+  shot = Shown(view->bounds, {699, 599}, kBackgroundShown);
+  EXPECT_EQ(shot.At(250, 230), kBackgroundShown);
+  EXPECT_EQ(shot.At(10, 10), kMarkShown);
+  EXPECT_EQ(display_->Picture(main_).At(250, 230), kBackground);
+  EXPECT_EQ(display_->Picture(main_).At(10, 10), kMark);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, WaylandPicturesTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "WholeImages" : "Tiles";
+                         });
 
 TEST_F(WaylandBackendTest, KeysAndThePointerReachTheWindowInItsCoordinates) {
   const WindowId w = ShowMainWindow();
@@ -450,7 +494,12 @@ std::vector<std::size_t> WindowMemorySizes() {
   return sizes;
 }
 
-TEST_F(WaylandBackendTest, ThePicturesOfAnOldSizeAreFreedAsSoonAsTheCompositorLetsThemGo) {
+class WaylandWholeImagesTest : public WaylandBackendTest {
+ protected:
+  WaylandOptions Options() const override { return {.wholeWindowPictures = true}; }
+};
+
+TEST_F(WaylandWholeImagesTest, ThePicturesOfAnOldSizeAreFreedAsSoonAsTheCompositorLetsThemGo) {
   ShowMainWindow();  // drawn first at the size asked, then maximized
   const std::optional<SwayView> view = MainView();
   ASSERT_TRUE(view);
@@ -472,6 +521,29 @@ TEST_F(WaylandBackendTest, ThePicturesOfAnOldSizeAreFreedAsSoonAsTheCompositorLe
   }
   ASSERT_FALSE(sizes.empty());
   for (const std::size_t b : sizes) EXPECT_EQ(b, bytes);
+}
+
+// In tiles, a window of one colour with a small mark holds the mark's pixels, not the window's.
+TEST_F(WaylandBackendTest, InTilesAPlainWindowHoldsLittleMoreThanWhatIsDrawnInIt) {
+  ShowMainWindow();
+  const std::optional<SwayView> view = MainView();
+  ASSERT_TRUE(view);
+  Shown(view->bounds, {10, 10}, kMarkShown);
+  const gfx::Size size = display_->Bounds(main_).GetSize();
+  const std::size_t window =
+      static_cast<std::size_t>(size.width) * size.height * sizeof(gfx::Pixel);
+  std::size_t held = 0;
+  for (int i = 0; i < 20; ++i) {
+    display_->Wait(50);
+    Event e;
+    while (display_->NextEvent(e)) {
+    }
+    const std::vector<std::size_t> sizes = WindowMemorySizes();
+    held = std::accumulate(sizes.begin(), sizes.end(), std::size_t{0});
+    if (held <= 64 * 1024) break;
+  }
+  EXPECT_GT(held, 0u);
+  EXPECT_LE(held, 64u * 1024) << "of a window of " << window;
 }
 
 // A listener failing as painting does when there is no memory for a window's picture, and one
