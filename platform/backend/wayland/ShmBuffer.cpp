@@ -19,8 +19,8 @@ namespace {
 
 constexpr std::size_t kMaxStaleParts = 8;
 
-int CreateMemory(std::size_t bytes) {
-  const int fd = memfd_create("comandos-window", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+int CreateMemory(std::size_t bytes, const char* name) {
+  const int fd = memfd_create(name, MFD_CLOEXEC | MFD_ALLOW_SEALING);
   if (fd < 0) throw Exception(std::string("cannot create window memory: ") + std::strerror(errno));
   if (ftruncate(fd, static_cast<off_t>(bytes)) != 0) {
     const int error = errno;
@@ -34,10 +34,10 @@ int CreateMemory(std::size_t bytes) {
 
 }  // namespace
 
-ShmBuffer::ShmBuffer(wl_shm* shm, gfx::Size size) : size_(size) {
+ShmBuffer::ShmBuffer(wl_shm* shm, gfx::Size size, bool pointer) : size_(size) {
   const std::size_t stride = static_cast<std::size_t>(size.width) * sizeof(gfx::Pixel);
   bytes_ = stride * static_cast<std::size_t>(size.height);
-  const int fd = CreateMemory(bytes_);
+  const int fd = CreateMemory(bytes_, pointer ? "comandos-pointer" : "comandos-window");
   void* data = mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
   if (data == MAP_FAILED) {
     const int error = errno;
@@ -46,9 +46,11 @@ ShmBuffer::ShmBuffer(wl_shm* shm, gfx::Size size) : size_(size) {
   }
   pixels_ = static_cast<gfx::Pixel*>(data);
   wl_shm_pool* pool = wl_shm_create_pool(shm, fd, static_cast<std::int32_t>(bytes_));
-  // Pixels are 0x00RRGGBB in this machine's integers, which is what XRGB8888 means.
-  buffer_ = wl_shm_pool_create_buffer(pool, 0, size.width, size.height,
-                                      static_cast<std::int32_t>(stride), WL_SHM_FORMAT_XRGB8888);
+  // Pixels are 0xAARRGGBB in this machine's integers, which is what ARGB8888 means (and
+  // XRGB8888 without the alpha).
+  buffer_ =
+      wl_shm_pool_create_buffer(pool, 0, size.width, size.height, static_cast<std::int32_t>(stride),
+                                pointer ? WL_SHM_FORMAT_ARGB8888 : WL_SHM_FORMAT_XRGB8888);
   wl_shm_pool_destroy(pool);
   close(fd);
   static const wl_buffer_listener listener = {

@@ -11,14 +11,15 @@ struct wl_shm;
 
 namespace backend {
 
-// One window-sized image in memory shared with the compositor (a sealed memfd). The compositor
-// reads it from a commit until it releases it; while it is busy nothing may draw into it.
-// It also keeps which parts of it are older than the window's latest image, so that a buffer
+// One image in memory shared with the compositor (a sealed memfd): a window's, opaque, or the
+// pointer's, with alpha. The
+// compositor reads it from a commit until it releases it; while it is busy nothing may draw into
+// it. It also keeps which parts of it are older than the window's latest image, so that a buffer
 // taken up again is brought up to date by copying only those parts.
 class ShmBuffer {
  public:
   // Throws Exception when the memory or the compositor's buffer cannot be made.
-  ShmBuffer(wl_shm* shm, gfx::Size size);
+  ShmBuffer(wl_shm* shm, gfx::Size size, bool pointer = false);
   ~ShmBuffer();
   ShmBuffer(const ShmBuffer&) = delete;
   ShmBuffer& operator=(const ShmBuffer&) = delete;

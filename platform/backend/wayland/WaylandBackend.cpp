@@ -10,7 +10,6 @@
 #include <time.h>
 #include <unistd.h>
 #include <wayland-client.h>
-#include <wayland-cursor.h>
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +22,7 @@
 #include "platform/backend/MonotonicClock.h"
 #include "platform/backend/SoundPlayer.h"
 #include "platform/backend/TextEncoding.h"
+#include "platform/backend/wayland/CursorTheme.h"
 #include "platform/backend/wayland/Guarded.h"
 #include "platform/backend/wayland/ShmBuffer.h"
 #include "platform/backend/wayland/TiledPicture.h"
@@ -247,7 +247,10 @@ struct WaylandBackend::Impl {
   WindowId grab = kNoWindow;
   std::uint64_t grabCount = 0;    // popups that took the seat so far
   std::uint32_t inputSerial = 0;  // of the latest press
-  wl_cursor_theme* cursorTheme = nullptr;
+  // The pointer's picture, read from the cursor theme for the scale it was read at (0: none
+  // yet), when the pointer first comes.
+  int cursorFactor = 0;
+  std::unique_ptr<ShmBuffer> cursorImage;
   wl_surface* cursorSurface = nullptr;
   gfx::Point cursorHotspot;
   bool dismissed = false;  // the compositor ended a menu's grab in this batch
@@ -694,7 +697,7 @@ WaylandBackend::Impl::~Impl() {
   for (auto& [id, win] : windows) Unmap(*win);
   windows.clear();
   if (cursorSurface) wl_surface_destroy(cursorSurface);
-  if (cursorTheme) wl_cursor_theme_destroy(cursorTheme);
+  cursorImage.reset();
   if (pointer) wl_pointer_destroy(pointer);
   if (keyboard) wl_keyboard_destroy(keyboard);
   if (textInput) zwp_text_input_v3_destroy(textInput);
@@ -900,10 +903,6 @@ void WaylandBackend::Impl::UpdateScale() {
   Event e;
   e.type = EventType::SettingsChanged;
   Push(std::move(e));
-  if (cursorTheme) {
-    wl_cursor_theme_destroy(cursorTheme);
-    cursorTheme = nullptr;
-  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1445,25 +1444,32 @@ void WaylandBackend::Impl::PointerEvent(EventType type, MouseButton button) {
 void WaylandBackend::Impl::SetCursor(std::uint32_t serial) {
   if (!pointer) return;
   const int factor = std::max(1, (scale + kUnitScale - 1) / kUnitScale);
-  if (!cursorTheme) {
+  if (factor != cursorFactor) {
+    cursorFactor = factor;
     int size = 24;
     if (const char* env = std::getenv("XCURSOR_SIZE")) size = std::clamp(std::atoi(env), 8, 256);
-    cursorTheme = wl_cursor_theme_load(std::getenv("XCURSOR_THEME"), size * factor, globals.shm);
-    if (!cursorTheme) return;
-    wl_cursor* cursor = wl_cursor_theme_get_cursor(cursorTheme, "left_ptr");
-    if (!cursor) cursor = wl_cursor_theme_get_cursor(cursorTheme, "default");
-    if (!cursor || cursor->image_count == 0) return;
-    wl_cursor_image* image = cursor->images[0];
-    if (!cursorSurface) cursorSurface = wl_compositor_create_surface(globals.compositor);
-    wl_surface_set_buffer_scale(cursorSurface, factor);
-    wl_surface_attach(cursorSurface, wl_cursor_image_get_buffer(image), 0, 0);
-    wl_surface_damage_buffer(cursorSurface, 0, 0, static_cast<int>(image->width),
-                             static_cast<int>(image->height));
-    wl_surface_commit(cursorSurface);
-    cursorHotspot = {static_cast<int>(image->hotspot_x) / factor,
-                     static_cast<int>(image->hotspot_y) / factor};
+    const char* theme = std::getenv("XCURSOR_THEME");
+    const std::optional<CursorImage> picture =
+        FindCursor(theme && *theme ? theme : "default", {"left_ptr", "default"}, size * factor);
+    if (picture) {
+      // A picture of another size than the scale's is shown at its own.
+      const int shown = picture->width % factor == 0 && picture->height % factor == 0 ? factor : 1;
+      auto image = std::make_unique<ShmBuffer>(globals.shm,
+                                               gfx::Size{picture->width, picture->height}, true);
+      const gfx::PixelView to = image->View({0, 0, picture->width, picture->height});
+      for (int y = 0; y < to.height; ++y)
+        std::copy_n(picture->pixels.data() + static_cast<std::size_t>(y) * picture->width, to.width,
+                    to.Row(y));
+      if (!cursorSurface) cursorSurface = wl_compositor_create_surface(globals.compositor);
+      wl_surface_set_buffer_scale(cursorSurface, shown);
+      wl_surface_attach(cursorSurface, image->Buffer(), 0, 0);
+      wl_surface_damage_buffer(cursorSurface, 0, 0, picture->width, picture->height);
+      wl_surface_commit(cursorSurface);
+      cursorImage = std::move(image);
+      cursorHotspot = {picture->hotX / shown, picture->hotY / shown};
+    }
   }
-  if (cursorSurface)
+  if (cursorImage)
     wl_pointer_set_cursor(pointer, serial, cursorSurface, cursorHotspot.x, cursorHotspot.y);
 }
 
