@@ -45,13 +45,22 @@ namespace backend {
 
 namespace {
 
-// The code of the latest protocol error. Errors are expected (a window that vanished, a
-// segment the server cannot attach) and must not end the program; the few requests whose
-// failure matters look here after a round trip.
-int lastErrorCode = 0;
+// Shared memory sent to a server to attach, until it is known whether it did: it tells of an
+// attach that failed only by an error with that request's serial.
+struct PendingAttach {
+  Display* display = nullptr;
+  unsigned long first = 0;  // the serials of the attaches
+  unsigned long last = 0;
+  bool failed = false;
+};
+std::vector<PendingAttach*> pendingAttaches;
 
-int RecordProtocolError(Display*, XErrorEvent* error) {
-  lastErrorCode = error->error_code;
+// Errors are expected (a window that vanished, a segment the server cannot attach) and must not
+// end the program; only an attach's failure matters, and it is noted where it is awaited.
+int RecordProtocolError(Display* display, XErrorEvent* error) {
+  for (PendingAttach* a : pendingAttaches)
+    if (a->display == display && error->serial >= a->first && error->serial <= a->last)
+      a->failed = true;
   return 0;
 }
 
@@ -213,9 +222,16 @@ struct X11Backend::Impl {
   // No size comes from another client as it is: a window is never larger than the screen.
   gfx::Rect Clamped(gfx::Rect bounds) const;
   void Reserve(PaintBuffer& buffer, std::size_t bytes, std::size_t pixels);
-  // Segments of that size for the buffers, attached in one round trip; false, with none made,
-  // when the server cannot reach them.
+  // Bytes enough for every band of a first frame.
+  std::size_t FirstBufferBytes() const;
+  // Segments of that size for the buffers, sent to the server to attach; false, with none made,
+  // when there is no shared memory to spare. Whether the server could reach them is known once
+  // ConfirmSegments has returned.
   bool CreateSegments(const std::vector<PaintBuffer*>& growing, std::size_t bytes);
+  // Waits for the server to have taken the segments sent (one round trip); where it could not
+  // reach them, the buffers are this program's memory from now on.
+  void ConfirmSegments();
+  static void UseMemory(PaintBuffer& buffer, std::size_t bytes);
   void WaitUntilCopied(PaintBuffer& buffer);
   void FreeBuffer(PaintBuffer& buffer);
   // A drawn pixel as the server's screen takes it.
@@ -322,6 +338,8 @@ struct X11Backend::Impl {
   // Used in turn, so that one is drawn into while the server copies from the other.
   PaintBuffer buffers[2];
   int nextBuffer = 0;
+  PendingAttach attach;  // while registered in pendingAttaches
+  std::vector<PaintBuffer*> attaching;
   // What Surface lent, until Present.
   struct Lent {
     WindowId window = kNoWindow;
@@ -494,10 +512,14 @@ X11Backend::Impl::Impl(const std::string& displayName) {
   SetClientProperties(leader);
   clipboardWindow = XCreateSimpleWindow(display, root, -1, -1, 1, 1, 0, 0, 0);
   XSelectInput(display, clipboardWindow, PropertyChangeMask);
+  // The server attaches the first frame's buffers while the program reads its window, instead
+  // of while that frame waits: nothing asks it for a reply before then.
+  if (shared) CreateSegments({&buffers[0], &buffers[1]}, FirstBufferBytes());
   XFlush(display);
 }
 
 X11Backend::Impl::~Impl() {
+  std::erase(pendingAttaches, &attach);
   if (clipboard && !connectionLost) clipboard->HandOver();
   for (auto& [id, win] : windows) FreeWindow(*win);
   windows.clear();
@@ -873,10 +895,14 @@ void X11Backend::Impl::Map(Win& win) {
     WriteUserTime(win, 0);
   else if (userTime != CurrentTime && !IsOverrideRedirect(win.params.kind))
     WriteUserTime(win, userTime);
+  // Whether the first frame's buffers are shared is known before a window shows, while the
+  // server has little to do.
+  ConfirmSegments();
   XMapRaised(display, win.xid);
   // With nobody to decide otherwise the server shows the window as it maps it, so the program
-  // can paint it now instead of waiting for the server to say so.
+  // can paint it now instead of waiting for the server to say so; the server maps it meanwhile.
   if (managed && !IsOverrideRedirect(win.params.kind)) return;
+  XFlush(display);
   win.exposedSerial = NextRequest(display) - 1;  // the map itself
   Event e;
   e.type = kExposeEvent;
@@ -990,12 +1016,9 @@ gfx::Rect X11Backend::Impl::Clamped(gfx::Rect bounds) const {
 }
 
 void X11Backend::Impl::Reserve(PaintBuffer& buffer, std::size_t bytes, std::size_t pixels) {
+  ConfirmSegments();
   if (buffer.bytes < bytes) {
-    // Windows are painted in bands of some 64 Ki pixels and a row: the first buffers take a
-    // screen-wide one, so that the bands of a first frame, narrow and wide, need no other.
-    // Pages not drawn into cost no memory.
-    const std::size_t band = (std::size_t{1} << 16) + static_cast<std::size_t>(screenSize.width);
-    bytes = std::max(bytes, band * static_cast<std::size_t>(bytesPerPixel));
+    bytes = std::max(bytes, FirstBufferBytes());
     // Whole pages: bands a few pixels larger fit as well.
     constexpr std::size_t kPage = 4096;
     bytes = (bytes + kPage - 1) / kPage * kPage;
@@ -1006,58 +1029,77 @@ void X11Backend::Impl::Reserve(PaintBuffer& buffer, std::size_t bytes, std::size
       FreeBuffer(b);
       growing.push_back(&b);
     }
-    if (!shared || connectionLost || !CreateSegments(growing, bytes)) {
-      for (PaintBuffer* b : growing) {
-        b->memory.resize((bytes + 3) / 4);
-        b->data = reinterpret_cast<char*>(b->memory.data());
-      }
-    }
-    for (PaintBuffer* b : growing) b->bytes = bytes;
+    if (!shared || connectionLost || !CreateSegments(growing, bytes))
+      for (PaintBuffer* b : growing) UseMemory(*b, bytes);
+    ConfirmSegments();
   }
   if (converted && buffer.drawn.size() < pixels) buffer.drawn.resize(pixels);
 }
 
+std::size_t X11Backend::Impl::FirstBufferBytes() const {
+  // Windows are painted in bands of some 64 Ki pixels and a row: the first buffers take a
+  // screen-wide one, so that the bands of a first frame, narrow and wide, need no other. Pages
+  // not drawn into cost no memory.
+  const std::size_t band = (std::size_t{1} << 16) + static_cast<std::size_t>(screenSize.width);
+  constexpr std::size_t kPage = 4096;
+  return (band * static_cast<std::size_t>(bytesPerPixel) + kPage - 1) / kPage * kPage;
+}
+
+void X11Backend::Impl::UseMemory(PaintBuffer& buffer, std::size_t bytes) {
+  buffer.memory.resize((bytes + 3) / 4);
+  buffer.data = reinterpret_cast<char*>(buffer.memory.data());
+  buffer.bytes = bytes;
+}
+
 bool X11Backend::Impl::CreateSegments(const std::vector<PaintBuffer*>& growing, std::size_t bytes) {
   std::vector<std::unique_ptr<XShmSegmentInfo>> segments;
-  // Marked for removal once the server has them, so that they go with the last of us and it.
-  const auto markForRemoval = [&segments] {
-    for (const auto& segment : segments) shmctl(segment->shmid, IPC_RMID, nullptr);
-  };
-  const auto undo = [this, &segments] {
-    for (const auto& segment : segments) {
-      if (!connectionLost) XShmDetach(display, segment.get());
-      shmdt(segment->shmaddr);
-    }
-    return false;
-  };
-  lastErrorCode = 0;
   for (std::size_t i = 0; i < growing.size(); ++i) {
     auto segment = std::make_unique<XShmSegmentInfo>();
     segment->shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
     if (segment->shmid >= 0)
       segment->shmaddr = static_cast<char*>(shmat(segment->shmid, nullptr, 0));
+    if (segment->shmid >= 0) {
+      // Marked for removal at once, so that it goes with the last of us and the server however
+      // the program ends: Linux lets the server attach it still, while we have it attached.
+      shmctl(segment->shmid, IPC_RMID, nullptr);
+    }
     if (segment->shmid < 0 || segment->shmaddr == reinterpret_cast<char*>(-1)) {
-      if (segment->shmid >= 0) shmctl(segment->shmid, IPC_RMID, nullptr);
-      markForRemoval();
-      return undo();
+      for (const auto& made : segments) shmdt(made->shmaddr);
+      return false;
     }
     segment->readOnly = False;
-    XShmAttach(display, segment.get());
     segments.push_back(std::move(segment));
   }
-  XSync(display, False);
-  markForRemoval();
-  if (lastErrorCode != 0 || connectionLost) {
+  attach = {display, NextRequest(display), 0, false};
+  for (std::size_t i = 0; i < growing.size(); ++i) {
+    XShmAttach(display, segments[i].get());
+    growing[i]->data = segments[i]->shmaddr;
+    growing[i]->segment = std::move(segments[i]);
+    growing[i]->bytes = bytes;
+  }
+  attach.last = NextRequest(display) - 1;
+  attaching = growing;
+  pendingAttaches.push_back(&attach);
+  return true;
+}
+
+void X11Backend::Impl::ConfirmSegments() {
+  if (attaching.empty()) return;
+  if (!connectionLost) XSync(display, False);
+  std::erase(pendingAttaches, &attach);
+  if (attach.failed || connectionLost) {
     // A server that cannot reach our memory (another machine's view of it, a sandbox): copy
     // from now on.
     shared = false;
-    return undo();
+    for (PaintBuffer* b : attaching) {
+      const std::size_t bytes = b->bytes;
+      if (!connectionLost) XShmDetach(display, b->segment.get());  // any it did take
+      shmdt(b->segment->shmaddr);
+      *b = {};
+      UseMemory(*b, bytes);
+    }
   }
-  for (std::size_t i = 0; i < growing.size(); ++i) {
-    growing[i]->data = segments[i]->shmaddr;
-    growing[i]->segment = std::move(segments[i]);
-  }
-  return true;
+  attaching.clear();
 }
 
 void X11Backend::Impl::WaitUntilCopied(PaintBuffer& buffer) {
@@ -2101,6 +2143,7 @@ unsigned long X11Backend::NativeWindow(WindowId w) const {
 }
 
 bool X11Backend::UsesSharedMemory() const {
+  impl_->ConfirmSegments();
   return impl_->shared;
 }
 

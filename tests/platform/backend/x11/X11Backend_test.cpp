@@ -93,12 +93,8 @@ std::string LocalOrRemote(const ::testing::TestParamInfo<bool>& info) {
 
 class X11PresentTest : public ::testing::TestWithParam<bool> {};
 
-TEST_P(X11PresentTest, ShowsOnlyTheDamagedRectangles) {
-  const bool remote = GetParam();
-  XvfbServer server({.listenTcp = remote});
-  if (!server.Running()) GTEST_SKIP() << "Xvfb is not installed";
-  X11Backend backend(remote ? server.TcpDisplay() : "");
-  EXPECT_EQ(backend.UsesSharedMemory(), !remote);
+// Paints parts of a window and looks at what the server shows.
+void ExpectOnlyTheDamagedRectanglesShown(XvfbServer& server, X11Backend& backend) {
   WindowParams params;
   params.bounds = gfx::Rect::FromXYWH(50, 40, 200, 100);
   const WindowId w = backend.CreateWindow(params);
@@ -136,6 +132,24 @@ TEST_P(X11PresentTest, ShowsOnlyTheDamagedRectangles) {
     EXPECT_EQ(server.PixelAt(xid, 179, 49 + 10 * i), kRows[i]);
   }
   EXPECT_EQ(server.PixelAt(xid, 180, 40), kRed);
+}
+
+TEST_P(X11PresentTest, ShowsOnlyTheDamagedRectangles) {
+  const bool remote = GetParam();
+  XvfbServer server({.listenTcp = remote});
+  if (!server.Running()) GTEST_SKIP() << "Xvfb is not installed";
+  X11Backend backend(remote ? server.TcpDisplay() : "");
+  EXPECT_EQ(backend.UsesSharedMemory(), !remote);
+  ExpectOnlyTheDamagedRectanglesShown(server, backend);
+}
+
+// A server on this machine that cannot attach our memory is sent the pixels instead.
+TEST(X11PresentApartTest, ShowsOnlyTheDamagedRectanglesCopiedThroughTheConnection) {
+  XvfbServer server({.ownSharedMemory = true});
+  if (!server.Running()) GTEST_SKIP() << "Xvfb cannot run with shared memory of its own here";
+  X11Backend backend;
+  EXPECT_FALSE(backend.UsesSharedMemory());
+  ExpectOnlyTheDamagedRectanglesShown(server, backend);
 }
 
 INSTANTIATE_TEST_SUITE_P(LocalAndRemote, X11PresentTest, ::testing::Bool(), LocalOrRemote);

@@ -30,7 +30,7 @@ constexpr int kPatienceMs = 10000;
 }  // namespace
 
 XvfbServer::XvfbServer(Options options) {
-  if (!HaveProgram("Xvfb")) return;
+  if (!HaveProgram("Xvfb") || (options.ownSharedMemory && !HaveProgram("unshare"))) return;
   int ready[2];
   if (pipe(ready) != 0) return;
   fcntl(ready[0], F_SETFD, FD_CLOEXEC);
@@ -43,13 +43,15 @@ XvfbServer::XvfbServer(Options options) {
   } else {
     args.insert(args.end(), {"-nolisten", "tcp"});
   }
+  // unshare goes on as Xvfb in the same process.
+  if (options.ownSharedMemory) args.insert(args.begin(), {"unshare", "--ipc"});
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   std::vector<char*> argv = Argv(args);
   pid_t pid = 0;
-  const bool spawned = posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv.data(), environ) == 0;
+  const bool spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
   posix_spawn_file_actions_destroy(&actions);
   close(ready[1]);
   if (spawned) {

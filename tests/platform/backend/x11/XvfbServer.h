@@ -24,6 +24,9 @@ class XvfbServer {
   struct Options {
     bool listenTcp = false;  // lets a client connect as if from another machine
     int depth = 24;          // of the screen's colours: 8, 16, 24
+    // Shared memory of its own (in an IPC namespace apart), as a sandboxed server has: it
+    // cannot attach a client's. Needs the right to make one; without, no server runs.
+    bool ownSharedMemory = false;
   };
   explicit XvfbServer(Options options);
   XvfbServer() : XvfbServer(Options{}) {}
