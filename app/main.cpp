@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,8 +55,11 @@ int main(int argc, char** argv) {
       return 0;
     }
   }
-  // The window's font is found and opened while the display opens: each takes about as long.
+  // The window's font is found and opened, and the icon scaled to its sizes, while the display
+  // opens: each takes about as long.
   gfx::FontLibrary::Instance().Preload(gfx::Font{});
+  std::future<std::vector<gfx::Bitmap>> icon =
+      std::async(std::launch::async | std::launch::deferred, ProgramIcon);
   std::unique_ptr<backend::Backend> display;
   try {
     display = backend::OpenDisplay();
@@ -77,7 +81,7 @@ int main(int argc, char** argv) {
     // Its native window is made only now that it is the main window, so that it is made as
     // one: on the taskbar, with the program's icon.
     Form1->HandleNeeded();
-    display->SetIcon(Form1->Handle(), ProgramIcon());
+    display->SetIcon(Form1->Handle(), icon.get());
   } catch (const std::exception& e) {
     return ShowLastResortError(e);
   }
