@@ -410,8 +410,10 @@ class Writer final : public ObjectSink {
   }
 
   void BeginObject(Object header) override { OpenObject(header); }
-  void AddProperty(std::string name, Value value) override { WriteProperty(name, value); }
-  void BeginCollection(std::string name) override {
+  void AddProperty(std::string_view name, const Value& value) override {
+    WriteProperty(name, value);
+  }
+  void BeginCollection(std::string_view name) override {
     PropertyName(name);
     ++nodes_;
     OpenCollection();
@@ -510,12 +512,12 @@ class Writer final : public ObjectSink {
     --depth_;
   }
 
-  void PropertyName(const std::string& name) {
+  void PropertyName(std::string_view name) {
     if (name.empty()) Fail("a property without a name");
     ShortString(name, "a property name");
   }
 
-  void WriteProperty(const std::string& name, const Value& value) {
+  void WriteProperty(std::string_view name, const Value& value) {
     PropertyName(name);
     WriteValue(value);
   }

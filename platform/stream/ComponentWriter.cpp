@@ -25,16 +25,24 @@ class Writer {
   }
 
  private:
-  void Add(std::string name, Value value) {
+  void Add(std::string_view name, const Value& value) {
     ++written_;
-    sink_.AddProperty(std::move(name), std::move(value));
+    sink_.AddProperty(name, value);
+  }
+
+  // The name p is stored under: an object's own properties go by their registered names, a
+  // nested object's after the path to it. What it returns lasts until the next call.
+  std::string_view StoredName(const std::string& prefix, const PropInfo& p) {
+    if (prefix.empty()) return p.name;
+    joined_.assign(prefix).append(p.name);
+    return joined_;
   }
 
   void WriteProperties(TPersistent& object, const std::string& prefix) {
     for (const PropInfo* p : object.Class().Properties()) {
       if (p->storedIf && !p->storedIf(object)) continue;
       // Made only for what is written: most properties keep their defaults.
-      const auto name = [&] { return prefix + p->name; };
+      const auto name = [&] { return StoredName(prefix, *p); };
       if (IsSimpleKind(p->kind)) {
         if (!p->isDefault || !p->isDefault(object)) Add(name(), p->get(object));
         continue;
@@ -53,11 +61,12 @@ class Writer {
             Add(name(), Value::Identifier(e.methodName));
           break;
         case PropKind::Object:
-          if (TPersistent* nested = p->getObject(object)) WriteProperties(*nested, name() + ".");
+          if (TPersistent* nested = p->getObject(object))
+            WriteProperties(*nested, std::string(name()) + ".");
           break;
         case PropKind::Collection:
           if (TCollection* collection = p->getCollection(object))
-            WriteCollection(*collection, name());
+            WriteCollection(*collection, std::string(name()));
           break;
         default:  // the simple kinds, above
           break;
@@ -91,6 +100,7 @@ class Writer {
   TComponent& root_;
   ObjectSink& sink_;
   std::size_t written_ = 0;  // properties given to the sink
+  std::string joined_;       // StoredName's
 };
 
 // Builds the tree of what is written.
@@ -104,11 +114,11 @@ class TreeBuilder final : public ObjectSink {
     objects_.push_back(&object);
     properties_.push_back(&object.properties);
   }
-  void AddProperty(std::string name, Value value) override {
-    properties_.back()->push_back({std::move(name), std::move(value)});
+  void AddProperty(std::string_view name, const Value& value) override {
+    properties_.back()->push_back({std::string(name), value});
   }
-  void BeginCollection(std::string name) override {
-    properties_.back()->push_back({std::move(name), Value::CollectionOf({})});
+  void BeginCollection(std::string_view name) override {
+    properties_.back()->push_back({std::string(name), Value::CollectionOf({})});
     collections_.push_back(&properties_.back()->back().value.items);
   }
   void BeginItem(CollectionItem item) override {

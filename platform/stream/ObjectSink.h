@@ -1,6 +1,6 @@
 #pragma once
 
-#include <string>
+#include <string_view>
 
 #include "platform/core/Value.h"
 
@@ -11,14 +11,15 @@ namespace stream {
 //   BeginObject, then its properties (AddProperty, or BeginCollection, items each between
 //   BeginItem and EndItem with their properties, EndCollection), EndProperties, then its
 //   children likewise, EndObject.
-// header and item carry their own fields only (no properties, children).
+// header and item carry their own fields only (no properties, children). Names and values stay
+// the caller's: a sink that keeps them copies them.
 class ObjectSink {
  public:
   virtual ~ObjectSink() = default;
 
   virtual void BeginObject(Object header) = 0;
-  virtual void AddProperty(std::string name, Value value) = 0;
-  virtual void BeginCollection(std::string name) = 0;
+  virtual void AddProperty(std::string_view name, const Value& value) = 0;
+  virtual void BeginCollection(std::string_view name) = 0;
   virtual void BeginItem(CollectionItem item) = 0;
   virtual void EndItem() = 0;
   virtual void EndCollection() = 0;
