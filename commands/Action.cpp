@@ -40,8 +40,8 @@ COMANDOS_REGISTER_COMPONENT(TAction, TCustomAction, [](PropertyTable<TAction>& p
 
 // TContainedAction
 
-TContainedAction::TContainedAction(TComponent* owner) : TComponent(owner) {
-  IgnoreTreeNotifications();  // a command keeps no references to other components
+// A command keeps no references to other components.
+TContainedAction::TContainedAction(TComponent* owner) : TComponent(owner, Tree::Ignored) {
   if (Application) Application->ActionsChanged();
 }
 

@@ -39,7 +39,8 @@ COMANDOS_REGISTER_COMPONENT(TComponent, TPersistent, [](PropertyTable<TComponent
       [](const TComponent& c) { return NonZero(c.DesignTop()); });
 })
 
-TComponent::TComponent(TComponent* owner) {
+TComponent::TComponent(TComponent* owner, Tree tree)
+    : hearsTree_(tree == Tree::Heard), listeners_(hearsTree_ ? 1 : 0) {
   if (owner) owner->InsertComponent(this);
 }
 
@@ -94,7 +95,7 @@ void TComponent::SetName(const std::string& name) {
   if (owner_ && !name_.empty()) owner_->Class().BindField(name_, *owner_, this);
 }
 
-TComponent* TComponent::FindComponent(const std::string& name) const {
+TComponent* TComponent::FindComponent(std::string_view name) const {
   if (name.empty()) return nullptr;
   for (TComponent* c : components_)
     if (SameName(c->name_, name)) return c;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/Persistent.h"
@@ -38,7 +39,11 @@ class TComponent : public TPersistent {
   COMANDOS_CLASS(TComponent, TPersistent)
 
  public:
-  explicit TComponent(TComponent* owner);
+  // Whether the component hears of everything that comes and goes in its tree, or only of its
+  // own components and of those it asked about, as after IgnoreTreeNotifications. Known from the
+  // start, the tree never counts it as a listener, which creating many controls would pay for.
+  enum class Tree { Heard, Ignored };
+  explicit TComponent(TComponent* owner, Tree tree = Tree::Heard);
   ~TComponent() override;
   TComponent(const TComponent&) = delete;
   TComponent& operator=(const TComponent&) = delete;
@@ -54,7 +59,7 @@ class TComponent : public TPersistent {
   TComponent* Component(int i) const { return components_[i]; }
   const std::vector<TComponent*>& Components() const { return components_; }
   // Case-insensitive, as names are compared everywhere in the stream.
-  TComponent* FindComponent(const std::string& name) const;
+  TComponent* FindComponent(std::string_view name) const;
 
   int Tag() const { return tag_; }
   void SetTag(int tag) { tag_ = tag; }

@@ -63,9 +63,8 @@ void InvalidateArea(const TControl* c, gfx::Rect r) {
 
 }  // namespace
 
-TControl::TControl(TComponent* owner) : TComponent(owner) {
-  // Controls hold their references through free notifications and their own components.
-  IgnoreTreeNotifications();
+// Controls hold their references through free notifications and their own components.
+TControl::TControl(TComponent* owner) : TComponent(owner, Tree::Ignored) {
   font_.SetOnChange([this] {
     if (!followingParentFont_) parentFont_ = false;
     FontChanged();

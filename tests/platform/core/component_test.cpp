@@ -19,7 +19,8 @@ class TProbe : public TComponent {
   COMANDOS_CLASS(TProbe, TComponent)
 
  public:
-  explicit TProbe(TComponent* owner, const std::string& name = "") : TComponent(owner) {
+  explicit TProbe(TComponent* owner, const std::string& name = "", Tree tree = Tree::Heard)
+      : TComponent(owner, tree) {
     SetName(name);
   }
   ~TProbe() override {
@@ -178,6 +179,17 @@ TEST_F(ComponentTest, AComponentIgnoringTheTreeHearsOfItsOwnComponentsAndOfThose
   // Told while still unnamed.
   EXPECT_EQ(journal, (std::vector<std::string>{"Root +", "Quiet +", "Root +", "free Watched",
                                                "Quiet -Watched", "Root -Watched"}));
+}
+
+TEST_F(ComponentTest, AComponentMadeToIgnoreTheTreeNeverHearsIt) {
+  TProbe root(nullptr, "Root");
+  root.listening = true;
+  TProbe* quiet = new TProbe(&root, "Quiet", TComponent::Tree::Ignored);
+  TProbe* other = new TProbe(&root, "Other");
+  quiet->listening = true;
+  new TProbe(other, "Elsewhere");
+  new TProbe(quiet, "Own");
+  EXPECT_EQ(journal, (std::vector<std::string>{"Root +", "Root +", "Root +", "Quiet +", "Root +"}));
 }
 
 TEST_F(ComponentTest, EachSideOfAFreeNotificationTakesBackOnlyItsOwnInterest) {
