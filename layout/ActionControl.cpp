@@ -12,9 +12,14 @@ TCustomActionControl::TCustomActionControl(TCustomActionBar& bar, TActionClientI
 }
 
 void TCustomActionControl::Refresh() {
+  if (const TCustomAction* action = Action())
+    SetHint(action->Hint());
+  else
+    SetHint({});
+  // A change of availability repaints the control; the command's check may have changed too.
+  const bool enabled = Enabled();
   SetEnabled(Available());
-  SetHint(Action() ? Action()->Hint() : std::string());
-  Invalidate();
+  if (Enabled() == enabled) Invalidate();
 }
 
 void TCustomActionControl::SetSelected(bool v) {
