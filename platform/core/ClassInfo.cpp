@@ -17,7 +17,7 @@ struct ClassInfo::Impl {
   // registered classes are never read or written in a run.
   std::once_flag tablesMade;
   std::vector<const PropInfo*> properties;
-  std::unordered_map<std::string, const PropInfo*> byName;
+  std::unordered_map<std::string, const PropInfo*, NameHash, SameNameAs> byName;
   std::unordered_map<std::string, ClassBuilder::MethodBinder> methods;
   std::unordered_map<std::string, ClassBuilder::FieldSetter> fields;
 
@@ -97,7 +97,7 @@ void ClassInfo::Impl::MakeTables() {
   properties.insert(properties.end(), defined.begin(), defined.end());
   // A published property wins over a Defined one of the same name (a control's Left over the
   // designer position every component has).
-  for (const PropInfo* p : properties) byName.emplace(NameKey(p->name), p);
+  for (const PropInfo* p : properties) byName.emplace(p->name, p);
 }
 
 const std::vector<const PropInfo*>& ClassInfo::Properties() const {
@@ -107,7 +107,7 @@ const std::vector<const PropInfo*>& ClassInfo::Properties() const {
 
 const PropInfo* ClassInfo::FindProperty(std::string_view name) const {
   Properties();
-  auto it = impl_->byName.find(NameKey(name));
+  auto it = impl_->byName.find(name);
   return it == impl_->byName.end() ? nullptr : it->second;
 }
 

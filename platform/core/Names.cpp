@@ -12,7 +12,14 @@ bool IsLetter(char c) {
 
 }  // namespace
 
-bool SameName(std::string_view a, std::string_view b) {
+std::size_t NameHash::operator()(std::string_view name) const noexcept {
+  // FNV-1a over the lower-case form.
+  std::size_t hash = 14695981039346656037u;
+  for (char c : name) hash = (hash ^ static_cast<unsigned char>(Lower(c))) * 1099511628211u;
+  return hash;
+}
+
+bool SameName(std::string_view a, std::string_view b) noexcept {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
     if (Lower(a[i]) != Lower(b[i])) return false;

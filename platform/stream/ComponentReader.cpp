@@ -242,12 +242,12 @@ class Reader {
     TComponent* c = nullptr;
     if (!root_.Name().empty() && SameName(head, root_.Name()))
       c = &root_;
-    else if (!(c = root_.FindComponent(std::string(head))))
+    else if (!(c = root_.FindComponent(head)))
       c = FindGlobalComponent(head);
     while (c && dot != std::string_view::npos) {
       path = path.substr(dot + 1);
       dot = path.find('.');
-      c = c->FindComponent(std::string(path.substr(0, dot)));
+      c = c->FindComponent(path.substr(0, dot));
     }
     return c;
   }
