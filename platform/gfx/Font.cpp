@@ -126,7 +126,10 @@ ParsedCaption ParseCaption(std::string_view caption) {
   parsed.text.reserve(caption.size());
   for (std::size_t i = 0; i < caption.size(); ++i) {
     if (caption[i] != '&') {
-      parsed.text += caption[i];
+      // The text up to the next "&" at once: every caption is parsed each time it is measured.
+      const std::size_t end = std::min(caption.find('&', i), caption.size());
+      parsed.text.append(caption.substr(i, end - i));
+      i = end - 1;
     } else if (i + 1 < caption.size() && caption[i + 1] == '&') {
       parsed.text += '&';
       ++i;
