@@ -127,11 +127,13 @@ bool PictureTile::Trim() {
                      [&](const auto& b) { return b->Busy() && b.get() != shown_; });
 }
 
-void PictureTile::PaintInto(gfx::PixelView window) const {
-  if (!latest_) return;
-  const gfx::PixelView from = latest_->View({0, 0, content_.Width(), content_.Height()});
+void PictureTile::PaintInto(gfx::PixelView to, gfx::Point origin) const {
+  const gfx::Rect part =
+      content_.Intersect(gfx::Rect::FromXYWH(origin.x, origin.y, to.width, to.height));
+  if (!latest_ || part.IsEmpty()) return;
+  const gfx::PixelView from = latest_->View(part.Offset(-content_.left, -content_.top));
   for (int y = 0; y < from.height; ++y)
-    std::copy_n(from.Row(y), from.width, window.Row(content_.top + y) + content_.left);
+    std::copy_n(from.Row(y), from.width, to.Row(part.top - origin.y + y) + (part.left - origin.x));
 }
 
 }  // namespace backend

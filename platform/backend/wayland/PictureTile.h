@@ -14,11 +14,11 @@ struct wl_surface;
 
 namespace backend {
 
-// One cell of a window's picture, shown above the window's plain colour in a subsurface of its
-// own. It holds pixels only for the smallest rectangle around what was drawn in it (its content),
-// and none while it shows the plain colour alone. The compositor keeps the image last committed,
-// so drawing again takes a second one, brought up to date from the first; the first is freed as
-// soon as the compositor lets it go.
+// A rectangle of a window's picture inside one cell of it, shown above the window's plain
+// colour in a subsurface of its own. It holds pixels only for the smallest rectangle around what
+// was drawn in it (its content), and none while it shows the plain colour alone. The compositor
+// keeps the image last committed, so drawing again takes a second one, brought up to date from the
+// first; the first is freed as soon as the compositor lets it go.
 class PictureTile {
  public:
   // cell: its place in the window, in pixels; factor: the window's pixels per compositor unit,
@@ -42,8 +42,8 @@ class PictureTile {
   // Frees the images the compositor let go and no longer needs; whether it still holds any
   // besides the one shown.
   bool Trim();
-  // Its latest pixels, into window (the whole window's).
-  void PaintInto(gfx::PixelView window) const;
+  // Its latest pixels, into to, whose first pixel is at origin in the window.
+  void PaintInto(gfx::PixelView to, gfx::Point origin) const;
 
  private:
   // A new image for content, with the latest pixels in it and the plain colour around them;

@@ -13,6 +13,16 @@ namespace {
 // A multiple of every whole scale (1 to 4), so that the cells lie on compositor units.
 constexpr int kCellStep = 240;
 constexpr int kMaxCells = 16;  // each way
+constexpr std::size_t kMaxTilesPerCell = 4;
+
+long long Area(gfx::Rect r) {
+  return r.IsEmpty() ? 0 : static_cast<long long>(r.Width()) * r.Height();
+}
+
+// Whether a and b together take a rectangle little larger than both (bands one above another).
+bool JoinWell(gfx::Rect a, gfx::Rect b) {
+  return Area(a.Union(b)) * 8 <= (Area(a) + Area(b)) * 9;
+}
 
 bool AllOf(gfx::PixelView view, gfx::Pixel colour) {
   for (int y = 0; y < view.height; ++y)
@@ -36,7 +46,7 @@ TiledPicture::TiledPicture(const WaylandGlobals& globals, wl_surface* surface,
   cellSize_ = kCellStep * ((longest + span - 1) / span);
   columns_ = (size.width + cellSize_ - 1) / cellSize_;
   rows_ = (size.height + cellSize_ - 1) / cellSize_;
-  tiles_.resize(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_));
+  cells_.resize(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_));
 }
 
 gfx::Rect TiledPicture::Cell(std::size_t index) const {
@@ -46,10 +56,50 @@ gfx::Rect TiledPicture::Cell(std::size_t index) const {
           std::min(size_.height, (row + 1) * cellSize_)};
 }
 
-std::unique_ptr<PictureTile>& TiledPicture::Made(std::size_t index) {
-  std::unique_ptr<PictureTile>& tile = tiles_[index];
-  if (!tile) tile = std::make_unique<PictureTile>(Cell(index), factor_);
-  return tile;
+PictureTile* TiledPicture::TileFor(std::size_t index, gfx::Rect part) {
+  Tiles& tiles = cells_[index];
+  std::vector<PictureTile*> joined;
+  gfx::Rect wanted = part;
+  const auto gather = [&] {
+    for (bool grew = true; grew;) {
+      grew = false;
+      for (const std::unique_ptr<PictureTile>& tile : tiles) {
+        const gfx::Rect held = tile->Content();
+        if (held.IsEmpty() || std::find(joined.begin(), joined.end(), tile.get()) != joined.end())
+          continue;
+        if (held.Intersects(wanted) || JoinWell(held, wanted)) {
+          joined.push_back(tile.get());
+          wanted = wanted.Union(held);
+          grew = true;
+        }
+      }
+    }
+  };
+  gather();
+  if (joined.empty()) {
+    for (const std::unique_ptr<PictureTile>& tile : tiles)
+      if (tile->Content().IsEmpty()) return tile.get();
+    if (tiles.size() < kMaxTilesPerCell) {
+      tiles.push_back(std::make_unique<PictureTile>(Cell(index), factor_));
+      return tiles.back().get();
+    }
+    PictureTile* least = tiles.front().get();
+    for (const std::unique_ptr<PictureTile>& tile : tiles)
+      if (Area(tile->Content().Union(part)) - Area(tile->Content()) <
+          Area(least->Content().Union(part)) - Area(least->Content()))
+        least = tile.get();
+    joined.push_back(least);
+    wanted = part.Union(least->Content());
+    gather();
+  }
+  PictureTile* into = joined.front();
+  for (std::size_t i = 1; i < joined.size(); ++i) {
+    const gfx::Rect moved = joined[i]->Content();
+    const gfx::PixelView to = into->Writable(globals_.shm, moved, Plain());
+    joined[i]->PaintInto(to, moved.TopLeft());
+    joined[i]->Clear();
+  }
+  return into;
 }
 
 template <typename F>
@@ -67,7 +117,8 @@ void TiledPicture::ForCells(gfx::Rect area, F&& f) const {
 bool TiledPicture::CanDraw(gfx::Rect area) const {
   bool can = true;
   ForCells(area, [&](std::size_t index, gfx::Rect) {
-    if (tiles_[index] && !tiles_[index]->CanWrite()) can = false;
+    for (const std::unique_ptr<PictureTile>& tile : cells_[index])
+      if (!tile->CanWrite()) can = false;
   });
   return can;
 }
@@ -75,10 +126,12 @@ bool TiledPicture::CanDraw(gfx::Rect area) const {
 void TiledPicture::Draw(gfx::Rect area, gfx::PixelView pixels) {
   ForCells(area, [&](std::size_t index, gfx::Rect part) {
     const gfx::PixelView from = Part(pixels, part.Offset(-area.left, -area.top));
-    // Plain pixels where the tile holds none need no keeping.
-    const PictureTile* tile = tiles_[index].get();
-    if (plain_ && (!tile || !tile->Content().Intersects(part)) && AllOf(from, *plain_)) return;
-    const gfx::PixelView to = Made(index)->Writable(globals_.shm, part, Plain());
+    // Plain pixels where no tile holds any need no keeping.
+    const bool held =
+        std::any_of(cells_[index].begin(), cells_[index].end(),
+                    [&](const auto& tile) { return tile->Content().Intersects(part); });
+    if (plain_ && !held && AllOf(from, *plain_)) return;
+    const gfx::PixelView to = TileFor(index, part)->Writable(globals_.shm, part, Plain());
     for (int y = 0; y < to.height; ++y) std::copy_n(from.Row(y), to.width, to.Row(y));
     changed_ = true;
   });
@@ -90,8 +143,8 @@ void TiledPicture::Fill(gfx::Rect area, gfx::Pixel colour) {
   const bool whole = area == gfx::Rect{0, 0, size_.width, size_.height};
   if (whole || !plain_) {
     if (whole)
-      for (const std::unique_ptr<PictureTile>& tile : tiles_)
-        if (tile) tile->Clear();
+      for (const Tiles& tiles : cells_)
+        for (const std::unique_ptr<PictureTile>& tile : tiles) tile->Clear();
     if (plain_ != colour) {
       plain_ = colour;
       plainChanged_ = true;
@@ -100,29 +153,33 @@ void TiledPicture::Fill(gfx::Rect area, gfx::Pixel colour) {
     if (whole) return;
   }
   ForCells(area, [&](std::size_t index, gfx::Rect part) {
-    PictureTile* tile = tiles_[index].get();
-    if (colour == *plain_) {
-      // Only what the tile holds there changes.
-      const gfx::Rect held = tile ? tile->Content() : gfx::Rect{};
-      if (!held.Intersects(part)) return;
+    if (colour != *plain_) {
+      const gfx::PixelView to = TileFor(index, part)->Writable(globals_.shm, part, Plain());
+      for (int y = 0; y < to.height; ++y) std::fill_n(to.Row(y), to.width, colour);
+      changed_ = true;
+      return;
+    }
+    // Only what the tiles hold there changes.
+    for (const std::unique_ptr<PictureTile>& tile : cells_[index]) {
+      const gfx::Rect held = tile->Content();
+      if (!held.Intersects(part)) continue;
+      changed_ = true;
       if (part.Intersect(held) == held) {
         tile->Clear();
-        changed_ = true;
-        return;
+        continue;
       }
-      part = part.Intersect(held);
+      const gfx::PixelView to = tile->Writable(globals_.shm, part.Intersect(held), colour);
+      for (int y = 0; y < to.height; ++y) std::fill_n(to.Row(y), to.width, colour);
     }
-    const gfx::PixelView to = Made(index)->Writable(globals_.shm, part, Plain());
-    for (int y = 0; y < to.height; ++y) std::fill_n(to.Row(y), to.width, colour);
-    changed_ = true;
   });
 }
 
 void TiledPicture::Commit() {
   if (!changed_) return;
   changed_ = false;
-  for (const std::unique_ptr<PictureTile>& tile : tiles_)
-    if (tile) tile->Commit(globals_.compositor, globals_.subcompositor, surface_);
+  for (const Tiles& tiles : cells_)
+    for (const std::unique_ptr<PictureTile>& tile : tiles)
+      tile->Commit(globals_.compositor, globals_.subcompositor, surface_);
   if (!plainChanged_) return;
   plainChanged_ = false;
   if (plainImages_.empty() || plainImages_.back()->Busy())
@@ -137,8 +194,9 @@ void TiledPicture::Commit() {
 
 bool TiledPicture::Trim() {
   bool holding = false;
-  for (const std::unique_ptr<PictureTile>& tile : tiles_)
-    if (tile && tile->Trim()) holding = true;
+  for (const Tiles& tiles : cells_)
+    for (const std::unique_ptr<PictureTile>& tile : tiles)
+      if (tile->Trim()) holding = true;
   if (plainImages_.size() > 1) {
     const ShmBuffer* latest = plainImages_.back().get();
     std::erase_if(plainImages_, [&](const std::unique_ptr<ShmBuffer>& b) {
@@ -151,8 +209,8 @@ bool TiledPicture::Trim() {
 
 gfx::Bitmap TiledPicture::Picture() const {
   gfx::Bitmap picture(size_.width, size_.height, Plain());
-  for (const std::unique_ptr<PictureTile>& tile : tiles_)
-    if (tile) tile->PaintInto(picture.View());
+  for (const Tiles& tiles : cells_)
+    for (const std::unique_ptr<PictureTile>& tile : tiles) tile->PaintInto(picture.View(), {});
   return picture;
 }
 

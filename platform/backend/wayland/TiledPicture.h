@@ -18,8 +18,10 @@ namespace backend {
 // A window's picture in little memory: most of a window is one plain colour, which a 1 x 1
 // image stretched over the surface by its viewport shows, and the parts drawn otherwise are
 // tiles above it (PictureTile), each holding no more than the rectangle around its drawing.
-// The first colour filled in is the plain one (the one filled over the whole window, after);
-// filling it in again clears the tiles there. At most 16 x 16 tiles.
+// The window is cut in at most 16 x 16 cells, so that drawing again copies at most a cell; a
+// cell has up to 4 tiles, so that drawings apart in it (a bar's corner and a frame's edge) do
+// not take the rectangle around both. The first colour filled in is the plain one (the one
+// filled over the whole window, after); filling it in again clears the tiles there.
 class TiledPicture {
  public:
   // size: the window's, in pixels, a multiple of factor (its pixels per compositor unit) each
@@ -44,8 +46,12 @@ class TiledPicture {
   gfx::Bitmap Picture() const;
 
  private:
+  using Tiles = std::vector<std::unique_ptr<PictureTile>>;
   gfx::Rect Cell(std::size_t index) const;
-  std::unique_ptr<PictureTile>& Made(std::size_t index);
+  // The tile of the cell to draw part in: the one whose content meets it (or that it would
+  // join with little waste), the others it then meets moved into it; else a new one, or, with
+  // the cell's tiles all used, the one that grows least.
+  PictureTile* TileFor(std::size_t index, gfx::Rect part);
   // Calls f(index, part) for each cell area meets, with the part of area in it.
   template <typename F>
   void ForCells(gfx::Rect area, F&& f) const;
@@ -59,7 +65,7 @@ class TiledPicture {
   int cellSize_;
   int columns_;
   int rows_;
-  std::vector<std::unique_ptr<PictureTile>> tiles_;  // by row, then column; null while unused
+  std::vector<Tiles> cells_;  // by row, then column
   std::optional<gfx::Pixel> plain_;
   std::vector<std::unique_ptr<ShmBuffer>> plainImages_;  // 1 x 1; the latest last
   bool plainChanged_ = true;

@@ -523,13 +523,20 @@ TEST_F(WaylandWholeImagesTest, ThePicturesOfAnOldSizeAreFreedAsSoonAsTheComposit
   for (const std::size_t b : sizes) EXPECT_EQ(b, bytes);
 }
 
-// In tiles, a window of one colour with a small mark holds the mark's pixels, not the window's.
+// In tiles, a window of one colour with a small mark and a line down its left edge holds the
+// pixels of those, not the window's nor the rectangle around both.
 TEST_F(WaylandBackendTest, InTilesAPlainWindowHoldsLittleMoreThanWhatIsDrawnInIt) {
   ShowMainWindow();
   const std::optional<SwayView> view = MainView();
   ASSERT_TRUE(view);
   Shown(view->bounds, {10, 10}, kMarkShown);
   const gfx::Size size = display_->Bounds(main_).GetSize();
+  display_->Fill(main_, {0, 0, 2, size.height}, kMark);
+  display_->Wait(0);
+  const gfx::Bitmap shot = Shown(view->bounds, {1, size.height - 1}, kMarkShown);
+  ASSERT_EQ(shot.Height(), size.height);
+  EXPECT_EQ(shot.At(10, 10), kMarkShown);
+  EXPECT_EQ(shot.At(2, size.height - 1), kBackgroundShown);
   const std::size_t window =
       static_cast<std::size_t>(size.width) * size.height * sizeof(gfx::Pixel);
   std::size_t held = 0;
@@ -540,10 +547,10 @@ TEST_F(WaylandBackendTest, InTilesAPlainWindowHoldsLittleMoreThanWhatIsDrawnInIt
     }
     const std::vector<std::size_t> sizes = WindowMemorySizes();
     held = std::accumulate(sizes.begin(), sizes.end(), std::size_t{0});
-    if (held <= 64 * 1024) break;
+    if (held <= 48 * 1024) break;
   }
   EXPECT_GT(held, 0u);
-  EXPECT_LE(held, 64u * 1024) << "of a window of " << window;
+  EXPECT_LE(held, 48u * 1024) << "of a window of " << window;
 }
 
 // A listener failing as painting does when there is no memory for a window's picture, and one
