@@ -210,8 +210,9 @@ struct X11Backend::Impl {
   void MoveResize(Win& win, gfx::Rect bounds, bool notify);
   void Map(Win& win);
   void WriteUserTime(const Win& win, Time time);
-  // A key or button pressed in win at time.
-  void UserActed(const Win& win, Time time);
+  // The server's time and the user's latest key or button press, from an event of the server's
+  // own making.
+  void NoteTime(const XEvent& xe);
   void Withdraw(Win& win);
   void ApplyState(Win& win, ShowState state);
   void ActivateWindow(Win& win);
@@ -917,10 +918,37 @@ void X11Backend::Impl::WriteUserTime(const Win& win, Time time) {
                   reinterpret_cast<const unsigned char*>(&value), 1);
 }
 
-void X11Backend::Impl::UserActed(const Win& win, Time time) {
-  userTime = time;
-  if (win.params.kind != WindowKind::Utility && !IsOverrideRedirect(win.params.kind))
-    WriteUserTime(win, time);
+void X11Backend::Impl::NoteTime(const XEvent& xe) {
+  // Another client may send any event with any time: one ahead of the server's would make the
+  // server refuse the selections we take at it, and would reach the manager as the user's.
+  if (xe.xany.send_event) return;
+  switch (xe.type) {
+    case KeyPress:
+    case KeyRelease:
+      lastTime = xe.xkey.time;
+      break;
+    case ButtonPress:
+    case ButtonRelease:
+      lastTime = xe.xbutton.time;
+      break;
+    case MotionNotify:
+      lastTime = xe.xmotion.time;
+      break;
+    case EnterNotify:
+    case LeaveNotify:
+      lastTime = xe.xcrossing.time;
+      break;
+    case PropertyNotify:
+      lastTime = xe.xproperty.time;
+      break;
+    default:
+      return;
+  }
+  if (xe.type != KeyPress && xe.type != ButtonPress) return;
+  userTime = lastTime;
+  const Win* win = FindX(xe.xany.window);
+  if (win && win->params.kind != WindowKind::Utility && !IsOverrideRedirect(win->params.kind))
+    WriteUserTime(*win, userTime);
 }
 
 void X11Backend::Impl::Withdraw(Win& win) {
@@ -1210,8 +1238,6 @@ void X11Backend::Impl::Translate(XEvent& xe) {
       break;
     case KeyPress:
     case KeyRelease:
-      lastTime = xe.xkey.time;
-      if (xe.type == KeyPress) UserActed(*win, lastTime);
       TranslateKey(*win, xe.xkey);
       break;
     case ButtonPress:
@@ -1245,10 +1271,8 @@ bool X11Backend::Impl::TranslateDrag(XEvent& xe) {
       if (next.type != MotionNotify || next.xany.send_event) break;
       XNextEvent(display, &xe);
     }
-    lastTime = xe.xmotion.time;
     DragTo({xe.xmotion.x_root, xe.xmotion.y_root}, xe.xmotion.state);
   } else if (xe.type == ButtonRelease) {
-    lastTime = xe.xbutton.time;
     if (xe.xbutton.button == Button1)
       Drop({xe.xbutton.x_root, xe.xbutton.y_root}, xe.xbutton.state & ~Button1Mask);
   }
@@ -1394,7 +1418,6 @@ void X11Backend::Impl::TranslateDestroy(Win& win, const XDestroyWindowEvent& des
 }
 
 void X11Backend::Impl::TranslateProperty(Win& win, const XPropertyEvent& property) {
-  lastTime = property.time;
   if (!managed || (property.atom != wmState && property.atom != netWmState)) return;
   const ShowState state = ReadState(win);
   if (state == win.state || !win.visible) return;
@@ -1442,13 +1465,11 @@ void X11Backend::Impl::TranslateFocus(Win& win, const XFocusChangeEvent& focus) 
 }
 
 void X11Backend::Impl::TranslateButton(Win& win, const XButtonEvent& b) {
-  lastTime = b.time;
   static constexpr MouseButton kButtons[] = {MouseButton::Left, MouseButton::Middle,
                                              MouseButton::Right, MouseButton::WheelUp,
                                              MouseButton::WheelDown};
   if (b.button < 1 || b.button > 5) return;
   const bool press = b.type == ButtonPress;
-  if (press) UserActed(win, lastTime);
   if (!press && b.button >= 4) return;  // a wheel notch is one press
   // Only the real release ends a resize by our border: the pointer is held for it meanwhile.
   if (!press && b.button == Button1 && !b.send_event) resize.reset();
@@ -1475,7 +1496,6 @@ void X11Backend::Impl::TranslateMotion(Win& win, XEvent& xe) {
     XNextEvent(display, &xe);
   }
   const XMotionEvent& motion = xe.xmotion;
-  lastTime = motion.time;
   if (resize && resize->window == win.id) {
     // As in a drag, the pointer is ours alone: a move another client sends sizes nothing.
     if (!motion.send_event) ResizeTo(win, {motion.x_root, motion.y_root});
@@ -1489,7 +1509,6 @@ void X11Backend::Impl::TranslateMotion(Win& win, XEvent& xe) {
 }
 
 void X11Backend::Impl::TranslateCrossing(Win& win, const XCrossingEvent& c) {
-  lastTime = c.time;
   if (c.mode != NotifyNormal) return;  // a grab starting or ending moves no pointer
   Event e = EventFor(win, c.type == EnterNotify ? EventType::MouseMove : EventType::MouseLeave);
   e.pos = {c.x, c.y};
@@ -2012,9 +2031,13 @@ bool X11Backend::NextEvent(Event& e) {
     const bool key = xe.type == KeyPress || xe.type == KeyRelease;
     if (!x.keyboardRead && NeedsKeyboardMap(xe)) x.ReadKeyboard();
     if (key && !x.inputMethodOpened) x.OpenInputMethod();
-    if (XFilterEvent(&xe, None)) continue;     // the input method's
+    if (XFilterEvent(&xe, None)) {
+      x.NoteTime(xe);  // a key the input method takes is still the user's
+      continue;
+    }
     if (xe.type == x.shmCompletion) continue;  // a copy done: Surface needs only the serial
     x.Translate(xe);
+    x.NoteTime(xe);  // the last of a run of moves Translate took as one
   }
   if (!x.pending.empty()) {
     e = std::move(x.pending.front());

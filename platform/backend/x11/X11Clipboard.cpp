@@ -502,12 +502,13 @@ void X11Clipboard::HandOver() {
 }
 
 unsigned long X11Clipboard::Timestamp() {
-  // The server's time, from the notice of an empty append to a property of our own window.
+  // The server's time, from the notice of an empty append to a property of our own window (the
+  // server's notice: another client's could say any time).
   XChangeProperty(display_, window_, timeProperty_, XA_INTEGER, 8, PropModeAppend, nullptr, 0);
   XEvent event;
   const bool arrived = Await(
       [this](const XEvent& e) {
-        return e.type == PropertyNotify && e.xproperty.window == window_ &&
+        return e.type == PropertyNotify && !e.xany.send_event && e.xproperty.window == window_ &&
                e.xproperty.atom == timeProperty_;
       },
       event);

@@ -425,6 +425,32 @@ TEST_F(X11BackendTest, WindowsTellTheTimeOfTheUsersLatestActionAndAFloatingBarAs
             std::vector<unsigned long>{0});
 }
 
+// Only the server's own events tell its time. A time another client sends, an hour ahead of the
+// server's, would make the server refuse the clipboard taken at it (the copy would be lost), and
+// would reach the manager as the time of the user's latest action.
+TEST_F(X11BackendTest, TimesInEventsAnotherClientSendsNeitherLoseACopyNorTellTheUsersTime) {
+  if (!HaveProgram("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  if (!HaveProgram("xclip")) GTEST_SKIP() << "xclip is not installed";
+  const unsigned long native = backend_->NativeWindow(Shown(gfx::Rect::FromXYWH(0, 0, 300, 200)));
+  using Sent = XvfbServer::SentInput;
+  for (const Sent kind : {Sent::Key, Sent::Button, Sent::Motion, Sent::Crossing, Sent::Property}) {
+    const std::string text = "exemplo " + std::to_string(static_cast<int>(kind));
+    SCOPED_TRACE(text);
+    server_.TakeSelection("CLIPBOARD");  // copied elsewhere: the copy must take it back
+    ASSERT_FALSE(Type({"a"}).empty());
+    const std::vector<unsigned long> typed = server_.Property32(native, "_NET_WM_USER_TIME");
+    ASSERT_EQ(typed.size(), 1u);
+    constexpr unsigned long kHourMs = 3600ul * 1000;
+    server_.SendInput(native, kind, typed[0] + kHourMs);
+    Sync();
+    for (Event e; backend_->NextEvent(e);) {
+    }
+    backend_->SetClipboardText(text);  // the copy the key asked for
+    EXPECT_EQ(RunPumping(*backend_, {"xclip", "-o", "-selection", "clipboard"}), text);
+    EXPECT_EQ(server_.Property32(native, "_NET_WM_USER_TIME"), typed);
+  }
+}
+
 // A manager resizing the window asks for a number before each step and waits until the
 // window's counter reaches it: that is once the size has come and the program has drawn, when it
 // next waits for events.

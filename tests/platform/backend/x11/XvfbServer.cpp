@@ -358,6 +358,33 @@ void XvfbServer::SendFocusChange(unsigned long window, bool in) {
   XSync(d, False);
 }
 
+void XvfbServer::SendInput(unsigned long window, SentInput kind, unsigned long time,
+                           const char* key) {
+  ::Display* d = Connection();
+  XEvent e{};
+  if (kind == SentInput::Property) {
+    e.xproperty.type = PropertyNotify;
+    e.xproperty.window = window;
+    e.xproperty.atom = XA_WM_NAME;
+    e.xproperty.time = time;
+    e.xproperty.state = PropertyNewValue;
+  } else {
+    // Key, button, motion and crossing events share these fields.
+    static constexpr int kTypes[] = {KeyPress, ButtonPress, MotionNotify, EnterNotify};
+    e.xkey.type = kTypes[static_cast<int>(kind)];
+    e.xkey.window = window;
+    e.xkey.root = DefaultRootWindow(d);
+    e.xkey.time = time;
+    e.xkey.x = e.xkey.y = e.xkey.x_root = e.xkey.y_root = 10;
+    e.xkey.same_screen = True;
+    if (kind == SentInput::Key) e.xkey.keycode = XKeysymToKeycode(d, XStringToKeysym(key));
+    if (kind == SentInput::Button) e.xbutton.button = Button1;
+    if (kind == SentInput::Crossing) e.xcrossing.mode = NotifyNormal;
+  }
+  XSendEvent(d, window, False, NoEventMask, &e);
+  XSync(d, False);
+}
+
 unsigned long XvfbServer::CreateLowestWindow() {
   ::Display* d = Connection();
   const ::Window window = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1000, 1000, 0, 0, 0);
@@ -365,6 +392,13 @@ unsigned long XvfbServer::CreateLowestWindow() {
   XLowerWindow(d, window);
   XSync(d, False);
   return window;
+}
+
+void XvfbServer::TakeSelection(const char* name) {
+  ::Display* d = Connection();
+  const ::Window owner = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+  XSetSelectionOwner(d, Intern(name), owner, CurrentTime);
+  XSync(d, False);
 }
 
 void XvfbServer::SendReparentNotice(unsigned long window, unsigned long parent) {

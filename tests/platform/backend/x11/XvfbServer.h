@@ -78,9 +78,16 @@ class XvfbServer {
   void SendPointerMoveAndRelease(unsigned long window, gfx::Point rootPoint);
   // A notice of another client's making that the window gained (in) or lost the keyboard focus.
   void SendFocusChange(unsigned long window, bool in);
+  // Input of another client's making, sent to the window with a time of its choosing: a press of
+  // a key (a key symbol's name) or of the left button in the window, a move, the pointer coming
+  // in, a property's change.
+  enum class SentInput { Key, Button, Motion, Crossing, Property };
+  void SendInput(unsigned long window, SentInput kind, unsigned long time, const char* key = "a");
   // A window of another client's, mapped below every other; a ReparentNotify of another
   // client's making, saying window went into parent.
   unsigned long CreateLowestWindow();
+  // Another client takes the selection ("CLIPBOARD") and answers nobody's requests for it.
+  void TakeSelection(const char* name);
   void SendReparentNotice(unsigned long window, unsigned long parent);
   // Whether the window's client answers a ping in time. Events reach a client in order, so an
   // answer also says it has taken every event sent to the window before.
