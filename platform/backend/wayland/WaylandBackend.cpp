@@ -24,6 +24,7 @@
 #include "platform/backend/TextEncoding.h"
 #include "platform/backend/wayland/CursorTheme.h"
 #include "platform/backend/wayland/Guarded.h"
+#include "platform/backend/wayland/ScratchPixels.h"
 #include "platform/backend/wayland/ShmBuffer.h"
 #include "platform/backend/wayland/TiledPicture.h"
 #include "platform/backend/wayland/WaylandDataDevice.h"
@@ -230,7 +231,7 @@ struct WaylandBackend::Impl {
   // soon as it lets them go, not at the next painting (the first picture's, made before the
   // window is maximized, would otherwise stay while the rest of the start-up is drawn).
   std::vector<WindowId> holdingOldBuffers;
-  std::vector<gfx::Pixel> scratch;  // lent for drawing in tiles
+  ScratchPixels scratch;  // lent for drawing in tiles
   WindowId nextId = 1;
   // The program's latest lending, until Present.
   struct Lent {
@@ -1730,9 +1731,9 @@ gfx::PixelView WaylandBackend::Surface(WindowId w, gfx::Rect area) {
     if (!client.Contains(area.TopLeft())) return {};
     const gfx::Rect part = area.Intersect(client);
     const std::size_t pixels = static_cast<std::size_t>(part.Width()) * part.Height();
-    if (x.scratch.size() < pixels) x.scratch.resize(pixels);
+    gfx::Pixel* scratch = x.scratch.Take(pixels);
     x.lent = {w, part};
-    return {x.scratch.data(), part.Width(), part.Height(), part.Width()};
+    return {scratch, part.Width(), part.Height(), part.Width()};
   }
   if (!win->back) {
     ShmBuffer* back = x.TakeBuffer(*win);
@@ -1755,8 +1756,9 @@ void WaylandBackend::Present(WindowId w) {
   Impl::Win* win = x.Find(w);
   if (lent.window != w || !win) return;
   if (win->tiles) {
-    win->tiles->Draw(lent.area,
-                     {x.scratch.data(), lent.area.Width(), lent.area.Height(), lent.area.Width()});
+    if (gfx::Pixel* drawn = x.scratch.Pixels())
+      win->tiles->Draw(lent.area,
+                       {drawn, lent.area.Width(), lent.area.Height(), lent.area.Width()});
     return;
   }
   if (!win->back) return;
@@ -1860,6 +1862,8 @@ void WaylandBackend::Wait(int timeoutMs) {
     x.Map(*icon);
   // The program has painted what it had to: the compositor gets it now.
   x.CommitAll();
+  x.lent = {};
+  x.scratch.Release();
   if (!x.pending.empty() || x.lost) return;
   x.Dispatch();
   if (!x.pending.empty() || x.lost) return;
