@@ -191,6 +191,18 @@ TEST_F(ComandosTest, FecharInTheArquivoMenuEndsIt) {
   EXPECT_TRUE(LayoutFileChecks());
 }
 
+// A tool or an input method may send keys: they are typed but hold no key down, so that after a
+// press of Alt another client sent (and a key of the user's) the user's own Alt, alone, still
+// selects the first menu heading instead of looking like Alt repeating.
+TEST_F(ComandosTest, AnAltPressAnotherClientSendsLeavesAltAloneSelectingTheFirstHeading) {
+  Start();
+  const unsigned long window = WaitForWindow();
+  ASSERT_NE(window, 0u);
+  server_->SendInput(window, backend::XvfbServer::SentInput::Key, 0, "Alt_L");
+  Keys("b alt Down f");  // the first heading is Arquivo, whose F is Fechar
+  EXPECT_EQ(WaitForExit(), 0);
+}
+
 TEST_F(ComandosTest, TheSessionEndingByASignalWritesTheLayoutFileToo) {
   for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
     fs::remove(LayoutFile());

@@ -1550,7 +1550,9 @@ void X11Backend::Impl::TranslateKey(Win& win, XKeyEvent& key) {
     // of such a pair is no release.
     XEvent next;
     XPeekEvent(display, &next);
-    if (next.type == KeyPress && next.xkey.keycode == code && next.xkey.time == key.time) return;
+    if (next.type == KeyPress && !next.xany.send_event && next.xkey.keycode == code &&
+        next.xkey.time == key.time)
+      return;
   }
   Event e;
   e.window = win.id;
@@ -1575,7 +1577,10 @@ void X11Backend::Impl::TranslateKey(Win& win, XKeyEvent& key) {
 
   if (code < keysDown.size() && code != 0) {
     e.repeat = press && keysDown[code];
-    keysDown[code] = press;
+    // Keys another client sends (a tool typing into the window, an input method handing keys
+    // on) are typed, but only the server knows which keys are down: a sent press would make the
+    // user's next press of the key look like its repeat.
+    if (!key.send_event) keysDown[code] = press;
   }
 
   if (press) {

@@ -653,6 +653,31 @@ TEST_F(X11BackendTest, HeldKeyRepeats) {
   EXPECT_EQ(events[1].text, "b");
 }
 
+// Tools (xdotool --window) and some input methods hand keys on as events they send: those are
+// typed, but only the server's own events say which keys are down, so a sent press does not make
+// the user's next press of that key look like the key repeating.
+TEST_F(X11BackendTest, KeysAnotherClientSendsAreTypedButHoldNoKeyDown) {
+  if (!HaveProgram("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+  const unsigned long native = backend_->NativeWindow(Shown(gfx::Rect::FromXYWH(0, 0, 300, 200)));
+  server_.SendInput(native, XvfbServer::SentInput::Key, 0, "Alt_L");
+  server_.SendInput(native, XvfbServer::SentInput::Key, 0, "b");
+  Sync();
+  std::vector<Event> sent;
+  for (Event e; backend_->NextEvent(e);)
+    if (e.type == EventType::KeyDown) sent.push_back(e);
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].key, vk::kMenu);
+  EXPECT_EQ(sent[1].key, 'B');
+  EXPECT_EQ(sent[1].text, "b");
+  for (const char* key : {"alt", "b"}) {
+    SCOPED_TRACE(key);
+    const std::vector<Event> typed = Type({key});
+    ASSERT_FALSE(typed.empty());
+    EXPECT_EQ(typed[0].type, EventType::KeyDown);
+    EXPECT_FALSE(typed[0].repeat);
+  }
+}
+
 TEST_F(X11BackendTest, MouseButtonsWheelAndLeaving) {
   if (!HaveProgram("xdotool")) GTEST_SKIP() << "xdotool is not installed";
   const WindowId w = Shown(gfx::Rect::FromXYWH(100, 100, 300, 200));
