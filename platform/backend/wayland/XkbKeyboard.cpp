@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 
 #include "platform/backend/Backend.h"
 #include "platform/backend/KeysymToVirtualKey.h"
@@ -49,6 +51,7 @@ XkbKeyboard::~XkbKeyboard() {
 }
 
 void XkbKeyboard::UseKeymap(xkb_keymap* keymap) {
+  if (!keymap) return;
   xkb_state* state = xkb_state_new(keymap);
   if (!state) {
     xkb_keymap_unref(keymap);
@@ -61,12 +64,33 @@ void XkbKeyboard::UseKeymap(xkb_keymap* keymap) {
   if (compose_) xkb_compose_state_reset(compose_);
 }
 
+xkb_keymap* XkbKeyboard::Compile(std::string_view text) const {
+  return xkb_keymap_new_from_buffer(context_, text.data(), text.size(), XKB_KEYMAP_FORMAT_TEXT_V1,
+                                    XKB_KEYMAP_COMPILE_NO_FLAGS);
+}
+
 bool XkbKeyboard::SetKeymap(std::string_view text) {
-  xkb_keymap* keymap = xkb_keymap_new_from_buffer(
-      context_, text.data(), text.size(), XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS);
-  if (!keymap) return false;
-  UseKeymap(keymap);
-  return state_ != nullptr;
+  // The compositor sends its keymap again as another keyboard becomes the seat's.
+  const std::size_t digest = std::hash<std::string_view>{}(text);
+  if (state_ && keymapDigest_ == digest) return true;
+  // Compiling takes some hundreds of kilobytes, as the old keymap does: that one goes first,
+  // kept as its text for when the new one does not compile.
+  const std::unique_ptr<char, decltype(&std::free)> old(
+      keymap_ ? xkb_keymap_get_as_string(keymap_, XKB_KEYMAP_FORMAT_TEXT_V1) : nullptr, &std::free);
+  const std::optional<std::size_t> oldDigest = keymapDigest_;
+  xkb_state_unref(state_);
+  xkb_keymap_unref(keymap_);
+  state_ = nullptr;
+  keymap_ = nullptr;
+  keymapDigest_.reset();
+  UseKeymap(Compile(text));
+  if (state_) {
+    keymapDigest_ = digest;
+    return true;
+  }
+  if (old) UseKeymap(Compile(old.get()));
+  if (state_) keymapDigest_ = oldDigest;
+  return false;
 }
 
 bool XkbKeyboard::SetKeymapByNames(const char* layout, const char* variant) {
@@ -74,6 +98,7 @@ bool XkbKeyboard::SetKeymapByNames(const char* layout, const char* variant) {
   xkb_keymap* keymap = xkb_keymap_new_from_names(context_, &names, XKB_KEYMAP_COMPILE_NO_FLAGS);
   if (!keymap) return false;
   UseKeymap(keymap);
+  keymapDigest_.reset();
   return state_ != nullptr;
 }
 

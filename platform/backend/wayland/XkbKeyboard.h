@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -32,7 +33,8 @@ class XkbKeyboard {
   XkbKeyboard(const XkbKeyboard&) = delete;
   XkbKeyboard& operator=(const XkbKeyboard&) = delete;
 
-  // A keymap in the text form; false (and the old one kept) when it does not compile.
+  // A keymap in the text form; false (and the old one kept) when it does not compile. The one
+  // in use again is not compiled again.
   bool SetKeymap(std::string_view text);
   // A keymap of the system's rules by names, for tests ("us", "intl").
   bool SetKeymapByNames(const char* layout, const char* variant);
@@ -49,10 +51,12 @@ class XkbKeyboard {
   std::uint16_t VirtualKey(std::uint32_t xkbCode) const;
   std::uint32_t ShiftFollowing(std::uint16_t key, bool press) const;
   void UseKeymap(xkb_keymap* keymap);
+  xkb_keymap* Compile(std::string_view text) const;
 
   xkb_context* context_ = nullptr;
   xkb_keymap* keymap_ = nullptr;
   xkb_state* state_ = nullptr;
+  std::optional<std::size_t> keymapDigest_;    // of the text of the keymap in use, if one
   xkb_compose_table* composeTable_ = nullptr;  // none when the locale has no table
   xkb_compose_state* compose_ = nullptr;
 };

@@ -4,8 +4,13 @@
 #include <linux/input-event-codes.h>
 #include <stdlib.h>
 
+#include <xkbcommon/xkbcommon.h>
+
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/backend/Backend.h"
@@ -93,6 +98,31 @@ TEST_F(XkbKeyboardTest, AKeymapThatDoesNotCompileKeepsTheOldOne) {
   EXPECT_FALSE(keyboard_->SetKeymap(""));
   ASSERT_TRUE(keyboard_->HasKeymap());
   EXPECT_EQ(keyboard_->Press(KEY_A)->text, "a");
+}
+
+// The old keymap goes while the new one compiles: what it is kept as still has its dead keys
+// (the international layout's apostrophe), and a keymap given twice works as once.
+TEST_F(XkbKeyboardTest, TheKeymapKeptAfterOneThatDoesNotCompileIsTheOldOneWhole) {
+  EXPECT_FALSE(keyboard_->SetKeymap("xkb_keymap { nonsense"));
+  EXPECT_FALSE(keyboard_->Press(KEY_APOSTROPHE));
+  const std::optional<XkbKeyboard::Key> composed = keyboard_->Press(KEY_E);
+  ASSERT_TRUE(composed);
+  EXPECT_EQ(composed->text, "é");
+
+  xkb_context* context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+  const xkb_rule_names names = {nullptr, nullptr, "us", nullptr, nullptr};
+  xkb_keymap* keymap = xkb_keymap_new_from_names(context, &names, XKB_KEYMAP_COMPILE_NO_FLAGS);
+  ASSERT_TRUE(keymap);
+  char* text = xkb_keymap_get_as_string(keymap, XKB_KEYMAP_FORMAT_TEXT_V1);
+  const std::string plainUs = text;
+  std::free(text);
+  xkb_keymap_unref(keymap);
+  xkb_context_unref(context);
+  EXPECT_TRUE(keyboard_->SetKeymap(plainUs));
+  EXPECT_TRUE(keyboard_->SetKeymap(plainUs));
+  EXPECT_EQ(keyboard_->Press(KEY_APOSTROPHE)->text, "'");
+  EXPECT_FALSE(keyboard_->SetKeymap("xkb_keymap { nonsense"));
+  EXPECT_EQ(keyboard_->Press(KEY_APOSTROPHE)->text, "'");
 }
 
 }  // namespace
