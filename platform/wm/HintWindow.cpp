@@ -4,6 +4,7 @@
 
 #include "platform/gfx/Font.h"
 #include "platform/wm/Application.h"
+#include "platform/wm/ScreenScale.h"
 
 namespace {
 constexpr int kPaddingX = 4;
@@ -16,6 +17,9 @@ THintWindow::THintWindow(TComponent* owner) : TCustomForm(owner) {
   SetBorderStyle(bsNone);
   SetColor(gfx::clInfoBk);
   Font().SetColor(gfx::clInfoText);
+  // Made in code rather than read from a description: scaled to the screen here, as a read form
+  // is once loaded.
+  FollowScreenResolution();
 }
 
 void THintWindow::CreateParams(backend::WindowParams& params) {
@@ -28,7 +32,8 @@ void THintWindow::CreateParams(backend::WindowParams& params) {
 
 gfx::Size THintWindow::CalcHintSize(const std::string& text) const {
   const gfx::FontMetrics m = gfx::MetricsOf(Font().Value());
-  return {gfx::TextWidth(Font().Value(), text) + 2 * kPaddingX, m.height + 2 * kPaddingY};
+  return {gfx::TextWidth(Font().Value(), text) + 2 * ScreenScaled(kPaddingX),
+          m.height + 2 * ScreenScaled(kPaddingY)};
 }
 
 void THintWindow::ActivateHint(const TCustomForm* parent, gfx::Point pointer,
@@ -36,7 +41,7 @@ void THintWindow::ActivateHint(const TCustomForm* parent, gfx::Point pointer,
   SetCaption(text);
   const gfx::Size size = CalcHintSize(text);
   // Below the pointer when it fits, else above it.
-  const gfx::Rect cursor{pointer.x, pointer.y, pointer.x, pointer.y + kCursorHeight};
+  const gfx::Rect cursor{pointer.x, pointer.y, pointer.x, pointer.y + ScreenScaled(kCursorHeight)};
   PlacePopup(parent, size, {cursor, backend::PopupAlign::Start, backend::PopupAlign::After});
   Invalidate();
   Show();
@@ -46,5 +51,6 @@ void THintWindow::Paint(gfx::Canvas& canvas) {
   const gfx::Rect r{0, 0, Width(), Height()};
   canvas.FillRect(r, Color());
   canvas.FrameRect(r, gfx::clInfoText);
-  canvas.DrawText(Font().Value(), {kPaddingX, kPaddingY}, Caption(), Font().Color());
+  canvas.DrawText(Font().Value(), {ScreenScaled(kPaddingX), ScreenScaled(kPaddingY)}, Caption(),
+                  Font().Color());
 }

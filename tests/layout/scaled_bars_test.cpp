@@ -2,6 +2,7 @@
 // of staying at its designed size.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,16 @@ class ScaledBarsTest : public LayoutFixture {
     display.PressKey(vk::kEscape);
     display.PressKey(vk::kEscape);
     Settle();
+  }
+  // The toolbar, too narrow for its buttons, ends with "More Buttons" (null when it does not).
+  const TMoreButtonsControl* MoreButtonsAt(int factor) {
+    ScaleBy(factor);
+    toolBar->DockedChanged(false);  // it keeps its size, as after it was docked
+    toolBar->SetWidth(230 * factor);
+    Settle();
+    const TMoreButtonsControl* more = toolBar->MoreButtons();
+    EXPECT_NE(more, nullptr);
+    return more;
   }
   static gfx::Color At(const gfx::Bitmap& shot, int x, int y) {
     return gfx::FromPixel(shot.At(x, y));
@@ -123,12 +134,7 @@ std::vector<std::string> Enlarged(const std::vector<std::string>& picture, int f
 
 TEST_F(ScaledBarsTest, TheMoreButtonsButtonAndItsMarksGrowWithTheText) {
   auto marksAt = [&](int factor) {
-    ScaleBy(factor);
-    toolBar->DockedChanged(false);  // it keeps its size, as after it was docked
-    toolBar->SetWidth(230 * factor);
-    Settle();
-    const TMoreButtonsControl* more = toolBar->MoreButtons();
-    EXPECT_NE(more, nullptr);
+    const TMoreButtonsControl* more = MoreButtonsAt(factor);
     if (!more) return std::vector<std::vector<std::string>>{};
     EXPECT_EQ(more->Width(), TMoreButtonsControl::kWidth * factor);
     const gfx::Point at = more->ClientToScreen({0, 0});
@@ -141,6 +147,53 @@ TEST_F(ScaledBarsTest, TheMoreButtonsButtonAndItsMarksGrowWithTheText) {
   ASSERT_EQ(designed.size(), 2u);
   ASSERT_EQ(scaled.size(), designed.size());
   for (std::size_t i = 0; i < designed.size(); ++i) EXPECT_EQ(scaled[i], Enlarged(designed[i], 2));
+}
+
+// The extent of what is drawn on a picture's background within its inner part, a border of
+// inset pixels left out.
+gfx::Rect Ink(const gfx::Bitmap& picture, gfx::Color background, int inset) {
+  const gfx::Pixel plain = gfx::ToPixel(gfx::ColorScheme::Current().Resolve(background));
+  gfx::Rect ink{picture.Width(), picture.Height(), 0, 0};
+  for (int y = inset; y < picture.Height() - inset; ++y) {
+    for (int x = inset; x < picture.Width() - inset; ++x) {
+      if ((picture.At(x, y) & 0xFFFFFF) == (plain & 0xFFFFFF)) continue;
+      ink = {std::min(ink.left, x), std::min(ink.top, y), std::max(ink.right, x + 1),
+             std::max(ink.bottom, y + 1)};
+    }
+  }
+  return ink;
+}
+
+TEST_F(ScaledBarsTest, TheTooltipsTextAndTheRoomAroundItGrowWithTheRestOfTheText) {
+  auto tooltipAt = [&](int factor) {
+    const TMoreButtonsControl* more = MoreButtonsAt(factor);
+    if (!more) return gfx::Bitmap();
+    display.MoveMouse(Centre(*more));
+    app.ProcessMessages();
+    RunFor(app.HintPause() + 100);
+    EXPECT_EQ(app.HintText(), "More Buttons");
+    for (backend::WindowId w : display.StackingOrder())
+      if (display.Params(w)->kind == backend::WindowKind::Tooltip) return display.WindowImage(w);
+    ADD_FAILURE() << "no tooltip at " << factor << " times the design's resolution";
+    return gfx::Bitmap();
+  };
+  // Scaled first: the tooltip's window is made at the screen's resolution, as when the program
+  // starts on a dense screen.
+  const gfx::Bitmap scaled = tooltipAt(2);
+  display.MoveMouse({600, 600});
+  app.CancelHint();
+  const gfx::Bitmap designed = tooltipAt(1);
+  ASSERT_GT(designed.Width(), 0);
+  ASSERT_GT(scaled.Width(), 0);
+  // The text is drawn anew at its size, so it is only about twice as large.
+  EXPECT_NEAR(scaled.Width(), 2 * designed.Width(), 4);
+  EXPECT_NEAR(scaled.Height(), 2 * designed.Height(), 2);
+  const gfx::Rect text = Ink(designed, gfx::clInfoBk, 1);
+  const gfx::Rect scaledText = Ink(scaled, gfx::clInfoBk, 2);
+  EXPECT_NEAR(scaledText.Width(), 2 * text.Width(), 4);
+  EXPECT_NEAR(scaledText.Height(), 2 * text.Height(), 2);
+  EXPECT_NEAR(scaledText.left, 2 * text.left, 2) << "the room before the text";
+  EXPECT_NEAR(scaledText.top, 2 * text.top, 2) << "the room above the text";
 }
 
 }  // namespace
