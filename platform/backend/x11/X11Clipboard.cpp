@@ -274,6 +274,9 @@ bool X11Clipboard::HandleEvent(XEvent& event) {
           event.xselectionclear.selection != selection_) {
         return false;
       }
+      // Only the server's notice says that another client took the selection: one a client
+      // sent would drop the text the user copied.
+      if (event.xany.send_event) break;
       owned_ = false;
       ownText_.clear();
       if (!TracksOwner()) {

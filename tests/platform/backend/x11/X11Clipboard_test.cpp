@@ -147,6 +147,25 @@ TEST_F(X11ClipboardTest, AnOwnerThatNeverAnswersIsNotWaitedFor) {
   XCloseDisplay(silent);
 }
 
+// Only the server tells an owner that another client took the selection: a notice of that which
+// a client sends loses neither the clipboard nor the text copied to it.
+TEST_F(X11ClipboardTest, ALossOfTheClipboardAnotherClientTellsOfLosesNothing) {
+  backend_->SetClipboardText("nosso");
+  Display* d = XOpenDisplay(server_.Display().c_str());
+  ASSERT_NE(d, nullptr);
+  const Atom clipboard = XInternAtom(d, "CLIPBOARD", False);
+  XEvent e{};
+  e.xselectionclear.type = SelectionClear;
+  e.xselectionclear.window = XGetSelectionOwner(d, clipboard);
+  e.xselectionclear.selection = clipboard;
+  XSendEvent(d, e.xselectionclear.window, False, NoEventMask, &e);
+  XSync(d, False);
+  XCloseDisplay(d);
+  EXPECT_EQ(Paste(), "nosso");
+  EXPECT_TRUE(backend_->ClipboardHasText());
+  EXPECT_EQ(backend_->ClipboardText(), "nosso");
+}
+
 // Several targets in one request: each pair of the list is answered on its own, and the
 // pairs that cannot be converted get None in place of their property.
 TEST_F(X11ClipboardTest, MultipleConvertsEachPairOnItsOwn) {
