@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -496,14 +497,14 @@ struct FontLibrary::Impl {
       const SizedFont& sized = Resolve(font);
       hb_font_t* shaping = ShapingFont(sized.id);
       if (!shaping) return;
-      hb_buffer_t* buffer = hb_buffer_create();
-      hb_buffer_add_utf8(buffer, "x", 1, 0, 1);
-      hb_buffer_guess_segment_properties(buffer);
-      hb_shape(shaping, buffer, nullptr, 0);
+      const std::unique_ptr<hb_buffer_t, decltype(&hb_buffer_destroy)> buffer(hb_buffer_create(),
+                                                                              hb_buffer_destroy);
+      hb_buffer_add_utf8(buffer.get(), "x", 1, 0, 1);
+      hb_buffer_guess_segment_properties(buffer.get());
+      hb_shape(shaping, buffer.get(), nullptr, 0);
       unsigned count = 0;
-      const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
+      const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer.get(), &count);
       if (count > 0) Glyph(sized.id, info[0].codepoint);
-      hb_buffer_destroy(buffer);
     } catch (...) {
       // Only memory can run out here, and then the first use of the font meets the same and
       // reports it where the program can.
