@@ -66,7 +66,7 @@ std::optional<CursorImage> ReadXcursor(int fd, int size) {
   if (!ReadWords(fd, *best, image, 9)) return std::nullopt;
   const std::uint32_t width = image[4], height = image[5], hotX = image[6], hotY = image[7];
   if (image[0] != kImageHeaderBytes || image[1] != kImageType || width == 0 || height == 0 ||
-      width > kMaxExtent || height > kMaxExtent || hotX >= width || hotY >= height)
+      width > kMaxExtent || height > kMaxExtent || hotX > width || hotY > height)
     return std::nullopt;
   const std::uint64_t pixelBytes = static_cast<std::uint64_t>(width) * height * 4;
   const std::uint64_t start = static_cast<std::uint64_t>(*best) + kImageHeaderBytes;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -129,10 +130,28 @@ TEST_F(XcursorTest, ADamagedFileGivesNothing) {
       {"no width", with(image + 16, 0)},
       {"an enormous width", with(image + 16, 0x7FFFFFFF)},
       {"an enormous height", with(image + 20, 100000)},
-      {"its hotspot outside", with(image + 24, 24)},
+      {"its hotspot outside", with(image + 24, 25)},
       {"its pixels cut short", whole.substr(0, image + 36 + 100)},
   };
   for (const Case& c : cases) EXPECT_FALSE(Read(c.bytes, 24)) << c.name;
+}
+
+// Bytes changed and cut anywhere, over and over: an answer or none, never a read beyond the
+// file or beyond a pointer's size.
+TEST_F(XcursorTest, ChangedBytesAnywhereGiveAPictureOfItsSizeOrNone) {
+  const std::string whole = Xcursor(kSizes);
+  std::mt19937 random(17);
+  for (int round = 0; round < 200; ++round) {
+    std::string bytes = whole;
+    for (int i = 0; i < 4; ++i)
+      bytes[random() % bytes.size()] = static_cast<char>(random() % 4 == 0 ? 0xFF : random());
+    if (round % 3 == 0) bytes.resize(random() % bytes.size());
+    const std::optional<CursorImage> picture = Read(bytes, 24);
+    if (!picture) continue;
+    EXPECT_LE(picture->width, 256);
+    EXPECT_LE(picture->height, 256);
+    EXPECT_EQ(picture->pixels.size(), static_cast<std::size_t>(picture->width) * picture->height);
+  }
 }
 
 TEST_F(XcursorTest, WhatIsNotARegularFileIsNotRead) {
