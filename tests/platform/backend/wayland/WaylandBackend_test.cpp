@@ -343,6 +343,27 @@ TEST(WaylandBackendScale, WindowsHaveThePixelsOfTheScreensScaleAndTheDpiSaysSo) 
     EXPECT_EQ(view->bounds.Width(), layout["width"].Int());
     EXPECT_EQ(display.Bounds(w).Width(), view->bounds.Width() * 2);
     EXPECT_EQ(display.Bounds(w).Height(), view->bounds.Height() * 2);
+    if (scale != 2.0) continue;
+    // Drawn on pixels between the compositor's units, shown on those pixels alone.
+    Event e;
+    while (display.NextEvent(e)) {
+    }
+    display.Fill(w, {0, 0, display.Bounds(w).Width(), display.Bounds(w).Height()}, kBackground);
+    display.Fill(w, {11, 11, 61, 41}, kMark);
+    display.Wait(0);
+    gfx::Bitmap shot;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+      shot = sway.Capture(view->bounds);
+      if (shot.Width() > 11 && shot.At(11, 11) == kMarkShown) break;
+      display.Wait(50);
+    }
+    ASSERT_EQ(shot.Width(), display.Bounds(w).Width());
+    EXPECT_EQ(shot.At(11, 11), kMarkShown);
+    EXPECT_EQ(shot.At(60, 40), kMarkShown);
+    EXPECT_EQ(shot.At(10, 11), kBackgroundShown);
+    EXPECT_EQ(shot.At(11, 10), kBackgroundShown);
+    EXPECT_EQ(shot.At(61, 40), kBackgroundShown);
+    EXPECT_EQ(shot.At(60, 41), kBackgroundShown);
   }
 }
 
