@@ -1,32 +1,51 @@
 #include "platform/backend/x11/ResizeSyncCounter.h"
 
 #include <X11/Xatom.h>
+#include <X11/Xlib-xcb.h>
+
+#include <cstdint>
 
 namespace backend {
 
+// After a request through XCB, Xlib takes the connection back at once: that sends the request,
+// and keeps the numbers Xlib gives its own requests (NextRequest) true.
+void ResizeSyncCounter::Ask(Display* display) {
+  xcb_prefetch_extension_data(XGetXCBConnection(display), &xcb_sync_id);
+  XFlush(display);
+}
+
 bool ResizeSyncCounter::Available(Display* display) {
-  int eventBase = 0, errorBase = 0, major = 0, minor = 0;
-  return XSyncQueryExtension(display, &eventBase, &errorBase) &&
-         XSyncInitialize(display, &major, &minor);
+  xcb_connection_t* connection = XGetXCBConnection(display);
+  const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_sync_id);
+  if (!extension || !extension->present) return false;
+  // Every server's counters do what a window needs of them; the version it answers is not
+  // waited for.
+  xcb_discard_reply(
+      connection,
+      xcb_sync_initialize(connection, XCB_SYNC_MAJOR_VERSION, XCB_SYNC_MINOR_VERSION).sequence);
+  XFlush(display);
+  return true;
 }
 
 ResizeSyncCounter::ResizeSyncCounter(Display* display, ::Window window, Atom property)
-    : display_(display) {
-  XSyncIntToValue(&value_, 0);
-  counter_ = XSyncCreateCounter(display, value_);
+    : display_(display),
+      connection_(XGetXCBConnection(display)),
+      counter_(xcb_generate_id(connection_)) {
+  xcb_sync_create_counter(connection_, counter_, value_);
   const unsigned long id = counter_;
   XChangeProperty(display, window, property, XA_CARDINAL, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(&id), 1);
 }
 
 void ResizeSyncCounter::Destroy() {
-  XSyncDestroyCounter(display_, counter_);
+  xcb_sync_destroy_counter(connection_, counter_);
+  XFlush(display_);
 }
 
 void ResizeSyncCounter::Requested(const XClientMessageEvent& message) {
   // The number's low and high halves; any number will do, the manager only waits for it.
-  XSyncIntsToValue(&value_, static_cast<unsigned>(message.data.l[2]),
-                   static_cast<int>(message.data.l[3]));
+  value_.lo = static_cast<std::uint32_t>(message.data.l[2]);
+  value_.hi = static_cast<std::int32_t>(message.data.l[3]);
   requested_ = true;
   configured_ = false;
 }
@@ -38,7 +57,8 @@ bool ResizeSyncCounter::Configured() {
 
 void ResizeSyncCounter::Drawn() {
   if (!configured_) return;
-  XSyncSetCounter(display_, counter_, value_);
+  xcb_sync_set_counter(connection_, counter_, value_);
+  XFlush(display_);
   requested_ = configured_ = false;
 }
 

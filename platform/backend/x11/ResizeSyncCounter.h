@@ -1,7 +1,7 @@
 #pragma once
 
 #include <X11/Xlib.h>
-#include <X11/extensions/sync.h>
+#include <xcb/sync.h>
 
 namespace backend {
 
@@ -11,7 +11,11 @@ namespace backend {
 // the new size. So the frame never runs ahead of the window over undrawn space.
 class ResizeSyncCounter {
  public:
-  // Whether the server keeps counters; makes them usable on the connection.
+  // Asks the server whether it keeps counters, without waiting for the answer: it comes with
+  // the reply to the next request that has one.
+  static void Ask(Display* display);
+  // The answer; makes counters usable on the connection. Spoken through the connection's XCB
+  // side, so that neither takes a round trip of its own, as Xlib's extension library does three.
   static bool Available(Display* display);
   // The counter of window, named in its property (_NET_WM_SYNC_REQUEST_COUNTER).
   ResizeSyncCounter(Display* display, ::Window window, Atom property);
@@ -30,8 +34,9 @@ class ResizeSyncCounter {
 
  private:
   Display* display_;
-  XSyncCounter counter_;
-  XSyncValue value_{};
+  xcb_connection_t* connection_;
+  xcb_sync_counter_t counter_;
+  xcb_sync_int64_t value_{};
   bool requested_ = false;
   bool configured_ = false;
 };

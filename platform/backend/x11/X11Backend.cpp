@@ -428,6 +428,8 @@ X11Backend::Impl::Impl(const std::string& displayName) {
         std::to_string(defaultDepth) + " bits)");
   }
 
+  // Answered with the atoms.
+  ResizeSyncCounter::Ask(display);
   const char* names[] = {"WM_PROTOCOLS",
                          "WM_DELETE_WINDOW",
                          "WM_STATE",
