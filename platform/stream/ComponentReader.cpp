@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <deque>
 #include <functional>
-#include <memory>
 #include <string_view>
 #include <unordered_set>
 
@@ -83,13 +82,15 @@ class Reader {
     // keeps, the chain of collections that the items of one collection share. A layout has a
     // reference in almost every item, and copies of these for each were most of its read.
     const std::string* target;
-    std::string componentName;  // for messages: "componentName.path storedName"
     const std::string* path;
     const std::string* storedName;
-    TComponent* component;  // the component instance belongs to
-    std::shared_ptr<const Containers> containers;
+    TComponent* component;  // the component instance belongs to; its fixups go when it does
+    const Containers* containers;
 
-    std::string Where() const { return componentName + "." + *path + *storedName; }
+    // For messages: "component.path storedName".
+    std::string Where(const std::string& componentName) const {
+      return componentName + "." + *path + *storedName;
+    }
   };
 
   // Where a property is being applied: its component and the path of collections above it.
@@ -168,8 +169,8 @@ class Reader {
         if (value.kind == ValueKind::Nil) {
           info->setReference(target, nullptr);
         } else if (value.kind == ValueKind::Ident) {
-          fixups_.push_back({&target, info, &value.text, DisplayName(*context.component),
-                             context.path, &storedName, context.component, containers_});
+          fixups_.push_back({&target, info, &value.text, context.path, &storedName,
+                             context.component, containers_});
         } else {
           throw EReadError(kInvalidValue);
         }
@@ -211,9 +212,9 @@ class Reader {
     collection.BeginUpdate();
     const ScopeExit endUpdate([&collection] { collection.EndUpdate(); });
     collection.Clear();
-    auto chain = std::make_shared<Containers>(*containers_);
-    chain->push_back(&collection);
-    const TemporaryChange<std::shared_ptr<const Containers>> inside(containers_, std::move(chain));
+    Containers& chain = chains_.emplace_back(*containers_);
+    chain.push_back(&collection);
+    const TemporaryChange<const Containers*> inside(containers_, &chain);
     const Context inner{context.component, &paths_.emplace_back(*context.path + storedName + ".")};
     for (const CollectionItem& source : value.items) {
       TCollectionItem* item = collection.Add();
@@ -228,10 +229,12 @@ class Reader {
       // there) leaves the reference as it was, nil for what this read created.
       TComponent* target = Resolve(*f.target);
       if (!target) continue;
+      // Named now: a setter that fails may have freed it.
+      const std::string componentName = DisplayName(*f.component);
       try {
         f.prop->setReference(*f.instance, target);
       } catch (const Exception& e) {
-        throw PropertyError("Error reading " + f.Where() + ": " + e.Message());
+        throw PropertyError("Error reading " + f.Where(componentName) + ": " + e.Message());
       }
     }
   }
@@ -327,8 +330,10 @@ class Reader {
   std::vector<TComponent*> created_;  // by this read; nullptr once freed
   std::vector<Fixup> fixups_;
   // The collections being read.
-  std::shared_ptr<const Containers> containers_ = std::make_shared<Containers>();
-  std::deque<std::string> paths_{""};  // of the contexts; their places stay
+  // The chains of the collections read and the paths of the contexts: their places stay.
+  std::deque<Containers> chains_{Containers{}};
+  const Containers* containers_ = &chains_.front();
+  std::deque<std::string> paths_{""};
 };
 
 }  // namespace
