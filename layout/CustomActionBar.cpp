@@ -174,7 +174,10 @@ void TCustomActionBar::DeleteControls() {
 
 void TCustomActionBar::RecreateControls() {
   ClearControls();
-  for (TActionClientItem* item : ItemsToShow()) {
+  const std::vector<TActionClientItem*> shown = ItemsToShow();
+  controls_.reserve(shown.size());
+  controlOf_.reserve(shown.size());
+  for (TActionClientItem* item : shown) {
     controls_.push_back(CreateControl(*item));
     controlOf_[item] = controls_.back();
   }
