@@ -491,8 +491,13 @@ X11Backend::Impl::Impl(const std::string& displayName) {
                      &netWmSyncRequest,
                      &netWmSyncRequestCounter};
   static_assert(std::size(names) == std::size(targets));
-  Atom atoms[std::size(names)];
-  XInternAtoms(display, const_cast<char**>(names), std::size(names), False, atoms);
+  // The settings' atoms come in the same batch.
+  std::vector<char*> batch;
+  for (const char* name : names) batch.push_back(const_cast<char*>(name));
+  const std::vector<std::string> settingsNames = X11Settings::AtomNames(screen);
+  for (const std::string& name : settingsNames) batch.push_back(const_cast<char*>(name.c_str()));
+  std::vector<Atom> atoms(batch.size());
+  XInternAtoms(display, batch.data(), static_cast<int>(batch.size()), False, atoms.data());
   for (std::size_t i = 0; i < std::size(names); ++i) *targets[i] = atoms[i];
 
   int pipeFds[2];

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/backend/x11/XftDpi.h"
 
@@ -21,16 +22,22 @@ constexpr long kMaxPropertyLongs = 1 << 16;
 
 X11Settings::X11Settings(Display* display, int screen, const char* resources)
     : display_(display), root_(RootWindow(display, screen)) {
-  const std::string selection = "_XSETTINGS_S" + std::to_string(screen);
-  const char* names[] = {"RESOURCE_MANAGER", selection.c_str(), "_XSETTINGS_SETTINGS", "MANAGER"};
-  Atom atoms[std::size(names)];
-  XInternAtoms(display_, const_cast<char**>(names), std::size(names), False, atoms);
+  const std::vector<std::string> names = AtomNames(screen);
+  std::vector<char*> list;
+  for (const std::string& name : names) list.push_back(const_cast<char*>(name.c_str()));
+  std::vector<Atom> atoms(list.size());
+  XInternAtoms(display_, list.data(), static_cast<int>(list.size()), False, atoms.data());
   resourceManager_ = atoms[0];
   selection_ = atoms[1];
   settingsProperty_ = atoms[2];
   managerMessage_ = atoms[3];
   resourceDpi_ = XftDpi(resources ? resources : "");
   FindManager();
+}
+
+std::vector<std::string> X11Settings::AtomNames(int screen) {
+  return {"RESOURCE_MANAGER", "_XSETTINGS_S" + std::to_string(screen), "_XSETTINGS_SETTINGS",
+          "MANAGER"};
 }
 
 int X11Settings::Dpi() const {

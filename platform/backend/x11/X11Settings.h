@@ -1,6 +1,8 @@
 #pragma once
 
 #include <optional>
+#include <string>
+#include <vector>
 
 struct _XDisplay;
 union _XEvent;
@@ -17,6 +19,9 @@ class X11Settings {
   // resource changes and a new settings manager's announcement arrive. resources: what Xlib
   // received on connecting, current enough to start with.
   X11Settings(_XDisplay* display, int screen, const char* resources);
+  // The atoms it interns: the back end asks for them with its own, so that they are in Xlib's
+  // cache here and cost no round trip of their own.
+  static std::vector<std::string> AtomNames(int screen);
   X11Settings(const X11Settings&) = delete;
   X11Settings& operator=(const X11Settings&) = delete;
 
