@@ -409,8 +409,13 @@ struct FontLibrary::Impl {
     if (!s.shaping) {
       Face& face = *s.match.face;
       if (!face.shaping) {
-        // Mapped, not read: only the tables shaping uses come into memory.
-        hb_blob_t* blob = hb_blob_create_from_file_or_fail(face.file.path.c_str());
+        // Shaping reads the file where FreeType has it mapped (its face outlives this one): a
+        // mapping of its own would bring the tables that both read into memory twice.
+        const FT_Stream stream = face.face->stream;
+        hb_blob_t* blob = stream->base ? hb_blob_create(reinterpret_cast<const char*>(stream->base),
+                                                        static_cast<unsigned>(stream->size),
+                                                        HB_MEMORY_MODE_READONLY, nullptr, nullptr)
+                                       : hb_blob_create_from_file_or_fail(face.file.path.c_str());
         face.shaping = blob ? hb_face_create(blob, static_cast<unsigned>(face.file.index))
                             : hb_face_get_empty();
         hb_blob_destroy(blob);
