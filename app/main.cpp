@@ -40,6 +40,16 @@ std::vector<gfx::Bitmap> ProgramIcon() {
   return icon;
 }
 
+// The window's font preloaded, and the preload over however main ends: exit's handlers free what
+// HarfBuzz made on its thread.
+class FontPreload {
+ public:
+  FontPreload() { gfx::FontLibrary::Instance().Preload(gfx::Font{}); }
+  ~FontPreload() { gfx::FontLibrary::Instance().AwaitPreload(); }
+  FontPreload(const FontPreload&) = delete;
+  FontPreload& operator=(const FontPreload&) = delete;
+};
+
 }  // namespace
 
 // The program takes no arguments but the two every command answers, and ignores the rest;
@@ -57,7 +67,7 @@ int main(int argc, char** argv) {
   }
   // The window's font is found and opened, and the icon scaled to its sizes, while the display
   // opens: each takes about as long.
-  gfx::FontLibrary::Instance().Preload(gfx::Font{});
+  const FontPreload fonts;
   std::future<std::vector<gfx::Bitmap>> icon =
       std::async(std::launch::async | std::launch::deferred, ProgramIcon);
   std::unique_ptr<backend::Backend> display;

@@ -542,6 +542,10 @@ void FontLibrary::Preload(const Font& font) {
   impl_->StartPreload(font);
 }
 
+void FontLibrary::AwaitPreload() {
+  impl_->AwaitPreload();
+}
+
 const SizedFont& FontLibrary::Resolve(const Font& font) {
   impl_->AwaitPreload();
   return impl_->Resolve(font);

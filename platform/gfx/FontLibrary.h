@@ -48,6 +48,10 @@ class FontLibrary {
   // may use fontconfig, which is not safe across threads. A preload that cannot start or fails
   // leaves the work to the first use.
   void Preload(const Font& font);
+  // Waits for a preload to end. A program that may end before using a font calls it on its way
+  // out of main: exit's handlers free what the libraries made on the preload's thread before
+  // the library's own end would wait for it.
+  void AwaitPreload();
 
   FontLibrary(const FontLibrary&) = delete;
   FontLibrary& operator=(const FontLibrary&) = delete;
