@@ -7,8 +7,8 @@
 //   - start-up with a big layout: the same with 10 000 items more on the toolbar, read from the
 //     layout file, against the designed layout's file (counter "vs_designed", at most 4);
 //   - idle: wake-ups over a few seconds with nothing focused and no menu open (target 0);
-//   - memory: the peak resident set at 1280 x 1024, against the 8 MB budget (counter
-//     "ratio_to_budget").
+//   - memory: the peak resident set at 1280 x 1024, the median of a few runs, against the 8 MB
+//     budget (counter "ratio_to_budget").
 #include <benchmark/benchmark.h>
 #include <time.h>
 #include <unistd.h>
@@ -39,6 +39,7 @@ using bench::Process;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kRuns = 21;  // each program, interleaved; the medians are compared
+constexpr int kMemoryRuns = 7;
 constexpr double kMemoryBudgetMb = 8;
 
 // A part of comandos's first frame on the 1280 x 1024 screen: the point watched, and the
@@ -315,24 +316,28 @@ void BM_IdleWakeUps(benchmark::State& state) {
 BENCHMARK(BM_IdleWakeUps)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The peak resident set after start-up and a menu opened and closed (with xdotool, when it is
-// installed), on the 1280 x 1024 screen.
+// installed), on the 1280 x 1024 screen: the median of a few runs, as it moves by a few hundred
+// kilobytes from one run to the next, and the highest.
 void BM_PeakMemory(benchmark::State& state) {
   if (!Shared().server.Running()) return state.SkipWithError("Xvfb is not installed");
   Watcher screen;
-  double peakMb = 0;
+  std::vector<double> peaksMb;
   for (auto _ : state) {
-    std::optional<Process> p(std::in_place, Shared().dir, std::vector<std::string>{Program()});
-    if (!screen.WaitForWorkArea()) return state.SkipWithError("comandos never showed its window");
-    if (backend::HaveProgram("xdotool")) {
-      usleep(300000);
-      std::system("xdotool key --delay 100 alt+e Escape Escape");
-      usleep(300000);
+    for (int i = 0; i < kMemoryRuns; ++i) {
+      std::optional<Process> p(std::in_place, Shared().dir, std::vector<std::string>{Program()});
+      if (!screen.WaitForWorkArea()) return state.SkipWithError("comandos never showed its window");
+      if (backend::HaveProgram("xdotool")) {
+        usleep(300000);
+        std::system("xdotool key --delay 100 alt+e Escape Escape");
+        usleep(300000);
+      }
+      peaksMb.push_back(static_cast<double>(p->ProcStatus("VmHWM")) / 1024);
+      AwaitEnd(p, screen);
     }
-    peakMb = static_cast<double>(p->ProcStatus("VmHWM")) / 1024;
-    AwaitEnd(p, screen);
   }
-  state.counters["peak_mb"] = peakMb;
-  state.counters["ratio_to_budget"] = peakMb / kMemoryBudgetMb;
+  state.counters["peak_mb"] = Median(peaksMb);
+  state.counters["highest_peak_mb"] = *std::max_element(peaksMb.begin(), peaksMb.end());
+  state.counters["ratio_to_budget"] = Median(peaksMb) / kMemoryBudgetMb;
 }
 BENCHMARK(BM_PeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
