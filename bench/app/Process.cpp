@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -48,6 +49,23 @@ double Process::CpuMs() const {
 
 long Process::PageFaults() const {
   return Stat(10) + Stat(12);
+}
+
+long Process::ResidentKbOf(const std::filesystem::path& file) const {
+  std::ifstream in("/proc/" + std::to_string(pid_) + "/smaps");
+  long kb = 0;
+  bool inFile = false;
+  for (std::string line; std::getline(in, line);) {
+    // A mapping's header line starts with its address range and ends with its path.
+    if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) &&
+        line.find('-') < line.find(' '))
+      inFile =
+          line.size() >= file.native().size() &&
+          line.compare(line.size() - file.native().size(), std::string::npos, file.native()) == 0;
+    else if (inFile && line.rfind("Rss:", 0) == 0)
+      kb += std::atol(line.c_str() + 4);
+  }
+  return kb;
 }
 
 long Process::Stat(int field) const {

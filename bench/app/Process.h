@@ -25,6 +25,8 @@ class Process {
   double CpuMs() const;
   // Page faults so far, minor and major.
   long PageFaults() const;
+  // How much of a file it has mapped is resident, in kB (/proc/PID/smaps).
+  long ResidentKbOf(const std::filesystem::path& file) const;
 
  private:
   // A numbered field of /proc/PID/stat (man proc_pid_stat: 10 minflt, 14 utime, ...).

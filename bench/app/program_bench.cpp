@@ -317,11 +317,14 @@ BENCHMARK(BM_IdleWakeUps)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The peak resident set after start-up and a menu opened and closed (with xdotool, when it is
 // installed), on the 1280 x 1024 screen: the median of a few runs, as it moves by a few hundred
-// kilobytes from one run to the next, and the highest.
+// kilobytes from one run to the next, and the highest. Of it, how much of the program's own file
+// is resident: it grows when start-up runs code that app/StartupOrder.ld does not group yet
+// (tools/startup-order/regenerate).
 void BM_PeakMemory(benchmark::State& state) {
   if (!Shared().server.Running()) return state.SkipWithError("Xvfb is not installed");
   Watcher screen;
-  std::vector<double> peaksMb;
+  std::vector<double> peaksMb, imagesMb;
+  const fs::path program = fs::canonical(Program());
   for (auto _ : state) {
     for (int i = 0; i < kMemoryRuns; ++i) {
       std::optional<Process> p(std::in_place, Shared().dir, std::vector<std::string>{Program()});
@@ -332,12 +335,14 @@ void BM_PeakMemory(benchmark::State& state) {
         usleep(300000);
       }
       peaksMb.push_back(static_cast<double>(p->ProcStatus("VmHWM")) / 1024);
+      imagesMb.push_back(static_cast<double>(p->ResidentKbOf(program)) / 1024);
       AwaitEnd(p, screen);
     }
   }
   state.counters["peak_mb"] = Median(peaksMb);
   state.counters["highest_peak_mb"] = *std::max_element(peaksMb.begin(), peaksMb.end());
   state.counters["ratio_to_budget"] = Median(peaksMb) / kMemoryBudgetMb;
+  state.counters["program_image_mb"] = Median(imagesMb);
 }
 BENCHMARK(BM_PeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
