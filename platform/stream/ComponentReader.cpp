@@ -328,7 +328,9 @@ class Reader {
   std::vector<TComponent*> pending_;  // loading, not yet in loaded_
   std::unordered_set<TComponent*> scheduled_;
   std::vector<TComponent*> created_;  // by this read; nullptr once freed
-  std::vector<Fixup> fixups_;
+  // In blocks: a layout has one in almost every item, and a list grown by doubling would take
+  // fresh pages for each size on the way.
+  std::deque<Fixup> fixups_;
   // The collections being read.
   // The chains of the collections read and the paths of the contexts: their places stay.
   std::deque<Containers> chains_{Containers{}};
