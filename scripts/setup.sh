@@ -15,8 +15,8 @@ build_packages=(cmake ninja-build g++ pkg-config libx11-dev libxext-dev libxfixe
 # The program links the archives of Xlib (with xcb, Xau, Xdmcp), fontconfig (with expat), FriBidi
 # and utf8proc that the -dev packages hold.
 build_packages+=(libxcb1-dev libxau-dev libxdmcp-dev libexpat1-dev)
-# The X back end speaks the SYNC extension through Xlib's XCB side.
-build_packages+=(libx11-xcb-dev libxcb-sync-dev)
+# The X back end speaks the MIT-SHM and SYNC extensions through Xlib's XCB side.
+build_packages+=(libx11-xcb-dev libxcb-shm0-dev libxcb-sync-dev)
 # It builds HarfBuzz into itself from Debian's source package, which dpkg-source unpacks
 # (scripts/debian-source.sh).
 build_packages+=(dpkg-dev)

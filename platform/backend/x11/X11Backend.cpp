@@ -7,9 +7,9 @@ constexpr backend::EventType kExposeEvent = backend::EventType::Expose;
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
+#include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/XShm.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <langinfo.h>
@@ -20,6 +20,7 @@ constexpr backend::EventType kExposeEvent = backend::EventType::Expose;
 #include <sys/socket.h>
 #include <time.h>
 #include <unistd.h>
+#include <xcb/shm.h>
 
 #include <algorithm>
 #include <bit>
@@ -152,13 +153,19 @@ bool NeedsKeyboardMap(const XEvent& e) {
 
 struct X11Backend::Impl {
   // Memory lent for painting a part of a window and handed to the server from there.
+  // Shared memory the server reads pixels from.
+  struct Segment {
+    int id = -1;  // the system's
+    char* address = nullptr;
+    xcb_shm_seg_t name = 0;  // the server's
+  };
   struct PaintBuffer {
     char* data = nullptr;  // the server's pixels: the segment's or memory's
     std::size_t bytes = 0;
-    std::unique_ptr<XShmSegmentInfo> segment;  // when shared
-    std::vector<gfx::Pixel> memory;            // when not shared
-    std::vector<gfx::Pixel> drawn;  // what is drawn, where the server's pixels are converted
-    unsigned long putSerial = 0;    // a copy from the segment the server may still be making
+    std::optional<Segment> segment;  // when shared
+    std::vector<gfx::Pixel> memory;  // when not shared
+    std::vector<gfx::Pixel> drawn;   // what is drawn, where the server's pixels are converted
+    unsigned long putSerial = 0;     // a copy from the segment the server may still be making
   };
   // A colour of the visual: where its bits are in a pixel.
   struct Channel {
@@ -232,6 +239,8 @@ struct X11Backend::Impl {
   // Waits for the server to have taken the segments sent (one round trip); where it could not
   // reach them, the buffers are this program's memory from now on.
   void ConfirmSegments();
+  bool SharedMemoryOffered() const;
+  void Detach(const Segment& segment);
   static void UseMemory(PaintBuffer& buffer, std::size_t bytes);
   void WaitUntilCopied(PaintBuffer& buffer);
   void FreeBuffer(PaintBuffer& buffer);
@@ -334,8 +343,7 @@ struct X11Backend::Impl {
   Colormap colormap = None;
   bool ownColormap = false;
   GC gc = nullptr;
-  bool shared = false;     // MIT-SHM paint buffers
-  int shmCompletion = -1;  // the event type by which the server tells it has copied
+  bool shared = false;  // MIT-SHM paint buffers
   // Used in turn, so that one is drawn into while the server copies from the other.
   PaintBuffer buffers[2];
   int nextBuffer = 0;
@@ -428,7 +436,9 @@ X11Backend::Impl::Impl(const std::string& displayName) {
         std::to_string(defaultDepth) + " bits)");
   }
 
-  // Answered with the atoms.
+  // Answered with the atoms. The extensions are spoken through Xlib's XCB side, whose questions
+  // wait for no answer of their own, where Xlib's extension library asks three times each.
+  xcb_prefetch_extension_data(XGetXCBConnection(display), &xcb_shm_id);
   ResizeSyncCounter::Ask(display);
   const char* names[] = {"WM_PROTOCOLS",
                          "WM_DELETE_WINDOW",
@@ -509,8 +519,7 @@ X11Backend::Impl::Impl(const std::string& displayName) {
   wakeWrite = pipeFds[1];
 
   // Putting images is in every version of the extension: its presence is enough.
-  shared = ConnectionIsLocal(display) && XShmQueryExtension(display);
-  if (shared) shmCompletion = XShmGetEventBase(display) + ShmCompletion;
+  shared = ConnectionIsLocal(display) && SharedMemoryOffered();
   syncCounters = ResizeSyncCounter::Available(display);
   XSelectInput(display, root, StructureNotifyMask | PropertyChangeMask);
   // Whether a window manager runs is asked when a window is shown.
@@ -1087,31 +1096,32 @@ void X11Backend::Impl::UseMemory(PaintBuffer& buffer, std::size_t bytes) {
 }
 
 bool X11Backend::Impl::CreateSegments(const std::vector<PaintBuffer*>& growing, std::size_t bytes) {
-  std::vector<std::unique_ptr<XShmSegmentInfo>> segments;
+  std::vector<Segment> segments;
   for (std::size_t i = 0; i < growing.size(); ++i) {
-    auto segment = std::make_unique<XShmSegmentInfo>();
-    segment->shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-    if (segment->shmid >= 0)
-      segment->shmaddr = static_cast<char*>(shmat(segment->shmid, nullptr, 0));
-    if (segment->shmid >= 0) {
+    Segment segment;
+    segment.id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    if (segment.id >= 0) {
+      segment.address = static_cast<char*>(shmat(segment.id, nullptr, 0));
       // Marked for removal at once, so that it goes with the last of us and the server however
       // the program ends: Linux lets the server attach it still, while we have it attached.
-      shmctl(segment->shmid, IPC_RMID, nullptr);
+      shmctl(segment.id, IPC_RMID, nullptr);
     }
-    if (segment->shmid < 0 || segment->shmaddr == reinterpret_cast<char*>(-1)) {
-      for (const auto& made : segments) shmdt(made->shmaddr);
+    if (segment.id < 0 || segment.address == reinterpret_cast<char*>(-1)) {
+      for (const Segment& made : segments) shmdt(made.address);
       return false;
     }
-    segment->readOnly = False;
-    segments.push_back(std::move(segment));
+    segments.push_back(segment);
   }
+  xcb_connection_t* connection = XGetXCBConnection(display);
   attach = {display, NextRequest(display), 0, false};
   for (std::size_t i = 0; i < growing.size(); ++i) {
-    XShmAttach(display, segments[i].get());
-    growing[i]->data = segments[i]->shmaddr;
-    growing[i]->segment = std::move(segments[i]);
+    segments[i].name = xcb_generate_id(connection);
+    xcb_shm_attach(connection, segments[i].name, static_cast<std::uint32_t>(segments[i].id), 0);
+    growing[i]->data = segments[i].address;
+    growing[i]->segment = segments[i];
     growing[i]->bytes = bytes;
   }
+  XFlush(display);  // Xlib takes the connection back: its request numbers stay true
   attach.last = NextRequest(display) - 1;
   attaching = growing;
   pendingAttaches.push_back(&attach);
@@ -1128,8 +1138,8 @@ void X11Backend::Impl::ConfirmSegments() {
     shared = false;
     for (PaintBuffer* b : attaching) {
       const std::size_t bytes = b->bytes;
-      if (!connectionLost) XShmDetach(display, b->segment.get());  // any it did take
-      shmdt(b->segment->shmaddr);
+      if (!connectionLost) Detach(*b->segment);  // any it did take
+      shmdt(b->segment->address);
       *b = {};
       UseMemory(*b, bytes);
     }
@@ -1140,29 +1150,30 @@ void X11Backend::Impl::ConfirmSegments() {
 void X11Backend::Impl::WaitUntilCopied(PaintBuffer& buffer) {
   const unsigned long serial = std::exchange(buffer.putSerial, 0);
   if (serial == 0 || connectionLost) return;
-  // The server tells with an event that it has copied (an earlier copy's may still be queued);
-  // a copy that failed (to a window gone) tells by its error. Either way it has dealt with the
-  // request once a round trip is done.
-  struct Awaited {
-    int type;
-    ShmSeg segment;
-    unsigned long serial;
-  } awaited{shmCompletion, buffer.segment->shmseg, serial};
-  const auto isCompletion = [](Display*, XEvent* e, XPointer arg) -> Bool {
-    const auto* a = reinterpret_cast<const Awaited*>(arg);
-    return e->type == a->type && !e->xany.send_event && e->xany.serial >= a->serial &&
-           reinterpret_cast<const XShmCompletionEvent*>(e)->shmseg == a->segment;
-  };
-  XEvent e;
-  if (XCheckIfEvent(display, &e, isCompletion, reinterpret_cast<XPointer>(&awaited))) return;
-  if (LastKnownRequestProcessed(display) < serial) XSync(display, False);
+  // The server tells with an event that it has copied, and a copy that failed (to a window
+  // gone) by its error; either carries the copy's number, which Xlib notes as it reads them.
+  // Either way it has dealt with the request once a round trip is done.
+  if (LastKnownRequestProcessed(display) < serial) XEventsQueued(display, QueuedAfterReading);
+  if (!connectionLost && LastKnownRequestProcessed(display) < serial) XSync(display, False);
+}
+
+bool X11Backend::Impl::SharedMemoryOffered() const {
+  // Putting images is in every version of the extension: its presence is enough.
+  const xcb_query_extension_reply_t* extension =
+      xcb_get_extension_data(XGetXCBConnection(display), &xcb_shm_id);
+  return extension && extension->present;
+}
+
+void X11Backend::Impl::Detach(const Segment& segment) {
+  xcb_shm_detach(XGetXCBConnection(display), segment.name);
+  XFlush(display);
 }
 
 void X11Backend::Impl::FreeBuffer(PaintBuffer& buffer) {
   if (buffer.segment) {
     WaitUntilCopied(buffer);
-    if (!connectionLost) XShmDetach(display, buffer.segment.get());
-    shmdt(buffer.segment->shmaddr);
+    if (!connectionLost) Detach(*buffer.segment);
+    shmdt(buffer.segment->address);
   }
   buffer = {};
 }
@@ -1901,19 +1912,14 @@ gfx::PixelView X11Backend::Surface(WindowId w, gfx::Rect area) {
   const int lineBytes = (width * x.bytesPerPixel + 3) / 4 * 4;
   x.Reserve(buffer, static_cast<std::size_t>(lineBytes) * height,
             static_cast<std::size_t>(width) * height);
-  XImage* image = buffer.segment
-                      ? XShmCreateImage(x.display, x.visual, static_cast<unsigned>(x.depth),
-                                        ZPixmap, buffer.data, buffer.segment.get(),
-                                        static_cast<unsigned>(width), static_cast<unsigned>(height))
-                      : XCreateImage(x.display, x.visual, static_cast<unsigned>(x.depth), ZPixmap,
-                                     0, buffer.data, static_cast<unsigned>(width),
-                                     static_cast<unsigned>(height), 32, lineBytes);
+  XImage* image =
+      XCreateImage(x.display, x.visual, static_cast<unsigned>(x.depth), ZPixmap, 0, buffer.data,
+                   static_cast<unsigned>(width), static_cast<unsigned>(height), 32, lineBytes);
   if (!image) throw EOutOfResources("cannot create a window image");
-  if (!buffer.segment) {
-    // Pixels are this machine's integers; Xlib reorders them for the server if needed.
-    const std::uint32_t probe = 1;
-    image->byte_order = *reinterpret_cast<const unsigned char*>(&probe) == 1 ? LSBFirst : MSBFirst;
-  }
+  // Pixels are this machine's integers; Xlib reorders them for the server if needed, and a
+  // server that reads our memory is on this machine.
+  const std::uint32_t probe = 1;
+  image->byte_order = *reinterpret_cast<const unsigned char*>(&probe) == 1 ? LSBFirst : MSBFirst;
   x.lent = {w, part, &buffer, image};
   gfx::Pixel* pixels =
       x.converted ? buffer.drawn.data() : reinterpret_cast<gfx::Pixel*>(buffer.data);
@@ -1931,10 +1937,17 @@ void X11Backend::Present(WindowId w) {
     const auto width = static_cast<unsigned>(lent.area.Width());
     const auto height = static_cast<unsigned>(lent.area.Height());
     if (buffer.segment) {
-      // The server copies later, while we go on; the buffer's next lending waits for it.
+      // The server copies later, while we go on; the buffer's next lending waits for it. The
+      // GC's changes go out first, then the copy comes next in Xlib's numbering.
+      XFlushGC(x.display, x.gc);
       buffer.putSerial = NextRequest(x.display);
-      XShmPutImage(x.display, xid, x.gc, lent.image, 0, 0, lent.area.left, lent.area.top, width,
-                   height, True);
+      xcb_shm_put_image(
+          XGetXCBConnection(x.display), static_cast<xcb_drawable_t>(xid),
+          static_cast<xcb_gcontext_t>(XGContextFromGC(x.gc)), static_cast<std::uint16_t>(width),
+          static_cast<std::uint16_t>(height), 0, 0, static_cast<std::uint16_t>(width),
+          static_cast<std::uint16_t>(height), static_cast<std::int16_t>(lent.area.left),
+          static_cast<std::int16_t>(lent.area.top), static_cast<std::uint8_t>(x.depth),
+          XCB_IMAGE_FORMAT_Z_PIXMAP, 1, buffer.segment->name, 0);
     } else {
       XPutImage(x.display, xid, x.gc, lent.image, 0, 0, lent.area.left, lent.area.top, width,
                 height);
@@ -2047,7 +2060,6 @@ bool X11Backend::NextEvent(Event& e) {
       x.NoteTime(xe);  // a key the input method takes is still the user's
       continue;
     }
-    if (xe.type == x.shmCompletion) continue;  // a copy done: Surface needs only the serial
     x.Translate(xe);
     x.NoteTime(xe);  // the last of a run of moves Translate took as one
   }
