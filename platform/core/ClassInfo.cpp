@@ -1,5 +1,6 @@
 #include "platform/core/ClassInfo.h"
 
+#include <atomic>
 #include <mutex>
 #include <stdexcept>
 #include <unordered_map>
@@ -16,6 +17,9 @@ struct ClassInfo::Impl {
   // Inherited and own, in writing order, and by name: made when first asked for, since most
   // registered classes are never read or written in a run.
   std::once_flag tablesMade;
+  // Set once they are made: every property read asks for them, and a load costs less than a
+  // once-call.
+  std::atomic<bool> tablesReady = false;
   std::vector<const PropInfo*> properties;
   std::unordered_map<std::string, const PropInfo*, NameHash, SameNameAs> byName;
   std::unordered_map<std::string, ClassBuilder::MethodBinder> methods;
@@ -101,7 +105,10 @@ void ClassInfo::Impl::MakeTables() {
 }
 
 const std::vector<const PropInfo*>& ClassInfo::Properties() const {
-  std::call_once(impl_->tablesMade, [this] { impl_->MakeTables(); });
+  if (!impl_->tablesReady.load(std::memory_order_acquire)) {
+    std::call_once(impl_->tablesMade, [this] { impl_->MakeTables(); });
+    impl_->tablesReady.store(true, std::memory_order_release);
+  }
   return impl_->properties;
 }
 

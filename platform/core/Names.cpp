@@ -13,9 +13,12 @@ bool IsLetter(char c) {
 }  // namespace
 
 std::size_t NameHash::operator()(std::string_view name) const noexcept {
-  // FNV-1a over the lower-case form.
-  std::size_t hash = 14695981039346656037u;
-  for (char c : name) hash = (hash ^ static_cast<unsigned char>(Lower(c))) * 1099511628211u;
+  // The length and three letters, in lower case, tell one class's property names apart well
+  // enough and cost the same for any name.
+  std::size_t hash = name.size();
+  if (name.empty()) return hash;
+  for (char c : {name.front(), name[name.size() / 2], name.back()})
+    hash = hash * 131 + static_cast<unsigned char>(Lower(c));
   return hash;
 }
 
