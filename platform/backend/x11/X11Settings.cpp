@@ -1,9 +1,11 @@
 #include "platform/backend/x11/X11Settings.h"
 
 #include <X11/Xatom.h>
+#include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <span>
 #include <string>
 #include <vector>
@@ -32,7 +34,10 @@ X11Settings::X11Settings(Display* display, int screen, const char* resources)
   settingsProperty_ = atoms[2];
   managerMessage_ = atoms[3];
   resourceDpi_ = XftDpi(resources ? resources : "");
-  FindManager();
+  // Who runs the settings is asked now and the answer read when first needed, by which time it
+  // has come: start-up takes no round trip of its own for it.
+  ownerQuestion_ = xcb_get_selection_owner(XGetXCBConnection(display_), selection_).sequence;
+  XFlush(display_);  // Xlib takes the connection back: its request numbers stay true
 }
 
 std::vector<std::string> X11Settings::AtomNames(int screen) {
@@ -40,8 +45,19 @@ std::vector<std::string> X11Settings::AtomNames(int screen) {
           "MANAGER"};
 }
 
-int X11Settings::Dpi() const {
+int X11Settings::Dpi() {
+  TakeAnswer();
   return managerDpi_.value_or(resourceDpi_.value_or(kDefaultDpi));
+}
+
+void X11Settings::TakeAnswer() {
+  if (!ownerQuestion_) return;
+  const xcb_get_selection_owner_cookie_t question{*ownerQuestion_};
+  ownerQuestion_.reset();
+  xcb_get_selection_owner_reply_t* answer =
+      xcb_get_selection_owner_reply(XGetXCBConnection(display_), question, nullptr);
+  TakeManager(answer ? answer->owner : None);
+  std::free(answer);
 }
 
 bool X11Settings::HandleEvent(const XEvent& event, bool& changed) {
@@ -69,7 +85,11 @@ bool X11Settings::HandleEvent(const XEvent& event, bool& changed) {
 }
 
 void X11Settings::FindManager() {
-  manager_ = XGetSelectionOwner(display_, selection_);
+  TakeManager(XGetSelectionOwner(display_, selection_));
+}
+
+void X11Settings::TakeManager(unsigned long manager) {
+  manager_ = manager;
   managerDpi_.reset();
   if (manager_ == None) return;
   // Its changes and its end come to us from now on; should it have gone already, the request

@@ -25,7 +25,7 @@ class X11Settings {
   X11Settings(const X11Settings&) = delete;
   X11Settings& operator=(const X11Settings&) = delete;
 
-  int Dpi() const;
+  int Dpi();
 
   // Handles the event when it concerns the desktop's settings (true then); changed tells
   // whether the resolution changed.
@@ -33,13 +33,18 @@ class X11Settings {
 
  private:
   void FindManager();
+  // The settings manager found, or None.
+  void TakeManager(unsigned long manager);
+  // The answer to the question the constructor asked, once.
+  void TakeAnswer();
   void ReadResources();
   void ReadManagerSettings();
 
   _XDisplay* display_;
   unsigned long root_;
   unsigned long resourceManager_, selection_, settingsProperty_, managerMessage_;
-  unsigned long manager_ = 0;  // the settings manager's window, 0 when none runs
+  unsigned long manager_ = 0;              // the settings manager's window, 0 when none runs
+  std::optional<unsigned> ownerQuestion_;  // its number, until TakeAnswer reads the answer
   std::optional<int> resourceDpi_;
   std::optional<int> managerDpi_;
 };
