@@ -1,8 +1,8 @@
 # comandos_system_library(NAME PREFIX ARCHIVES...): the target NAME for the libraries that
 # pkg_check_modules found under PREFIX. A target links their shared libraries, unless its
 # COMANDOS_STATIC_SYSTEM_LIBRARIES property is true: then it takes the static archives named
-# (lib<archive>.a, each library with the archives it needs in turn), when all are installed.
-# With no archives named, every target links the shared libraries.
+# (lib<archive>.a, each library with the archives it needs in turn, or a target of ours that builds
+# one), when all are there. With no archives named, every target links the shared libraries.
 # The program takes archives: every shared library costs start-up time to map and relocate, and
 # resident pages of its own.
 function(comandos_system_library name prefix)
@@ -11,6 +11,10 @@ function(comandos_system_library name prefix)
   target_compile_options(${name} INTERFACE ${${prefix}_CFLAGS_OTHER})
   set(archives)
   foreach(archive ${ARGN})
+    if(TARGET ${archive})
+      list(APPEND archives ${archive})
+      continue()
+    endif()
     find_library(COMANDOS_ARCHIVE_${archive} NAMES lib${archive}.a)
     if(NOT COMANDOS_ARCHIVE_${archive})
       message(STATUS "lib${archive}.a is not installed: the program links ${prefix} shared")

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Fetches Debian's source package PACKAGE at VERSION and unpacks it, with Debian's patches, into
-# DIR. apt checks the archive's signature and the files' hashes, dpkg-source the hashes again.
+# DIR, which holds it whole once it exists. apt checks the archive's signature and the files' hashes, dpkg-source the hashes again.
 # The system's apt set-up is left as it is: the source lines (the system's own archives, as
 # deb-src), the package lists and the downloads are private to this run, and removed after it.
 #   scripts/debian-source.sh PACKAGE VERSION DIR
@@ -27,7 +27,8 @@ apt=(apt-get -qq -o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts="$wo
 dsc=("$work"/download/*.dsc)
 # The .dsc's own signature is its uploader's, whose key only the debian-keyring package has:
 # dpkg-source's warning about it is kept back, as apt has checked the file.
-if ! dpkg-source --no-copy -x "${dsc[0]}" "$dir" >"$work/unpack.log" 2>&1; then
+if ! dpkg-source --no-copy -x "${dsc[0]}" "$work/source" >"$work/unpack.log" 2>&1; then
   cat "$work/unpack.log" >&2
   exit 1
 fi
+mv "$work/source" "$dir"
