@@ -1,3 +1,5 @@
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -65,6 +67,11 @@ int main(int argc, char** argv) {
       return 0;
     }
   }
+  // What start-up frees (a layout file's tree once it is read) serves what it makes next (the
+  // bars' controls) instead of going back to the system and being faulted in again page by
+  // page, and large lists come from the same heap: a start with a big layout saves its pages so.
+  mallopt(M_MMAP_THRESHOLD, 16 << 20);
+  mallopt(M_TRIM_THRESHOLD, 32 << 20);
   // The window's font is found and opened, and the icon scaled to its sizes, while the display
   // opens: each takes about as long.
   const FontPreload fonts;
