@@ -26,6 +26,7 @@ constexpr backend::EventType kExposeEvent = backend::EventType::Expose;
 #include <bit>
 #include <bitset>
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -224,6 +225,7 @@ struct X11Backend::Impl {
   void ApplyState(Win& win, ShowState state);
   void ActivateWindow(Win& win);
   void RefreshManager();
+  std::optional<xcb_get_window_attributes_cookie_t> rootQuestion;
   ShowState ReadState(const Win& win);
 
   // Painting.
@@ -439,6 +441,7 @@ X11Backend::Impl::Impl(const std::string& displayName) {
   // Answered with the atoms. The extensions are spoken through Xlib's XCB side, whose questions
   // wait for no answer of their own, where Xlib's extension library asks three times each.
   xcb_prefetch_extension_data(XGetXCBConnection(display), &xcb_shm_id);
+  rootQuestion = xcb_get_window_attributes(XGetXCBConnection(display), root);
   ResizeSyncCounter::Ask(display);
   const char* names[] = {"WM_PROTOCOLS",
                          "WM_DELETE_WINDOW",
@@ -763,10 +766,17 @@ void X11Backend::Impl::ReadAltMask() {
 }
 
 void X11Backend::Impl::RefreshManager() {
-  // Whoever redirects the root's children is the window manager.
-  XWindowAttributes attributes{};
-  managed = XGetWindowAttributes(display, root, &attributes) &&
-            (attributes.all_event_masks & SubstructureRedirectMask) != 0;
+  // Whoever redirects the root's children is the window manager. The first window's question
+  // went out with the atoms, so that showing it waits for no answer; every later one asks anew.
+  xcb_connection_t* connection = XGetXCBConnection(display);
+  const xcb_get_window_attributes_cookie_t question =
+      rootQuestion ? *rootQuestion : xcb_get_window_attributes(connection, root);
+  rootQuestion.reset();
+  xcb_get_window_attributes_reply_t* answer =
+      xcb_get_window_attributes_reply(connection, question, nullptr);
+  XFlush(display);  // Xlib takes the connection back: its request numbers stay true
+  managed = answer && (answer->all_event_masks & XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT) != 0;
+  std::free(answer);
   ewmh = false;
   workArea.reset();
   if (!managed) return;
