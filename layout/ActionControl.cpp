@@ -12,14 +12,15 @@ TCustomActionControl::TCustomActionControl(TCustomActionBar& bar, TActionClientI
 }
 
 void TCustomActionControl::Refresh() {
-  if (const TCustomAction* action = Action())
-    SetHint(action->Hint());
-  else
-    SetHint({});
   // A change of availability repaints the control; the command's check may have changed too.
   const bool enabled = Enabled();
   SetEnabled(Available());
   if (Enabled() == enabled) Invalidate();
+}
+
+const std::string& TCustomActionControl::Hint() const {
+  static const std::string kNone;
+  return Action() ? Action()->Hint() : kNone;
 }
 
 void TCustomActionControl::SetSelected(bool v) {

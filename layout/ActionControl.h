@@ -20,8 +20,10 @@ class TCustomActionControl : public TControl {
 
   // The size the control would like to have.
   virtual gfx::Size CalcSize() const = 0;
-  // Takes over the availability and hint of the item's command and repaints.
+  // Takes over the availability of the item's command and repaints.
   virtual void Refresh();
+  // The command's own: a bar of many items keeps no copy of it for each.
+  const std::string& Hint() const override;
   // Drawn highlighted: under the pointer, or the selection of an open menu.
   bool Selected() const { return selected_; }
   void SetSelected(bool v);

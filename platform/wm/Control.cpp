@@ -297,7 +297,7 @@ bool TControl::ContextPopup(gfx::Point screenPos) {
 }
 
 std::string TControl::TooltipText(gfx::Point) const {
-  return std::string(GetShortHint(hint_));
+  return std::string(GetShortHint(Hint()));
 }
 
 TComponent* TControl::GetParentComponent() const {

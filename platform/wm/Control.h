@@ -83,7 +83,8 @@ class TControl : public TComponent {
   TAnchors Anchors() const { return anchors_; }
   void SetAnchors(TAnchors v) { anchors_ = v; }
 
-  const std::string& Hint() const { return hint_; }
+  // A control may show another's hint instead of one of its own (a bar's item its command's).
+  virtual const std::string& Hint() const { return hint_; }
   void SetHint(const std::string& v) { hint_ = v; }
   bool ShowHint() const { return showHint_; }
   void SetShowHint(bool v);

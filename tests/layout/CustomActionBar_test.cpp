@@ -65,6 +65,7 @@ TEST_F(BarHooksTest, ALayoutMeasuresEachControlOnceAndACommandsStateNone) {
   Command("EditCopy1")->SetHint("Copia");
   EXPECT_EQ(bar->measured, 0);
   EXPECT_EQ(bar->ItemControls().at(2)->Enabled(), Command("EditCut1")->Enabled());
+  EXPECT_EQ(bar->ItemControls().at(1)->Hint(), "Copia");
 }
 
 TEST_F(BarHooksTest, CustomizeModeShowsEveryItemAvailableAndRunsNothing) {
