@@ -5,7 +5,7 @@
 //     same places (counter "ratio"). sway asks for the screen's size only once a window has
 //     shown a picture of its own choosing, so both draw twice; this counts the first;
 //   - memory: the peak resident set at 1280 x 1024 after start-up and a menu opened and closed,
-//     against the 8 MB budget (counter "ratio_to_budget").
+//     the median of a few runs, against the 8 MB budget (counter "ratio_to_budget").
 // COMANDOS_BENCH_PROGRAM names another comandos executable to measure instead (an older build,
 // with its Wayland module beside it).
 #include <benchmark/benchmark.h>
@@ -32,6 +32,7 @@ using bench::Process;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kRuns = 11;  // each program, interleaved; the medians are compared
+constexpr int kMemoryRuns = 7;
 constexpr double kMemoryBudgetMb = 8;
 constexpr int kPatienceMs = 20000;
 
@@ -120,21 +121,30 @@ void BM_WaylandStartUpToFirstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_WaylandStartUpToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The peak resident set after start-up and a menu opened and closed, typed as on X (the same
+// keys, as far apart) on the seat's keyboard, whose keymap the program has had since it started:
+// wtype would bring a keymap of its own, which a real keyboard does not, and the program would
+// compile it at that moment. The median of a few runs, as on X, and the highest.
 void BM_WaylandPeakMemory(benchmark::State& state) {
   if (!Shared().sway.Running()) return state.SkipWithError(Shared().sway.Failure().c_str());
-  double peakMb = 0;
+  std::vector<double> peaksMb;
   for (auto _ : state) {
-    const std::unique_ptr<backend::SwayServer::WindowEvents> events = Shared().sway.WatchWindows();
-    Process p(Shared().dir, {Program()});
-    if (!AwaitWindow(*events, "new", p.Pid()))
-      return state.SkipWithError("comandos never showed its window");
-    usleep(300000);
-    Shared().sway.Keys("alt+e Escape Escape");
-    usleep(300000);
-    peakMb = static_cast<double>(p.ProcStatus("VmHWM")) / 1024;
+    for (int i = 0; i < kMemoryRuns; ++i) {
+      const std::unique_ptr<backend::SwayServer::WindowEvents> events =
+          Shared().sway.WatchWindows();
+      Process p(Shared().dir, {Program()});
+      if (!AwaitWindow(*events, "new", p.Pid()))
+        return state.SkipWithError("comandos never showed its window");
+      usleep(300000);
+      if (!Shared().sway.SeatKeys("alt+e Escape Escape", 100))
+        return state.SkipWithError("the seat's keyboard has not the keys");
+      usleep(300000);
+      peaksMb.push_back(static_cast<double>(p.ProcStatus("VmHWM")) / 1024);
+    }
   }
-  state.counters["peak_mb"] = peakMb;
-  state.counters["ratio_to_budget"] = peakMb / kMemoryBudgetMb;
+  state.counters["peak_mb"] = Median(peaksMb);
+  state.counters["highest_peak_mb"] = *std::max_element(peaksMb.begin(), peaksMb.end());
+  state.counters["ratio_to_budget"] = Median(peaksMb) / kMemoryBudgetMb;
 }
 BENCHMARK(BM_WaylandPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -16,6 +16,7 @@
 #include <time.h>
 #include <unistd.h>
 #include <wayland-client.h>
+#include <xkbcommon/xkbcommon.h>
 
 #include <algorithm>
 #include <cmath>
@@ -159,29 +160,66 @@ gfx::Bitmap DecodePpm(const std::string& ppm) {
   return shot;
 }
 
+// A chord of keys in xdotool's notation ("ctrl+shift+c"): the modifiers held down around the
+// key, in the order they are pressed.
+struct Chord {
+  std::vector<std::string> modifiers;
+  std::string key;
+};
+
+std::vector<Chord> Chords(const std::string& keys) {
+  std::vector<Chord> chords;
+  std::istringstream in(keys);
+  for (std::string text; in >> text;) {
+    Chord chord;
+    for (std::size_t start = 0;;) {
+      const std::size_t plus = text.find('+', start + 1);  // "plus" alone is a key, "+" too
+      chord.modifiers.push_back(
+          text.substr(start, plus == std::string::npos ? plus : plus - start));
+      if (plus == std::string::npos) break;
+      start = plus + 1;
+    }
+    chord.key = chord.modifiers.back();
+    chord.modifiers.pop_back();
+    chords.push_back(std::move(chord));
+  }
+  return chords;
+}
+
 // wtype's arguments for keys in xdotool's notation: each blank-separated key with the
 // modifiers before it held down around it.
 std::vector<std::string> WtypeKeys(const std::string& keys) {
   std::vector<std::string> args = {"wtype", "-d", "10"};
-  std::istringstream in(keys);
-  for (std::string chord; in >> chord;) {
-    std::vector<std::string> parts;
-    for (std::size_t start = 0;;) {
-      const std::size_t plus = chord.find('+', start + 1);  // "plus" alone is a key, "+" too
-      parts.push_back(chord.substr(start, plus == std::string::npos ? plus : plus - start));
-      if (plus == std::string::npos) break;
-      start = plus + 1;
-    }
-    const std::string key = parts.back();
-    parts.pop_back();
-    for (std::string& modifier : parts) {
+  for (Chord& chord : Chords(keys)) {
+    for (std::string& modifier : chord.modifiers) {
       if (modifier == "super") modifier = "logo";
       args.insert(args.end(), {"-M", modifier});
     }
-    args.insert(args.end(), {"-k", key});
-    for (auto m = parts.rbegin(); m != parts.rend(); ++m) args.insert(args.end(), {"-m", *m});
+    args.insert(args.end(), {"-k", chord.key});
+    for (auto m = chord.modifiers.rbegin(); m != chord.modifiers.rend(); ++m)
+      args.insert(args.end(), {"-m", *m});
   }
   return args;
+}
+
+// The keysym of a key or modifier in xdotool's notation; NoSymbol when there is none.
+xkb_keysym_t KeysymNamed(const std::string& name) {
+  static const std::pair<const char*, const char*> kModifiers[] = {
+      {"alt", "Alt_L"}, {"ctrl", "Control_L"}, {"shift", "Shift_L"}, {"super", "Super_L"}};
+  for (const auto& [modifier, keysym] : kModifiers)
+    if (name == modifier) return xkb_keysym_from_name(keysym, XKB_KEYSYM_NO_FLAGS);
+  return xkb_keysym_from_name(name.c_str(), XKB_KEYSYM_NO_FLAGS);
+}
+
+// The key (xkb's code) whose first level is the keysym; 0 when none is.
+xkb_keycode_t KeyOf(xkb_keymap* keymap, xkb_keysym_t keysym) {
+  for (xkb_keycode_t code = xkb_keymap_min_keycode(keymap); code <= xkb_keymap_max_keycode(keymap);
+       ++code) {
+    const xkb_keysym_t* syms = nullptr;
+    if (xkb_keymap_key_get_syms_by_level(keymap, code, 0, 0, &syms) > 0 && syms[0] == keysym)
+      return code;
+  }
+  return 0;
 }
 
 // The views below a node of the tree, tiled ones and floating ones, in the tree's order.
@@ -219,8 +257,16 @@ struct SwayServer::InputDevices {
   zwp_virtual_keyboard_manager_v1* keyboards = nullptr;
   zwlr_virtual_pointer_v1* pointer = nullptr;
   zwp_virtual_keyboard_v1* keyboard = nullptr;
+  // The keyboard's keymap and state, from which it tells the modifiers as a keyboard's driver
+  // does.
+  xkb_context* xkb = nullptr;
+  xkb_keymap* keymap = nullptr;
+  xkb_state* state = nullptr;
 
   ~InputDevices() {
+    xkb_state_unref(state);
+    xkb_keymap_unref(keymap);
+    xkb_context_unref(xkb);
     if (keyboard) zwp_virtual_keyboard_v1_destroy(keyboard);
     if (pointer) zwlr_virtual_pointer_v1_destroy(pointer);
     if (keyboards) zwp_virtual_keyboard_manager_v1_destroy(keyboards);
@@ -379,8 +425,13 @@ bool SwayServer::AddInputDevices() {
   if (!d.seat || !d.pointers || !d.keyboards) return false;
   d.pointer = zwlr_virtual_pointer_manager_v1_create_virtual_pointer(d.pointers, d.seat);
   d.keyboard = zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(d.keyboards, d.seat);
+  d.xkb = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+  d.keymap = d.xkb ? xkb_keymap_new_from_string(d.xkb, kKeymap, XKB_KEYMAP_FORMAT_TEXT_V1,
+                                                XKB_KEYMAP_COMPILE_NO_FLAGS)
+                   : nullptr;
+  d.state = d.keymap ? xkb_state_new(d.keymap) : nullptr;
   const int keymap = memfd_create("keymap", MFD_CLOEXEC);
-  if (keymap < 0) return false;
+  if (keymap < 0 || !d.state) return false;
   const bool written = WriteAll(keymap, std::string(kKeymap, sizeof kKeymap));
   if (written)
     zwp_virtual_keyboard_v1_keymap(d.keyboard, WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1, keymap,
@@ -491,6 +542,42 @@ gfx::Bitmap SwayServer::Capture(gfx::Rect area) {
 
 void SwayServer::Keys(const std::string& keys, const std::function<void()>& pump) {
   Run(Tool(WtypeKeys(keys)), {}, pump);
+}
+
+bool SwayServer::SeatKeys(const std::string& keys, int delayMs) {
+  if (!devices_) return false;
+  std::vector<std::vector<xkb_keycode_t>> chords;
+  for (const Chord& chord : Chords(keys)) {
+    std::vector<xkb_keycode_t> codes;
+    for (const std::string& name : chord.modifiers)
+      codes.push_back(KeyOf(devices_->keymap, KeysymNamed(name)));
+    codes.push_back(KeyOf(devices_->keymap, KeysymNamed(chord.key)));
+    if (std::count(codes.begin(), codes.end(), 0u) > 0) return false;
+    chords.push_back(std::move(codes));
+  }
+  for (const std::vector<xkb_keycode_t>& codes : chords) {
+    for (xkb_keycode_t code : codes) SeatKey(code, true);
+    for (auto code = codes.rbegin(); code != codes.rend(); ++code) SeatKey(*code, false);
+    usleep(static_cast<useconds_t>(delayMs) * 1000);
+  }
+  return true;
+}
+
+// A key of the seat's keyboard pressed or released, and then the modifiers it leaves, as the
+// compositor expects of a virtual keyboard.
+void SwayServer::SeatKey(std::uint32_t xkbCode, bool press) {
+  InputDevices& d = *devices_;
+  constexpr std::uint32_t kXkbCodeOffset = 8;  // xkb's codes are the kernel's plus 8
+  zwp_virtual_keyboard_v1_key(
+      d.keyboard, static_cast<std::uint32_t>(Now()), xkbCode - kXkbCodeOffset,
+      press ? WL_KEYBOARD_KEY_STATE_PRESSED : WL_KEYBOARD_KEY_STATE_RELEASED);
+  xkb_state_update_key(d.state, xkbCode, press ? XKB_KEY_DOWN : XKB_KEY_UP);
+  zwp_virtual_keyboard_v1_modifiers(
+      d.keyboard, xkb_state_serialize_mods(d.state, XKB_STATE_MODS_DEPRESSED),
+      xkb_state_serialize_mods(d.state, XKB_STATE_MODS_LATCHED),
+      xkb_state_serialize_mods(d.state, XKB_STATE_MODS_LOCKED),
+      xkb_state_serialize_layout(d.state, XKB_STATE_LAYOUT_EFFECTIVE));
+  wl_display_roundtrip(d.display);
 }
 
 void SwayServer::Type(const std::string& text, const std::function<void()>& pump) {

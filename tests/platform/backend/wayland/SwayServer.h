@@ -78,6 +78,11 @@ class SwayServer {
   // Keys typed on a keyboard of their own, in xdotool's notation: "ctrl+c Down Return".
   void Keys(const std::string& keys, const std::function<void()>& pump = {});
   void Type(const std::string& text, const std::function<void()>& pump = {});
+  // Keys typed on the seat's own keyboard, in the same notation, delayMs after each chord. Its
+  // keymap is the one every program has had since it started, as with a real keyboard, where
+  // wtype brings a keymap of its own that each program then compiles. False when a key is not
+  // on that keymap (nothing is typed then).
+  bool SeatKeys(const std::string& keys, int delayMs);
   // The seat's pointer, in layout coordinates.
   void MovePointer(gfx::Point to);
   void Press(MouseButton button);
@@ -99,6 +104,7 @@ class SwayServer {
   bool AddInputDevices();
   std::string Message(std::uint32_t type, const std::string& payload);
   void Button(MouseButton button, std::uint32_t state);
+  void SeatKey(std::uint32_t xkbCode, bool press);
   void RestoreEnvironment();
   // A tool's command line, run on this compositor whichever the test's environment names.
   std::vector<std::string> Tool(std::vector<std::string> argv) const;

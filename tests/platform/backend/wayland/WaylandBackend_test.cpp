@@ -257,6 +257,25 @@ TEST_F(WaylandBackendTest, KeysAndThePointerReachTheWindowInItsCoordinates) {
   EXPECT_EQ(down->shift & kLeftButton, kLeftButton);
 }
 
+TEST_F(WaylandBackendTest, KeysOfTheSeatsOwnKeyboardReachTheWindowWithTheirModifiers) {
+  const WindowId w = ShowMainWindow();
+  ASSERT_TRUE(Pump([&](const Event& e) { return e.type == EventType::Activated; }));
+  events_.clear();
+  ASSERT_TRUE(sway_.SeatKeys("shift+a b ctrl+x", 0));
+  ASSERT_TRUE(Pump([](const Event& e) { return e.type == EventType::KeyUp && e.key == 'X'; }));
+  std::string typed;
+  bool commandKey = false;
+  for (const Event& e : events_) {
+    if (e.type != EventType::KeyDown) continue;
+    EXPECT_EQ(e.window, w);
+    typed += e.text;
+    if (e.key == 'X' && e.shift == kCtrl && e.text.empty()) commandKey = true;
+  }
+  EXPECT_EQ(typed, "Ab");
+  EXPECT_TRUE(commandKey);
+  EXPECT_FALSE(sway_.SeatKeys("a NoSuchKey", 0));
+}
+
 TEST_F(WaylandBackendTest, AKeyHeldDownRepeatsOnTheProgramsOwnClockUntilItIsReleased) {
   const WindowId w = ShowMainWindow();
   ASSERT_TRUE(MainView());
