@@ -131,8 +131,7 @@ void TiledPicture::Draw(gfx::Rect area, gfx::PixelView pixels) {
         std::any_of(cells_[index].begin(), cells_[index].end(),
                     [&](const auto& tile) { return tile->Content().Intersects(part); });
     if (plain_ && !held && AllOf(from, *plain_)) return;
-    const gfx::PixelView to = TileFor(index, part)->Writable(globals_.shm, part, Plain());
-    for (int y = 0; y < to.height; ++y) std::copy_n(from.Row(y), to.width, to.Row(y));
+    TileFor(index, part)->Write(globals_.shm, part, from, Plain());
     changed_ = true;
   });
 }
@@ -154,8 +153,10 @@ void TiledPicture::Fill(gfx::Rect area, gfx::Pixel colour) {
   }
   ForCells(area, [&](std::size_t index, gfx::Rect part) {
     if (colour != *plain_) {
-      const gfx::PixelView to = TileFor(index, part)->Writable(globals_.shm, part, Plain());
-      for (int y = 0; y < to.height; ++y) std::fill_n(to.Row(y), to.width, colour);
+      // One row of the colour, for every row.
+      std::vector<gfx::Pixel> row(static_cast<std::size_t>(part.Width()), colour);
+      TileFor(index, part)
+          ->Write(globals_.shm, part, {row.data(), part.Width(), part.Height(), 0}, Plain());
       changed_ = true;
       return;
     }
@@ -179,7 +180,7 @@ void TiledPicture::Commit() {
   changed_ = false;
   for (const Tiles& tiles : cells_)
     for (const std::unique_ptr<PictureTile>& tile : tiles)
-      tile->Commit(globals_.compositor, globals_.subcompositor, surface_);
+      tile->Commit(globals_.compositor, globals_.subcompositor, globals_.viewporter, surface_);
   if (!plainChanged_) return;
   plainChanged_ = false;
   if (plainImages_.empty() || plainImages_.back()->Busy())

@@ -593,6 +593,50 @@ TEST_F(WaylandBackendTest, InTilesAPlainWindowHoldsLittleMoreThanWhatIsDrawnInIt
   EXPECT_LE(held, 48u * 1024) << "of a window of " << window;
 }
 
+// Rows each one colour across the window (a bar's face and its edges) hold a pixel a row, and
+// show as drawn, also once something else is drawn among them.
+TEST_F(WaylandBackendTest, InTilesRowsEachOneColourHoldAPixelARow) {
+  ShowMainWindow();
+  const std::optional<SwayView> view = MainView();
+  ASSERT_TRUE(view);
+  Shown(view->bounds, {10, 10}, kMarkShown);
+  const int width = display_->Bounds(main_).Width();
+  const auto stripe = [](int y) { return (y - 100) / 3 % 2 ? kMenu : kMark; };
+  const auto shown = [](gfx::Pixel p) { return 0xFF000000u | p; };
+  const gfx::PixelView rows = display_->Surface(main_, {0, 100, width, 160});
+  ASSERT_EQ(rows.width, width);
+  for (int y = 0; y < rows.height; ++y) std::fill_n(rows.Row(y), rows.width, stripe(100 + y));
+  display_->Present(main_);
+  display_->Wait(0);
+  gfx::Bitmap shot = Shown(view->bounds, {width - 1, 159}, shown(stripe(159)));
+  ASSERT_EQ(shot.Width(), width);
+  for (int x : {0, 239, 240, 700, width - 1})
+    for (int y : {100, 102, 103, 130, 159})
+      EXPECT_EQ(shot.At(x, y), shown(stripe(y))) << x << "," << y;
+  EXPECT_EQ(shot.At(700, 99), kBackgroundShown);
+  EXPECT_EQ(shot.At(700, 160), kBackgroundShown);
+  std::size_t held = 0;
+  for (int i = 0; i < 20; ++i) {
+    display_->Wait(50);
+    Event e;
+    while (display_->NextEvent(e)) {
+    }
+    const std::vector<std::size_t> sizes = WindowMemorySizes();
+    held = std::accumulate(sizes.begin(), sizes.end(), std::size_t{0});
+    if (held <= 64 * 1024) break;
+  }
+  EXPECT_LE(held, 64u * 1024) << "for rows of " << width * 60 * sizeof(gfx::Pixel) << " bytes";
+
+  display_->Fill(main_, {300, 110, 310, 120}, kBackground);
+  display_->Wait(0);
+  shot = Shown(view->bounds, {305, 115}, kBackgroundShown);
+  for (int x : {240, 299, 310, 479})
+    for (int y : {100, 110, 119, 159}) EXPECT_EQ(shot.At(x, y), shown(stripe(y))) << x << "," << y;
+  EXPECT_EQ(shot.At(309, 119), kBackgroundShown);
+  EXPECT_EQ(display_->Picture(main_).At(305, 115), kBackground);
+  EXPECT_EQ(display_->Picture(main_).At(700, 103), stripe(103));
+}
+
 // A listener failing as painting does when there is no memory for a window's picture, and one
 // counting the events after it.
 const wl_callback_listener kFailingListener = {
