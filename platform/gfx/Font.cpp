@@ -1,6 +1,8 @@
 #include "platform/gfx/Font.h"
 
 #include <algorithm>
+#include <array>
+#include <string>
 
 #include "platform/core/Utf8.h"
 #include "platform/gfx/FontLibrary.h"
@@ -152,7 +154,21 @@ char32_t AcceleratorOf(std::string_view caption) {
 }
 
 int CaptionWidth(const Font& font, std::string_view caption) {
-  return TextWidth(font, StripAccelerator(caption));
+  // A bar of many items measures the same few captions again and again: the last ones measured
+  // are kept with their widths, by the face they were measured in.
+  struct Measured {
+    int face = -1;
+    std::string caption;
+    int width = 0;
+  };
+  thread_local std::array<Measured, 16> recent;
+  thread_local std::size_t next = 0;
+  const int face = FontLibrary::Instance().Resolve(font).id;
+  for (const Measured& m : recent)
+    if (m.face == face && m.caption == caption) return m.width;
+  Measured& m = recent[next++ % recent.size()];
+  m = {face, std::string(caption), TextWidth(font, StripAccelerator(caption))};
+  return m.width;
 }
 
 std::string EllipsizeText(const Font& font, std::string_view utf8, int maxWidth) {

@@ -113,6 +113,16 @@ TEST(FontTest, AcceleratorParsing) {
   EXPECT_EQ(CaptionWidth(kWindowFont, "Rec&ortar"), TextWidth(kWindowFont, "Recortar"));
 }
 
+TEST(FontTest, ACaptionMeasuredAgainKeepsTheWidthOfItsOwnFace) {
+  Font big = kWindowFont;
+  big.height *= 2;
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(CaptionWidth(kWindowFont, "Co&lar"), TextWidth(kWindowFont, "Colar"));
+    EXPECT_EQ(CaptionWidth(big, "Co&lar"), TextWidth(big, "Colar"));
+  }
+  EXPECT_GT(CaptionWidth(big, "Co&lar"), CaptionWidth(kWindowFont, "Co&lar"));
+}
+
 TEST(FontTest, EllipsizeNeverExceedsTheWidth) {
   const std::string text = "Configurar Barra de Ferramentas";
   const int full = TextWidth(kWindowFont, text);
