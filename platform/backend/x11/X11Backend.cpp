@@ -128,6 +128,20 @@ void ChooseLocale() {
   if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
+// The events of the pointer, which a drag or a resize by our border takes while it holds it.
+bool IsPointerEvent(const XEvent& e) {
+  switch (e.type) {
+    case MotionNotify:
+    case ButtonPress:
+    case ButtonRelease:
+    case EnterNotify:
+    case LeaveNotify:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // Whether translating the event needs the keyboard's map: every key does; a pointer event only
 // when it carries a modifier whose meaning the map gives (which one is Alt), so that the
 // pointer entering the window as it is first shown reads nothing.
@@ -1232,6 +1246,9 @@ std::uint32_t X11Backend::Impl::ShiftOf(unsigned state) const {
 }
 
 void X11Backend::Impl::Translate(XEvent& xe) {
+  // A drag or a resize by our border holds the pointer, which is then ours alone: a pointer
+  // event another client sends moves, sizes, drops and ends nothing.
+  if ((drag || resize) && xe.xany.send_event && IsPointerEvent(xe)) return;
   if (drag && TranslateDrag(xe)) return;
   if (TranslateShared(xe)) return;
   Win* win = FindX(xe.xany.window);
@@ -1285,12 +1302,7 @@ void X11Backend::Impl::Translate(XEvent& xe) {
 }
 
 bool X11Backend::Impl::TranslateDrag(XEvent& xe) {
-  if (xe.type != MotionNotify && xe.type != ButtonPress && xe.type != ButtonRelease &&
-      xe.type != EnterNotify && xe.type != LeaveNotify)
-    return false;
-  // The pointer is ours alone meanwhile: a pointer event sent by another client neither moves
-  // nor drops anything.
-  if (xe.xany.send_event) return true;
+  if (!IsPointerEvent(xe)) return false;
   if (xe.type == MotionNotify) {
     // Only the latest position of a run of moves matters.
     while (XEventsQueued(display, QueuedAlready) > 0) {
@@ -1499,8 +1511,7 @@ void X11Backend::Impl::TranslateButton(Win& win, const XButtonEvent& b) {
   if (b.button < 1 || b.button > 5) return;
   const bool press = b.type == ButtonPress;
   if (!press && b.button >= 4) return;  // a wheel notch is one press
-  // Only the real release ends a resize by our border: the pointer is held for it meanwhile.
-  if (!press && b.button == Button1 && !b.send_event) resize.reset();
+  if (!press && b.button == Button1) resize.reset();
   Event e = EventFor(win, press ? EventType::MouseDown : EventType::MouseUp);
   e.button = kButtons[b.button - 1];
   e.pos = {b.x, b.y};
@@ -1525,8 +1536,7 @@ void X11Backend::Impl::TranslateMotion(Win& win, XEvent& xe) {
   }
   const XMotionEvent& motion = xe.xmotion;
   if (resize && resize->window == win.id) {
-    // As in a drag, the pointer is ours alone: a move another client sends sizes nothing.
-    if (!motion.send_event) ResizeTo(win, {motion.x_root, motion.y_root});
+    ResizeTo(win, {motion.x_root, motion.y_root});
     return;
   }
   Event e = EventFor(win, EventType::MouseMove);

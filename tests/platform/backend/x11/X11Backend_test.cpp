@@ -829,13 +829,16 @@ TEST_F(X11BackendTest, PointerEventsAnotherClientSendsNeitherSizeNorEndAResizeBy
   const unsigned long native = backend_->NativeWindow(w);
   EventsOf({"xdotool", "mousemove", "299", "199", "mousedown", "1"});
   backend_->BeginResize(w, kResizeRight | kResizeBottom, {199, 99});
+  // The pointer events that reach the program.
   auto takeEvents = [&] {
     Sync();
-    for (Event e; backend_->NextEvent(e);) {
-    }
+    int pointer = 0;
+    for (Event e; backend_->NextEvent(e);)
+      pointer += e.type == EventType::MouseUp || e.type == EventType::MouseMove;
+    return pointer;
   };
   server_.SendPointerMoveAndRelease(native, {350, 260});
-  takeEvents();
+  EXPECT_EQ(takeEvents(), 0) << "the program's controls hear no release while the resize goes on";
   EXPECT_EQ(backend_->Bounds(w), start);
   EXPECT_EQ(server_.Geometry(native), start);
   // Sent right behind a real move and read with it: the real one counts.
