@@ -43,8 +43,9 @@ TEST(FontPreloadTest, UsedAtOnceItWaitsAndHasTheFaceTheConfigurationChooses) {
 }
 
 TEST(FontPreloadTest, OneNeverWaitedForEndsWithTheProcess) {
-  // The process ends at once (as the program does when no display opens): the library's end
-  // waits for the thread, else the process would abort.
+  // The process ends at once: the library's end waits for the thread, else the process would
+  // abort. (The program waits before it returns from main, since exit's handlers free what
+  // HarfBuzz made on the thread before the library's end.)
   FontLibrary::Instance().Preload(Font{});
 }
 
