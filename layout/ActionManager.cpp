@@ -1,6 +1,9 @@
 #include "layout/ActionManager.h"
 
 #include <algorithm>
+#include <array>
+#include <span>
+#include <vector>
 
 #include "commands/Action.h"
 #include "commands/ImageList.h"
@@ -99,7 +102,20 @@ void TActionManager::LayoutChanged(const TLayoutChange& change) {
   // Bars always let go of what goes; while the layout is being read (or the manager goes) they
   // hear nothing else, and are built once it is read.
   if ((IsLoading() || IsDestroying()) && change.kind != TLayoutChange::Deleting) return;
-  const std::vector<TCustomActionBar*> bars = bars_;
+  // A bar may come or go while another hears of the change: those there when it came hear of it
+  // while they are still there. A few are copied without taking memory, since every change of
+  // every item comes this way.
+  constexpr std::size_t kFew = 8;
+  std::array<TCustomActionBar*, kFew> few;
+  std::vector<TCustomActionBar*> many;
+  std::span<TCustomActionBar* const> bars;
+  if (bars_.size() <= kFew) {
+    std::ranges::copy(bars_, few.begin());
+    bars = std::span(few).first(bars_.size());
+  } else {
+    many = bars_;
+    bars = many;
+  }
   for (TCustomActionBar* bar : bars)
     if (std::ranges::find(bars_, bar) != bars_.end()) bar->LayoutChanged(change);
 }
