@@ -2,7 +2,6 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <libdecor.h>
 #include <linux/input-event-codes.h>
 #include <poll.h>
 #include <sys/mman.h>
@@ -24,6 +23,7 @@
 #include "platform/backend/TextEncoding.h"
 #include "platform/backend/wayland/CursorTheme.h"
 #include "platform/backend/wayland/Guarded.h"
+#include "platform/backend/wayland/LibdecorLibrary.h"
 #include "platform/backend/wayland/ScratchPixels.h"
 #include "platform/backend/wayland/ShmBuffer.h"
 #include "platform/backend/wayland/TiledPicture.h"
@@ -210,7 +210,8 @@ struct WaylandBackend::Impl {
   WaylandGlobals globals;
   WaylandOptions options;
   wl_registry* registry = nullptr;
-  libdecor* decor = nullptr;  // made for the first title bar it draws
+  const LibdecorLibrary* decorLibrary = nullptr;  // loaded for the first title bar it draws
+  libdecor* decor = nullptr;                      // made with it
   zxdg_output_manager_v1* outputManager = nullptr;
   std::uint32_t seatName = 0;
   wl_pointer* pointer = nullptr;
@@ -702,7 +703,7 @@ WaylandBackend::Impl::~Impl() {
   if (pointer) wl_pointer_destroy(pointer);
   if (keyboard) wl_keyboard_destroy(keyboard);
   if (textInput) zwp_text_input_v3_destroy(textInput);
-  if (decor) libdecor_unref(decor);
+  if (decor) decorLibrary->libdecor_unref(decor);
   for (Output& o : outputs) {
     if (o.described) zxdg_output_v1_destroy(o.described);
     wl_output_destroy(o.output);
@@ -958,30 +959,31 @@ void WaylandBackend::Impl::MapToplevel(Win& win) {
   // that draws its own caption (a floating bar) asks for none.
   const bool serverSide = globals.decorationManager && !options.clientSideDecorations;
   if (win.params.decorated && !serverSide) {
-    if (!decor) {
-      decor = libdecor_new(globals.display, &kDecorInterface);
+    if (!decor && (decorLibrary = LibdecorLibrary::Load())) {
+      decor = decorLibrary->libdecor_new(globals.display, &kDecorInterface);
       // Its plugin is ready once the compositor has answered it: frames made then have their
       // shell surfaces at once.
       Roundtrip();
     }
   }
   if (win.params.decorated && !serverSide && decor) {
-    win.decorFrame = libdecor_decorate(decor, win.surface, &kFrameInterface, &win);
+    win.decorFrame = decorLibrary->libdecor_decorate(decor, win.surface, &kFrameInterface, &win);
   }
   if (win.decorFrame) {
-    libdecor_frame_set_app_id(win.decorFrame, "comandos");
-    libdecor_frame_set_title(win.decorFrame, win.params.title.c_str());
+    decorLibrary->libdecor_frame_set_app_id(win.decorFrame, "comandos");
+    decorLibrary->libdecor_frame_set_title(win.decorFrame, win.params.title.c_str());
     if (owner && owner->decorFrame && win.params.staysAboveOwner)
-      libdecor_frame_set_parent(win.decorFrame, owner->decorFrame);
+      decorLibrary->libdecor_frame_set_parent(win.decorFrame, owner->decorFrame);
     if (win.params.kind == WindowKind::Dialog)
-      libdecor_frame_unset_capabilities(win.decorFrame, LIBDECOR_ACTION_MINIMIZE);
-    libdecor_frame_map(win.decorFrame);
-    win.xdgSurface = libdecor_frame_get_xdg_surface(win.decorFrame);
-    win.toplevel = libdecor_frame_get_xdg_toplevel(win.decorFrame);
+      decorLibrary->libdecor_frame_unset_capabilities(win.decorFrame, LIBDECOR_ACTION_MINIMIZE);
+    decorLibrary->libdecor_frame_map(win.decorFrame);
+    win.xdgSurface = decorLibrary->libdecor_frame_get_xdg_surface(win.decorFrame);
+    win.toplevel = decorLibrary->libdecor_frame_get_xdg_toplevel(win.decorFrame);
     if (!win.decorFrame || !win.toplevel) return;
     if (parent && !owner->decorFrame) xdg_toplevel_set_parent(win.toplevel, parent);
     SetSizeLimits(win);
-    if (win.state == ShowState::Maximized) libdecor_frame_set_maximized(win.decorFrame);
+    if (win.state == ShowState::Maximized)
+      decorLibrary->libdecor_frame_set_maximized(win.decorFrame);
     return;
   }
   win.xdgSurface = xdg_wm_base_get_xdg_surface(globals.wmBase, win.surface);
@@ -1087,7 +1089,7 @@ void WaylandBackend::Impl::Unmap(Win& win) {
   win.tiles.reset();
   if (win.decoration) zxdg_toplevel_decoration_v1_destroy(win.decoration);
   if (win.decorFrame) {
-    libdecor_frame_unref(win.decorFrame);  // with its shell surface
+    decorLibrary->libdecor_frame_unref(win.decorFrame);  // with its shell surface
   } else {
     if (win.toplevel) xdg_toplevel_destroy(win.toplevel);
     if (win.popup) xdg_popup_destroy(win.popup);
@@ -1123,8 +1125,8 @@ void WaylandBackend::Impl::SetSizeLimits(Win& win) {
   const int maxWidth = win.params.resizable ? 0 : ToUnits(win.bounds.Width());
   const int maxHeight = win.params.resizable ? 0 : ToUnits(win.bounds.Height());
   if (win.decorFrame) {
-    libdecor_frame_set_min_content_size(win.decorFrame, minWidth, minHeight);
-    libdecor_frame_set_max_content_size(win.decorFrame, maxWidth, maxHeight);
+    decorLibrary->libdecor_frame_set_min_content_size(win.decorFrame, minWidth, minHeight);
+    decorLibrary->libdecor_frame_set_max_content_size(win.decorFrame, maxWidth, maxHeight);
   } else {
     xdg_toplevel_set_min_size(win.toplevel, minWidth, minHeight);
     xdg_toplevel_set_max_size(win.toplevel, maxWidth, maxHeight);
@@ -1135,17 +1137,17 @@ void WaylandBackend::Impl::ApplyToplevelState(Win& win, ShowState state) {
   if (!win.toplevel) return;
   switch (state) {
     case ShowState::Maximized:
-      win.decorFrame ? libdecor_frame_set_maximized(win.decorFrame)
+      win.decorFrame ? decorLibrary->libdecor_frame_set_maximized(win.decorFrame)
                      : xdg_toplevel_set_maximized(win.toplevel);
       break;
     case ShowState::Minimized:
       // The compositor may not minimize and never says whether it did.
-      win.decorFrame ? libdecor_frame_set_minimized(win.decorFrame)
+      win.decorFrame ? decorLibrary->libdecor_frame_set_minimized(win.decorFrame)
                      : xdg_toplevel_set_minimized(win.toplevel);
       break;
     case ShowState::Normal:
       if (win.state != ShowState::Maximized) break;
-      win.decorFrame ? libdecor_frame_unset_maximized(win.decorFrame)
+      win.decorFrame ? decorLibrary->libdecor_frame_unset_maximized(win.decorFrame)
                      : xdg_toplevel_unset_maximized(win.toplevel);
       break;
   }
@@ -1159,13 +1161,14 @@ void WaylandBackend::Impl::Configured(Win& win, std::uint32_t serial) {
 void WaylandBackend::Impl::FrameConfigured(Win& win, libdecor_configuration* configuration) {
   int width = 0;
   int height = 0;
-  if (libdecor_configuration_get_content_size(configuration, win.decorFrame, &width, &height)) {
+  if (decorLibrary->libdecor_configuration_get_content_size(configuration, win.decorFrame, &width,
+                                                            &height)) {
     win.proposedSize = {std::clamp(width, 0, kMaxExtent), std::clamp(height, 0, kMaxExtent)};
   } else {
     win.proposedSize = {};
   }
   libdecor_window_state state = LIBDECOR_WINDOW_STATE_NONE;
-  if (libdecor_configuration_get_window_state(configuration, &state)) {
+  if (decorLibrary->libdecor_configuration_get_window_state(configuration, &state)) {
     constexpr unsigned kTiled =
         LIBDECOR_WINDOW_STATE_TILED_LEFT | LIBDECOR_WINDOW_STATE_TILED_RIGHT |
         LIBDECOR_WINDOW_STATE_TILED_TOP | LIBDECOR_WINDOW_STATE_TILED_BOTTOM;
@@ -1174,9 +1177,9 @@ void WaylandBackend::Impl::FrameConfigured(Win& win, libdecor_configuration* con
   Answered(win);
   // The frame is drawn around the size the window has now, and the configure answered.
   libdecor_state* size =
-      libdecor_state_new(ToUnits(win.bounds.Width()), ToUnits(win.bounds.Height()));
-  libdecor_frame_commit(win.decorFrame, size, configuration);
-  libdecor_state_free(size);
+      decorLibrary->libdecor_state_new(ToUnits(win.bounds.Width()), ToUnits(win.bounds.Height()));
+  decorLibrary->libdecor_frame_commit(win.decorFrame, size, configuration);
+  decorLibrary->libdecor_state_free(size);
 }
 
 void WaylandBackend::Impl::Answered(Win& win) {
@@ -1618,7 +1621,7 @@ void WaylandBackend::SetTitle(WindowId w, const std::string& title) {
   win->params.title = title;
   if (impl_->lost) return;
   if (win->decorFrame) {
-    libdecor_frame_set_title(win->decorFrame, title.c_str());
+    impl_->decorLibrary->libdecor_frame_set_title(win->decorFrame, title.c_str());
   } else if (win->toplevel) {
     xdg_toplevel_set_title(win->toplevel, title.c_str());
   }

@@ -3,6 +3,8 @@
 // clicked by the compositor, the screen read with grim, the window closed by the compositor's
 // close request.
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -63,6 +65,18 @@ TEST_F(ComandosWaylandTest, TheMainWindowFillsTheScreenAndTheCloseRequestSavesAn
   RequestClose();
   EXPECT_EQ(WaitForExit(), 0) << Errors();
   EXPECT_TRUE(LayoutFileChecks());
+}
+
+// The compositor draws the title bars: the library that would draw them is not even loaded.
+TEST_F(ComandosWaylandTest, WhereTheCompositorDrawsTitleBarsNoneOfLibdecorIsMapped) {
+  Start();
+  ASSERT_TRUE(WaitForWindow()) << Errors();
+  std::ifstream maps("/proc/" + std::to_string(pid_) + "/maps");
+  const std::string mapped{std::istreambuf_iterator<char>(maps), std::istreambuf_iterator<char>()};
+  EXPECT_NE(mapped.find("libwayland-client"), std::string::npos);
+  EXPECT_EQ(mapped.find("libdecor"), std::string::npos);
+  RequestClose();
+  EXPECT_EQ(WaitForExit(), 0) << Errors();
 }
 
 TEST_F(ComandosWaylandTest, ItsScreenIsTheHeadlessDisplaysPixelForPixel) {
