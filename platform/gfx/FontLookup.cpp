@@ -154,8 +154,17 @@ struct FontLookup::Impl {
     const bool system = file && systemConfigFile == reinterpret_cast<const char*>(file);
     if (file) FcStrFree(file);
     // Loading a cache asks for fontconfig's current configuration, which would otherwise be
-    // read for it.
+    // read for it: the empty one stands in while the caches load, and then none is current
+    // again, so that the other libraries in the process (the title bars' text, where the
+    // program draws them) find the system's configuration and its fonts there when they first
+    // ask. The first lookup is the process's first use of fontconfig (the font preload), so no
+    // configuration another library made current is let go here.
     if (!system || !FcConfigSetCurrent(bare)) return;
+    LoadCaches();
+    FcConfigSetCurrent(nullptr);
+  }
+
+  void LoadCaches() {
     DIR* dir = opendir(cacheDir.c_str());
     if (!dir) return;
     while (const dirent* entry = readdir(dir)) {

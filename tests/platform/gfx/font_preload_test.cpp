@@ -1,5 +1,6 @@
 // A font preloaded on a thread of its own, as the program does at start. Each test runs in a
 // process of its own, so the preload is the font library's first work.
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -40,6 +41,56 @@ TEST(FontPreloadTest, UsedAtOnceItWaitsAndHasTheFaceTheConfigurationChooses) {
   EXPECT_EQ(metrics.averageCharWidth, MetricsOf(configured).averageCharWidth);
   EXPECT_EQ(drawn, Drawn(configured));
   EXPECT_NE(drawn.find('#'), std::string::npos);
+}
+
+// The file of the face a configuration matches for "sans", and how many fonts it lists.
+struct Matched {
+  std::string sansFile;
+  int fonts = 0;
+};
+Matched MatchedBy(FcConfig* config) {
+  Matched matched;
+  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans"));
+  FcConfigSubstitute(config, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result;
+  if (FcPattern* font = FcFontMatch(config, pattern, &result)) {
+    FcChar8* file = nullptr;
+    if (FcPatternGetString(font, FC_FILE, 0, &file) == FcResultMatch)
+      matched.sansFile = reinterpret_cast<const char*>(file);
+    FcPatternDestroy(font);
+  }
+  FcPatternDestroy(pattern);
+  FcPattern* all = FcPatternCreate();
+  FcObjectSet* objects = FcObjectSetBuild(FC_FILE, nullptr);
+  if (FcFontSet* list = FcFontList(config, all, objects)) {
+    matched.fonts = list->nfont;
+    FcFontSetDestroy(list);
+  }
+  FcObjectSetDestroy(objects);
+  FcPatternDestroy(all);
+  return matched;
+}
+
+TEST(FontPreloadTest, LeavesOtherLibrariesTheSystemsFontConfiguration) {
+  // The libraries that share the process (the title bars' text on a desktop that has the
+  // program draw them) use fontconfig's current configuration, which the font library's own
+  // lookups must leave as the system's.
+  FontLibrary::Instance().Preload(Font{});
+  Font bold;
+  bold.bold = true;
+  FontLibrary::Instance().Resolve(bold);
+  FcConfig* system = FcInitLoadConfigAndFonts();
+  ASSERT_NE(system, nullptr);
+  const Matched expected = MatchedBy(system);
+  FcConfigDestroy(system);
+  ASSERT_FALSE(expected.sansFile.empty());
+  ASSERT_GT(expected.fonts, 0);
+  const Matched current = MatchedBy(nullptr);
+  EXPECT_EQ(current.sansFile, expected.sansFile);
+  EXPECT_EQ(current.fonts, expected.fonts);
+  // The configuration the match made current is let go, else the leak check counts it.
+  FcConfigSetCurrent(nullptr);
 }
 
 TEST(FontPreloadTest, OneNeverWaitedForEndsWithTheProcess) {
