@@ -31,10 +31,13 @@ ResizeSyncCounter::ResizeSyncCounter(Display* display, ::Window window, Atom pro
     : display_(display),
       connection_(XGetXCBConnection(display)),
       counter_(xcb_generate_id(connection_)) {
-  xcb_sync_create_counter(connection_, counter_, value_);
+  // Xlib's request first: once XCB has sent one, a server found gone as Xlib takes the
+  // connection back would leave Xlib no room for it.
   const unsigned long id = counter_;
   XChangeProperty(display, window, property, XA_CARDINAL, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(&id), 1);
+  xcb_sync_create_counter(connection_, counter_, value_);
+  XFlush(display);
 }
 
 void ResizeSyncCounter::Destroy() {

@@ -340,6 +340,8 @@ struct X11Backend::Impl {
   void MakeClipboardUnlessFrameDue();
   X11Clipboard& Primary();
   static void ConnectionLost(Display*, void* self);
+  // Start-up ends, as with a display that did not open, once the server is gone.
+  void EndStartIfLost();
 
   static std::uint64_t NowMs() {
     timespec ts{};
@@ -457,6 +459,7 @@ X11Backend::Impl::Impl(const std::string& displayName) {
   xcb_prefetch_extension_data(XGetXCBConnection(display), &xcb_shm_id);
   rootQuestion = xcb_get_window_attributes(XGetXCBConnection(display), root);
   ResizeSyncCounter::Ask(display);
+  EndStartIfLost();
   const char* names[] = {"WM_PROTOCOLS",
                          "WM_DELETE_WINDOW",
                          "WM_STATE",
@@ -538,9 +541,11 @@ X11Backend::Impl::Impl(const std::string& displayName) {
   // Putting images is in every version of the extension: its presence is enough.
   shared = ConnectionIsLocal(display) && SharedMemoryOffered();
   syncCounters = ResizeSyncCounter::Available(display);
+  EndStartIfLost();
   XSelectInput(display, root, StructureNotifyMask | PropertyChangeMask);
   // Whether a window manager runs is asked when a window is shown.
   settings = std::make_unique<X11Settings>(display, screen, XResourceManagerString(display));
+  EndStartIfLost();
 
   leader = XCreateSimpleWindow(display, root, -1, -1, 1, 1, 0, 0, 0);
   SetClientProperties(leader);
@@ -637,7 +642,20 @@ void X11Backend::Impl::ChooseVisual() {
 
 void X11Backend::Impl::ConnectionLost(Display*, void* self) {
   // Only note it: Xlib is in the middle of a call, and the program shuts down on the Quit event.
+  // No request may follow. Found as Xlib takes the connection back from its XCB side, the loss
+  // leaves Xlib's buffer no room, and the next request would write through a null pointer; so
+  // every request through XCB is the last of its step, and the step looks here before going on.
   static_cast<Impl*>(self)->connectionLost = true;
+}
+
+void X11Backend::Impl::EndStartIfLost() {
+  if (!connectionLost) return;
+  if (wakeRead >= 0) {
+    close(wakeRead);
+    close(wakeWrite);
+  }
+  XCloseDisplay(display);  // sends only requests that Xlib drops when it has no room
+  throw Exception("lost the connection to the X display as it opened");
 }
 
 X11Clipboard& X11Backend::Impl::Clipboard() {
@@ -789,7 +807,8 @@ void X11Backend::Impl::RefreshManager() {
   xcb_get_window_attributes_reply_t* answer =
       xcb_get_window_attributes_reply(connection, question, nullptr);
   XFlush(display);  // Xlib takes the connection back: its request numbers stay true
-  managed = answer && (answer->all_event_masks & XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT) != 0;
+  managed = !connectionLost && answer &&
+            (answer->all_event_masks & XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT) != 0;
   std::free(answer);
   ewmh = false;
   workArea.reset();
@@ -1693,11 +1712,9 @@ WindowId X11Backend::CreateWindow(const WindowParams& params) {
 
     x.SetClientProperties(win->xid);
     std::vector<Atom> protocols = {x.wmDeleteWindow, x.netWmPing};
-    if (x.syncCounters && !IsOverrideRedirect(params.kind) && params.decorated &&
-        params.resizable) {
-      win->resizeSync.emplace(x.display, win->xid, x.netWmSyncRequestCounter);
-      protocols.push_back(x.netWmSyncRequest);
-    }
+    const bool syncsResizes =
+        x.syncCounters && !IsOverrideRedirect(params.kind) && params.decorated && params.resizable;
+    if (syncsResizes) protocols.push_back(x.netWmSyncRequest);
     XSetWMProtocols(x.display, win->xid, protocols.data(), static_cast<int>(protocols.size()));
     x.SetInitialState(*win, NormalState);
     x.SetNormalHints(*win);
@@ -1734,6 +1751,9 @@ WindowId X11Backend::CreateWindow(const WindowParams& params) {
     x.WriteNetState(*win, win->state);
     x.CreateInputContext(*win);
     x.byXid[win->xid] = win.get();
+    // Last: its request goes through XCB, and a server found gone as Xlib takes the connection
+    // back leaves Xlib no room for another request.
+    if (syncsResizes) win->resizeSync.emplace(x.display, win->xid, x.netWmSyncRequestCounter);
   }
   const WindowId id = win->id;
   x.windows[id] = std::move(win);
@@ -1796,16 +1816,17 @@ void X11Backend::Show(WindowId w, ShowState state, bool activate) {
   if (!win) return;
   win->visible = true;
   win->hiddenWithOwner = false;
-  if (x.connectionLost) {
-    win->state = state;
-    return;
-  }
-  if (IsOverrideRedirect(win->params.kind)) {
+  if (!x.connectionLost && IsOverrideRedirect(win->params.kind)) {
     x.Map(*win);
     if (activate) x.ActivateWindow(*win);
     return;
   }
-  x.RefreshManager();
+  // Asking whether a manager runs is where a server gone is often found.
+  if (!x.connectionLost) x.RefreshManager();
+  if (x.connectionLost) {
+    win->state = state;
+    return;
+  }
 
   if (state == ShowState::Minimized) {
     if (!x.managed) {

@@ -903,6 +903,41 @@ TEST_F(X11BackendTest, LostConnectionBecomesQuitAndLaterCallsDoNothing) {
   EXPECT_EQ(e.type, EventType::Quit);
 }
 
+// The first step after the server goes, before anything has noticed: each sends a request
+// through XCB, and Xlib finds the server gone as it takes the connection back, with no room left
+// in its buffer for another request.
+TEST(X11BackendLost, TheStepThatFindsTheServerGoneMakesNoRequestAfter) {
+  struct Case {
+    const char* what;
+    std::function<void(X11Backend&)> step;
+  };
+  const Case cases[] = {
+      {"a window shown, which asks whether a manager runs",
+       [](X11Backend& b) {
+         WindowParams params;
+         params.kind = WindowKind::Utility;
+         params.bounds = gfx::Rect::FromXYWH(10, 10, 200, 100);
+         params.decorated = false;
+         b.Show(b.CreateWindow(params), ShowState::Normal, false);
+       }},
+      {"a window made with a counter for the manager's resizes",
+       [](X11Backend& b) {
+         WindowParams params;
+         params.bounds = gfx::Rect::FromXYWH(10, 10, 200, 100);
+         b.SetTitle(b.CreateWindow(params), "after it");
+       }},
+  };
+  for (const auto& [what, step] : cases) {
+    XvfbServer server;
+    if (!server.Running()) GTEST_SKIP() << "Xvfb is not installed";
+    X11Backend backend(server.Display());
+    server.Kill();
+    step(backend);  // or it dies here
+    EXPECT_TRUE(PumpUntil(backend, [](const Event& e) { return e.type == EventType::Quit; }))
+        << what;
+  }
+}
+
 // A request written as the server goes fails with SIGPIPE raised (xcb writes with writev); the
 // process goes on to report the connection lost.
 TEST_F(X11BackendTest, ASigpipeAsTheServerGoesLeavesTheLostConnectionToBeReported) {
