@@ -1156,7 +1156,11 @@ bool X11Backend::Impl::CreateSegments(const std::vector<PaintBuffer*>& growing, 
     segments.push_back(segment);
   }
   xcb_connection_t* connection = XGetXCBConnection(display);
-  attach = {display, NextRequest(display), 0, false};
+  // Listening before the attaches go out: the flush that sends them also reads what has come,
+  // and a server quick to refuse has its error read there. Until their number is known, every
+  // later request is one of them.
+  attach = {display, NextRequest(display), ~0ul, false};
+  pendingAttaches.push_back(&attach);
   for (std::size_t i = 0; i < growing.size(); ++i) {
     segments[i].name = xcb_generate_id(connection);
     xcb_shm_attach(connection, segments[i].name, static_cast<std::uint32_t>(segments[i].id), 0);
@@ -1167,7 +1171,6 @@ bool X11Backend::Impl::CreateSegments(const std::vector<PaintBuffer*>& growing, 
   XFlush(display);  // Xlib takes the connection back: its request numbers stay true
   attach.last = NextRequest(display) - 1;
   attaching = growing;
-  pendingAttaches.push_back(&attach);
   return true;
 }
 
