@@ -180,10 +180,12 @@ bool ReadInto(TActionManager& manager, const std::string& fileName,
     }
     // The manager writes only components it owns, and it owns none.
     if (!object.children.empty()) throw EReadError("The layout file holds components");
-    stream::ReadComponent(object, manager);
+    const bool everyReferenceSet = stream::ReadComponent(object, manager);
     // A file without the style there is cannot take it away.
     if (manager.StyleName() == designedStyle && KeepsTheBars(object, manager, designedBars)) {
-      RemoveItemsOfMissingCommands(object, manager);
+      // Only an item whose command was not found has one missing: with every reference set, a
+      // large layout is spared a walk over its items and their records once more.
+      if (!everyReferenceSet) RemoveItemsOfMissingCommands(object, manager);
       read = FitsWrittenBack(manager);
     }
   } catch (const std::exception&) {

@@ -60,15 +60,17 @@ class Reader {
   Reader(const Reader&) = delete;
   Reader& operator=(const Reader&) = delete;
 
-  void Read(const Object& object) {
+  // Whether every reference read was set.
+  bool Read(const Object& object) {
     if (!object.name.empty() && object.name != root_.Name()) root_.SetName(object.name);
     Schedule(root_);
     ScopeExit abandon([this] { Abandon(); });
     ApplyProperties(root_, object.properties);
     ReadChildren(object, root_);
-    ResolveReferences();
+    const bool allSet = ResolveReferences();
     abandon.Cancel();
     Finish();
+    return allSet;
   }
 
  private:
@@ -222,21 +224,28 @@ class Reader {
     }
   }
 
-  void ResolveReferences() {
+  // Whether every reference took the component it names.
+  bool ResolveReferences() {
+    bool allSet = true;
     for (std::size_t i = 0; i < fixups_.size(); ++i) {
       const Fixup f = fixups_[i];
       // A name that finds nothing (a command that no longer exists, a window that is not
       // there) leaves the reference as it was, nil for what this read created.
       TComponent* target = Resolve(*f.target);
-      if (!target) continue;
+      if (!target) {
+        allSet = false;
+        continue;
+      }
       // Named now: a setter that fails may have freed it.
       const std::string componentName = DisplayName(*f.component);
       try {
-        f.prop->setReference(*f.instance, target);
+        // A component of a class the property does not take leaves it as it was too.
+        if (!f.prop->setReference(*f.instance, target)) allSet = false;
       } catch (const Exception& e) {
         throw PropertyError("Error reading " + f.Where(componentName) + ": " + e.Message());
       }
     }
+    return allSet;
   }
 
   TComponent* Resolve(std::string_view path) const {
@@ -340,9 +349,9 @@ class Reader {
 
 }  // namespace
 
-void ReadComponent(const Object& object, TComponent& root) {
+bool ReadComponent(const Object& object, TComponent& root) {
   Reader reader(root);
-  reader.Read(object);
+  return reader.Read(object);
 }
 
 }  // namespace stream

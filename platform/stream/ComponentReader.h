@@ -26,6 +26,9 @@ namespace stream {
 // that cannot be applied. On failure the properties applied so far keep their values, the
 // components this read created are freed, no reference is resolved, no Loaded runs and nothing
 // is left in the loading state.
-void ReadComponent(const Object& object, TComponent& root);
+//
+// Returns whether every reference read was set: false when one named no component, or one of a
+// class its property does not take, and was left as it was.
+bool ReadComponent(const Object& object, TComponent& root);
 
 }  // namespace stream

@@ -693,6 +693,30 @@ TEST_F(ComponentStreamTest, ReadsALayoutIntoTheExistingManagerWithReferencesToTh
   EXPECT_TRUE(rewritten.children.empty());  // its commands belong to the window
 }
 
+// The read tells whether every reference took what it names, so that a reader can leave out
+// looking for the ones left unset when none was.
+TEST_F(ComponentStreamTest, ReadTellsWhetherEveryReferenceWasSet) {
+  const struct {
+    const char* action;
+    bool everySet;
+  } cases[] = {
+      {"Form1.Cut1", true},       // a command of the window
+      {"Form1.Gone", false},      // names nothing
+      {"Form1.Toolbar1", false},  // a component the property does not take
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.action);
+    DesignedForm designed;
+    Object file;
+    file.className = "TActionManager";
+    file.properties = {
+        Prop("Bars", Items({{Prop("Items", Items({{Prop("Action", Value::Identifier(c.action))}})),
+                             Prop("ActionBar", Value::Identifier("Form1.Toolbar1"))}})),
+    };
+    EXPECT_EQ(stream::ReadComponent(file, *designed.form->ActionManager1), c.everySet);
+  }
+}
+
 TEST_F(ComponentStreamTest, AcceptsEveryIntegerWidthStringKindAndColourForm) {
   auto withKind = [](Value v, ValueKind k) {
     v.kind = k;
