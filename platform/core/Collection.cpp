@@ -106,8 +106,12 @@ void TCollection::Clear() {
   if (items_.empty()) return;
   BeginUpdate();
   const ScopeExit endUpdate([this] { EndUpdate(); });
+  // Items read long ago are out of the cache: the ones a few deletions ahead are asked for
+  // while this one goes.
+  constexpr std::size_t kLookAhead = 8;
   while (!items_.empty()) {
     TCollectionItem* item = items_.back();
+    if (items_.size() > kLookAhead) __builtin_prefetch(items_[items_.size() - 1 - kLookAhead]);
     Notify(item, CollectionNotification::cnDeleting);
     delete item;
   }

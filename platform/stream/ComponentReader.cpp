@@ -218,9 +218,13 @@ class Reader {
     chain.push_back(&collection);
     const TemporaryChange<const Containers*> inside(containers_, &chain);
     const Context inner{context.component, &paths_.emplace_back(*context.path + storedName + ".")};
-    for (const CollectionItem& source : value.items) {
+    const std::vector<CollectionItem>& sources = value.items;
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+      // The records of a large layout are out of the cache once its whole stream is read.
+      if (i + kLookAhead < sources.size())
+        __builtin_prefetch(sources[i + kLookAhead].properties.data());
       TCollectionItem* item = collection.Add();
-      for (const Property& p : source.properties) ApplyStored(*item, p, inner);
+      for (const Property& p : sources[i].properties) ApplyStored(*item, p, inner);
     }
   }
 
@@ -229,6 +233,12 @@ class Reader {
     bool allSet = true;
     for (std::size_t i = 0; i < fixups_.size(); ++i) {
       const Fixup f = fixups_[i];
+      // A large layout's items and its stream are long out of the cache by now: the ones a few
+      // references ahead are asked for while this one is set.
+      if (i + kLookAhead < fixups_.size()) {
+        __builtin_prefetch(fixups_[i + kLookAhead].instance);
+        __builtin_prefetch(fixups_[i + kLookAhead].target);
+      }
       // A name that finds nothing (a command that no longer exists, a window that is not
       // there) leaves the reference as it was, nil for what this read created.
       TComponent* target = Resolve(*f.target);
@@ -328,6 +338,8 @@ class Reader {
       return std::ranges::find(*f.containers, &collection) != f.containers->end();
     });
   }
+
+  static constexpr std::size_t kLookAhead = 8;
 
   TComponent& root_;
   Watcher watcher_;
