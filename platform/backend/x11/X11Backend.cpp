@@ -1909,25 +1909,28 @@ void X11Backend::SetIcon(WindowId w, const std::vector<gfx::Bitmap>& images) {
   Impl& x = *impl_;
   Impl::Win* win = x.Find(w);
   if (!win || x.connectionLost) return;
-  // For each image its width, height, then ARGB pixels, each in a long as format-32 properties
-  // are passed. Sized at once: grown as it is filled, it would touch twice the memory at start.
-  std::size_t longs = 0;
+  // For each image its width, height, then ARGB pixels. Sized at once: grown as it is filled, it
+  // would touch twice the memory at start.
+  std::size_t items = 0;
   for (const gfx::Bitmap& icon : images)
-    if (!icon.IsEmpty()) longs += 2 + static_cast<std::size_t>(icon.Width()) * icon.Height();
-  std::vector<unsigned long> data;
-  data.reserve(longs);
+    if (!icon.IsEmpty()) items += 2 + static_cast<std::size_t>(icon.Width()) * icon.Height();
+  std::vector<std::uint32_t> data;
+  data.reserve(items);
   for (const gfx::Bitmap& icon : images) {
     if (icon.IsEmpty()) continue;
-    data.push_back(static_cast<unsigned long>(icon.Width()));
-    data.push_back(static_cast<unsigned long>(icon.Height()));
+    data.push_back(static_cast<std::uint32_t>(icon.Width()));
+    data.push_back(static_cast<std::uint32_t>(icon.Height()));
     for (int y = 0; y < icon.Height(); ++y) {
       for (int px = 0; px < icon.Width(); ++px) data.push_back(icon.At(px, y));
     }
   }
   if (data.empty()) return;
-  XChangeProperty(x.display, win->xid, x.netWmIcon, XA_CARDINAL, 32, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(data.data()),
-                  static_cast<int>(data.size()));
+  // Through XCB: the icons take more than Xlib's buffer holds, and Xlib, told of a server gone
+  // after the first buffer full, would wait for ever for room for the rest.
+  xcb_change_property(XGetXCBConnection(x.display), XCB_PROP_MODE_REPLACE,
+                      static_cast<xcb_window_t>(win->xid), static_cast<xcb_atom_t>(x.netWmIcon),
+                      XCB_ATOM_CARDINAL, 32, static_cast<std::uint32_t>(data.size()), data.data());
+  XFlush(x.display);  // Xlib takes the connection back: its request numbers stay true
 }
 
 void X11Backend::SetMinSize(WindowId w, gfx::Size minClientSize) {
