@@ -328,6 +328,9 @@ template <class Self, class Base, Role role, class Fn>
 const ClassInfo& Define(const char* name, Fn&& registerProperties) {
   static_assert(std::is_same_v<typename Self::Inherited, Base>,
                 "the base named at registration is the one COMANDOS_CLASS names");
+  // The registered chain answers ClassCast in place of the run-time type, so it names a base the
+  // class really has.
+  static_assert(std::is_base_of_v<Base, Self>, "the class derives from the base it names");
   ClassBuilder builder(name, &Base::StaticClass());
   if constexpr (role == Role::Component) {
     static_assert(std::is_base_of_v<TComponent, Self>, "a component class");
