@@ -172,8 +172,18 @@ TEST_F(ComandosWaylandTest, ABandFloatsOutAndDocksBack) {
     sway_->Release(backend::MouseButton::Left);
   };
   dragFromTo({4, 41}, {244, 401});
-  const std::optional<backend::SwayView> floating = WaitForWindow("ActionToolBar1");
-  ASSERT_TRUE(floating) << "the band did not float";
+  // The compositor may still be fitting the new window to its own minimum size; a press where
+  // it does not show the window's surface yet falls on the compositor's own part of the window,
+  // which it then moves itself. So the caption is pressed once it shows where the window tree
+  // puts the window: its first column has the caption's first colour.
+  std::optional<backend::SwayView> floating;
+  const gfx::Pixel captionStart = Rgb(gfx::clActiveCaption);
+  ASSERT_TRUE(Eventually([&] {
+    floating = WaitForWindow("ActionToolBar1");
+    if (!floating) return false;
+    const gfx::Bitmap shot = sway_->Capture(floating->bounds);
+    return !shot.IsEmpty() && shot.At(3, 6) == captionStart;
+  })) << "the band did not float";
   EXPECT_TRUE(floating->floating);
 
   // Its caption, over the bar area, right of the menu bar.
