@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/app/Measures.h"
 #include "bench/app/Process.h"
 #include "platform/gfx/ColorScheme.h"
 #include "tests/platform/backend/x11/XvfbServer.h"
@@ -35,7 +36,10 @@
 namespace {
 
 namespace fs = std::filesystem;
+using bench::Median;
 using bench::Process;
+using bench::ProgramMeasured;
+using bench::ReportPeaks;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kRuns = 21;  // each program, interleaved; the medians are compared
@@ -64,20 +68,8 @@ constexpr FramePart kFrameParts[] = {
     {1278, 58, 2, 964, 1279, 500},  // the work area's right edge
 };
 
-// The program measured: the one COMANDOS_BENCH_PROGRAM names (another build, to compare with),
-// else this build's.
-std::string Program() {
-  const char* other = std::getenv("COMANDOS_BENCH_PROGRAM");
-  return other && *other ? other : COMANDOS_PROGRAM;
-}
-
 unsigned long WorkAreaColour() {
   return gfx::ToPixel(gfx::ColorScheme::Current().Resolve(gfx::clGrayText)) & 0xFFFFFF;
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
 }
 
 // The watching side: its own connection to the server.
@@ -151,7 +143,7 @@ void AwaitEnd(std::optional<Process>& p, Watcher& screen) {
 // once, given half a second more than its work area takes, and read. Nothing when a point shows
 // the same with the frame as without (it could not tell the frame is there).
 std::optional<std::vector<unsigned long>> LearnFrame(Watcher& screen, const fs::path& dir) {
-  std::optional<Process> p(std::in_place, dir, std::vector<std::string>{Program()});
+  std::optional<Process> p(std::in_place, dir, std::vector<std::string>{ProgramMeasured()});
   if (!screen.WaitForWorkArea()) return {};
   usleep(500000);
   const std::vector<unsigned long> frame = screen.Colours();
@@ -206,7 +198,7 @@ void BM_StartUpToFirstFrame(benchmark::State& state) {
   std::vector<double> bare, bareFaults, bareCpu;
   for (auto _ : state) {
     for (int i = 0; i < kRuns; ++i) {
-      const FirstFrame p = StartUntilFirstFrame(screen, {Program()}, *frame);
+      const FirstFrame p = StartUntilFirstFrame(screen, {ProgramMeasured()}, *frame);
       const FirstFrame b = StartUntilFirstFrame(screen, BareProgram(*frame), *frame);
       if (p.ms < 0 || b.ms < 0) return state.SkipWithError("a program never showed its window");
       program.push_back(p.ms);
@@ -234,7 +226,7 @@ BENCHMARK(BM_StartUpToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(1);
 // converter makes that text, the items go in, and the converter makes it binary again.
 bool MakeLayoutWithToolbarItems(const fs::path& dir, int count) {
   Watcher screen;
-  std::optional<Process> p(std::in_place, dir, std::vector<std::string>{Program()});
+  std::optional<Process> p(std::in_place, dir, std::vector<std::string>{ProgramMeasured()});
   if (!screen.WaitForWorkArea()) return false;
   AwaitEnd(p, screen);
   if (count == 0) return true;
@@ -274,7 +266,7 @@ void BM_StartUpWithToolbarItems(benchmark::State& state) {
   std::vector<double> ms;
   for (auto _ : state) {
     for (int i = 0; i < kRuns; ++i) {
-      const FirstFrame f = StartUntilFirstFrame(screen, {Program()}, *frame, dir);
+      const FirstFrame f = StartUntilFirstFrame(screen, {ProgramMeasured()}, *frame, dir);
       if (f.ms < 0) return state.SkipWithError("comandos never showed its window");
       ms.push_back(f.ms);
     }
@@ -299,7 +291,8 @@ void BM_IdleWakeUps(benchmark::State& state) {
   long wakeUps = 0;
   double cpuMs = 0;
   for (auto _ : state) {
-    std::optional<Process> p(std::in_place, Shared().dir, std::vector<std::string>{Program()});
+    std::optional<Process> p(std::in_place, Shared().dir,
+                             std::vector<std::string>{ProgramMeasured()});
     if (!screen.WaitForWorkArea()) return state.SkipWithError("comandos never showed its window");
     sleep(1);  // the start-up's last events settle
     const long switches = p->ProcStatus("voluntary_ctxt_switches");
@@ -324,10 +317,11 @@ void BM_PeakMemory(benchmark::State& state) {
   if (!Shared().server.Running()) return state.SkipWithError("Xvfb is not installed");
   Watcher screen;
   std::vector<double> peaksMb, imagesMb;
-  const fs::path program = fs::canonical(Program());
+  const fs::path program = fs::canonical(ProgramMeasured());
   for (auto _ : state) {
     for (int i = 0; i < kMemoryRuns; ++i) {
-      std::optional<Process> p(std::in_place, Shared().dir, std::vector<std::string>{Program()});
+      std::optional<Process> p(std::in_place, Shared().dir,
+                               std::vector<std::string>{ProgramMeasured()});
       if (!screen.WaitForWorkArea()) return state.SkipWithError("comandos never showed its window");
       if (backend::HaveProgram("xdotool")) {
         usleep(300000);
@@ -339,9 +333,7 @@ void BM_PeakMemory(benchmark::State& state) {
       AwaitEnd(p, screen);
     }
   }
-  state.counters["peak_mb"] = Median(peaksMb);
-  state.counters["highest_peak_mb"] = *std::max_element(peaksMb.begin(), peaksMb.end());
-  state.counters["ratio_to_budget"] = Median(peaksMb) / kMemoryBudgetMb;
+  ReportPeaks(state, peaksMb, kMemoryBudgetMb);
   state.counters["program_image_mb"] = Median(imagesMb);
 }
 BENCHMARK(BM_PeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);

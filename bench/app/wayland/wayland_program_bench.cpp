@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/app/Measures.h"
 #include "bench/app/Process.h"
 #include "platform/gfx/ColorScheme.h"
 #include "tests/platform/backend/wayland/SwayServer.h"
@@ -28,18 +29,16 @@
 namespace {
 
 namespace fs = std::filesystem;
+using bench::Median;
 using bench::Process;
+using bench::ProgramMeasured;
+using bench::ReportPeaks;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kRuns = 11;  // each program, interleaved; the medians are compared
 constexpr int kMemoryRuns = 7;
 constexpr double kMemoryBudgetMb = 8;
 constexpr int kPatienceMs = 20000;
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
 
 // The private compositor and the directory the programs run in, shared by every benchmark.
 struct Setting {
@@ -56,12 +55,6 @@ struct Setting {
 Setting& Shared() {
   static Setting setting;
   return setting;
-}
-
-// The program measured: the one COMANDOS_BENCH_PROGRAM names, else this build's.
-std::string Program() {
-  const char* other = std::getenv("COMANDOS_BENCH_PROGRAM");
-  return other && *other ? other : COMANDOS_PROGRAM;
 }
 
 // Waits for the compositor's event of change about a window of the process; false after the
@@ -108,7 +101,7 @@ void BM_WaylandStartUpToFirstFrame(benchmark::State& state) {
   std::vector<double> program, bare;
   for (auto _ : state) {
     for (int i = 0; i < kRuns; ++i) {
-      const double p = StartUntilShown({Program()});
+      const double p = StartUntilShown({ProgramMeasured()});
       const double b = StartUntilShown(BareClient());
       if (p < 0 || b < 0) return state.SkipWithError("a program never showed its window");
       program.push_back(p);
@@ -132,7 +125,7 @@ void BM_WaylandPeakMemory(benchmark::State& state) {
     for (int i = 0; i < kMemoryRuns; ++i) {
       const std::unique_ptr<backend::SwayServer::WindowEvents> events =
           Shared().sway.WatchWindows();
-      Process p(Shared().dir, {Program()});
+      Process p(Shared().dir, {ProgramMeasured()});
       if (!AwaitWindow(*events, "new", p.Pid()))
         return state.SkipWithError("comandos never showed its window");
       usleep(300000);
@@ -142,9 +135,7 @@ void BM_WaylandPeakMemory(benchmark::State& state) {
       peaksMb.push_back(static_cast<double>(p.ProcStatus("VmHWM")) / 1024);
     }
   }
-  state.counters["peak_mb"] = Median(peaksMb);
-  state.counters["highest_peak_mb"] = *std::max_element(peaksMb.begin(), peaksMb.end());
-  state.counters["ratio_to_budget"] = Median(peaksMb) / kMemoryBudgetMb;
+  ReportPeaks(state, peaksMb, kMemoryBudgetMb);
 }
 BENCHMARK(BM_WaylandPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
